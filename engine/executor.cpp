@@ -1,0 +1,123 @@
+#include "executor.h"
+
+#include <array>
+#include <cstring>
+
+#include "brush.h"
+#include "descriptor.h"
+#include "fixmath.h"
+#include "host.h"
+#include "imagestore.h"
+#include "kinds.h"
+
+float g_progressPos = 0;
+float g_progressStep = 0;
+int32_t g_styleWidth = 0;
+int32_t g_styleHeight = 0;
+
+int32_t EvaluateLimit(const Limit& limit) {
+    int64_t base = 0;
+    switch (limit.dim) {
+        case Dim::Const: base = 0; break;
+        case Dim::Width: base = g_canvasWidth; break;
+        case Dim::Height: base = g_canvasHeight; break;
+        case Dim::Big: base = g_canvasWidth > g_canvasHeight ? g_canvasWidth : g_canvasHeight; break;
+    }
+    if (limit.dim != Dim::Const) base = limit.sign * (base / (limit.div ? limit.div : 1));
+    return static_cast<int32_t>(base + limit.add);
+}
+
+namespace {
+
+void ClampLower(int32_t& v, const WordClamp& c) {
+    if (!c.hasLo) return;
+    const int32_t lo = EvaluateLimit(c.lo);
+    if (v < lo) v = lo;
+}
+
+void ClampUpper(int32_t& v, const WordClamp& c) {
+    if (!c.hasHi) return;
+    const int32_t hi = EvaluateLimit(c.hi);
+    if (c.unsignedHi ? static_cast<uint32_t>(v) > static_cast<uint32_t>(hi) : v > hi) v = hi;
+}
+
+}  // namespace
+
+void ApplyClamps(const KindDesc& kind, EffectRecord& record) {
+    int32_t* w = record.words();
+    for (const WordDesc& d : kind.words) {
+        const WordClamp& c = d.clamp;
+        if (!c.hasLo && !c.hasHi) continue;
+        int32_t& v = w[d.index];
+        if (c.upperFirst) {
+            ClampUpper(v, c);
+            ClampLower(v, c);
+        } else {
+            ClampLower(v, c);
+            ClampUpper(v, c);
+        }
+    }
+}
+
+std::span<const KindDesc* const> AllKinds() {
+    static const auto table = [] {
+        std::array<const KindDesc*, kMaxKinds> all{};
+        size_t n = 0;
+        for (auto family : kFamilies)
+            for (const KindDesc& k : family()) all[n++] = &k;
+        return std::pair{all, n};
+    }();
+    return {table.first.data(), table.second};
+}
+
+const KindDesc* FindKind(int32_t effectId) {
+    static const auto byId = [] {
+        std::array<const KindDesc*, 61> ids{};
+        for (const KindDesc* k : AllKinds())
+            if (k->effectId >= 1 && k->effectId <= 60) ids[static_cast<size_t>(k->effectId)] = k;
+        return ids;
+    }();
+    if (effectId < 1 || effectId > 60) return nullptr;
+    return byId[static_cast<size_t>(effectId)];
+}
+
+const WordDesc* FindWord(const KindDesc& kind, const char* name) {
+    for (const WordDesc& d : kind.words)
+        if (std::strcmp(d.name, name) == 0) return &d;
+    return nullptr;
+}
+
+void BuildDefaultRecord(const KindDesc& kind, EffectRecord* out) {
+    std::memset(out, 0, static_cast<size_t>(kind.sizeBytes));
+    out->size = kind.sizeBytes;
+    out->effectId = kind.effectId;
+    out->disabled = 0;
+    int32_t* w = out->words();
+    for (const WordDesc& d : kind.words)
+        if (d.index * 4 + 4 <= kind.sizeBytes) w[d.index] = d.def;
+}
+
+EffectRecord* NewDefaultRecord(int32_t effectId) {
+    const KindDesc* kind = FindKind(effectId);
+    if (!kind) return nullptr;
+    EffectRecord* r = AllocRecord(static_cast<size_t>(kind->sizeBytes));
+    if (r) BuildDefaultRecord(*kind, r);
+    return r;
+}
+
+void RunEffect(EffectRecord* record) {
+    g_drawTarget = g_layer;
+    if (!record || record->size < static_cast<int32_t>(sizeof(EffectRecord))) return;
+    if (record->disabled != 0) return;
+    const KindDesc* kind = FindKind(record->effectId);
+    if (!kind || record->size < kind->sizeBytes || !g_image) return;
+    ApplyClamps(*kind, *record);
+    kind->run(*record);
+}
+
+void StepProgress() {
+    const int32_t before = TruncToInt32(g_progressPos);
+    g_progressPos = g_progressPos + g_progressStep;
+    const int32_t after = TruncToInt32(g_progressPos);
+    if (after != before) Host().SetProgressPos(after);
+}

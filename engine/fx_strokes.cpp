@@ -1,0 +1,3 @@
+#include "kinds.h"
+
+std::span<const KindDesc> StrokeKinds() { return {}; }

@@ -1,0 +1,49 @@
+// The engine's window onto the user interface. The engine never includes a
+// GUI header; where it must reach the user (message boxes, progress, status
+// text, wait cursor, the view, video frames, instant saving) it calls the
+// host that the program, the plug-in or a test has installed. The default
+// host does nothing and answers message boxes with OK.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+enum class HostIcon { None, Exclamation, Stop, Information, Question };
+
+class EngineHost {
+public:
+    virtual ~EngineHost() = default;
+
+    // A message box without owner window; returns the button pressed
+    // (the platform's own codes; 1 = OK).
+    virtual int MessageBox(const std::string& text, const std::string& caption, HostIcon icon) {
+        (void)text; (void)caption; (void)icon;
+        return 1;
+    }
+    virtual void SetProgressRange(int lo, int hi) { (void)lo; (void)hi; }
+    virtual void SetProgressPos(int pos) { (void)pos; }
+    virtual std::string StatusText() { return {}; }
+    virtual void SetStatusText(const std::string& text) { (void)text; }
+    virtual void BeginWaitCursor() {}
+    virtual void EndWaitCursor() {}
+    // Whether script entry i's seamless box is ticked; the default reads
+    // g_seamlessFlags, so a headless caller sets those flags directly.
+    virtual bool EntrySeamless(int index);
+    // The 258 x 258 view bitmap g_viewBits is ready to be shown at (12, 24).
+    virtual void PresentView() {}
+    // One recorded video frame (24-bit rows, bottom row first), key frame.
+    virtual void WriteVideoFrame(const uint8_t* data, size_t bytes, int sampleIndex) {
+        (void)data; (void)bytes; (void)sampleIndex;
+    }
+    // Instant saving of the image; format 0 BMP, 2 JPEG, 13 PNG, 18 TIFF, -1 GIF.
+    virtual void SaveImageFile(const uint8_t* plane, int width, int height, const std::string& path,
+                               int format) {
+        (void)plane; (void)width; (void)height; (void)path; (void)format;
+    }
+};
+
+// The installed host; never null.
+EngineHost& Host();
+// Installs a host (nullptr restores the default). The caller keeps ownership.
+void SetHost(EngineHost* host);

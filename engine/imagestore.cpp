@@ -1,0 +1,207 @@
+#include "imagestore.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host.h"
+
+uint8_t* g_image = nullptr;
+uint8_t* g_layer = nullptr;
+uint8_t* g_scratch = nullptr;
+uint8_t* g_cachedImage = nullptr;
+std::vector<uint8_t*> g_buffers;
+int32_t g_bufferCount = 1;
+uint8_t* g_layerDibBits = nullptr;
+
+int32_t g_canvasWidth = 0;
+int32_t g_canvasHeight = 0;
+int32_t g_imageStride = 0;
+int32_t g_pixelCount = 0;
+int32_t g_imageBytes = 0;
+int32_t g_clearBytes = 0;
+int32_t g_rowOffsets[kMaxCanvasSide];
+
+int32_t g_plotColor[3] = {0, 0, 0};
+
+namespace {
+
+uint64_t g_budget = 0;
+
+uint64_t DefaultBudget() {
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return uint64_t(4) << 30;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 4 * 3;
+}
+
+void FreeAll(uint8_t*& image, uint8_t*& layer, uint8_t*& scratch, uint8_t*& cached,
+             std::vector<uint8_t*>& buffers, uint8_t*& dib) {
+    std::free(image);
+    std::free(layer);
+    std::free(scratch);
+    std::free(cached);
+    for (uint8_t* b : buffers) std::free(b);
+    std::free(dib);
+    image = layer = scratch = cached = dib = nullptr;
+    buffers.clear();
+}
+
+}  // namespace
+
+uint64_t MemoryBudget() {
+    if (g_budget == 0) g_budget = DefaultBudget();
+    return g_budget;
+}
+
+void SetMemoryBudget(uint64_t bytes) { g_budget = bytes; }
+
+uint64_t PlaneBytes(int64_t width, int64_t height) {
+    if (width < 1 || height < 1 || width > kMaxCanvasSide || height > kMaxCanvasSide) return 0;
+    uint64_t bytes = static_cast<uint64_t>(width + 4) * static_cast<uint64_t>(height + 4) * 4;
+    if (bytes > (uint64_t(1) << 31)) return 0;
+    return bytes;
+}
+
+bool AllocImageStore(int32_t width, int32_t height) {
+    const uint64_t plane = PlaneBytes(width, height);
+    const int32_t buffers = g_bufferCount < 0 ? 0 : g_bufferCount;
+    const uint64_t dibBytes = static_cast<uint64_t>(width > 0 ? width : 0) * (height > 0 ? height : 0) * 4;
+    bool ok = plane != 0 &&
+              (4 + static_cast<uint64_t>(buffers)) * plane + dibBytes <= MemoryBudget();
+
+    // The new store is built completely before the old one is let go, so a
+    // failure leaves the old store usable.
+    uint8_t* image = nullptr;
+    uint8_t* layer = nullptr;
+    uint8_t* scratch = nullptr;
+    uint8_t* cached = nullptr;
+    uint8_t* dib = nullptr;
+    std::vector<uint8_t*> list;
+    if (ok) {
+        image = static_cast<uint8_t*>(std::calloc(plane, 1));
+        layer = static_cast<uint8_t*>(std::calloc(plane, 1));
+        scratch = static_cast<uint8_t*>(std::calloc(plane, 1));
+        cached = static_cast<uint8_t*>(std::calloc(plane, 1));
+        dib = static_cast<uint8_t*>(std::calloc(dibBytes, 1));
+        ok = image && layer && scratch && cached && dib;
+        for (int32_t i = 0; ok && i < buffers; ++i) {
+            uint8_t* b = static_cast<uint8_t*>(std::calloc(plane, 1));
+            if (!b) ok = false;
+            else list.push_back(b);
+        }
+    }
+    if (!ok) {
+        FreeAll(image, layer, scratch, cached, list, dib);
+        Host().MessageBox("Not enough memory.", "Error", HostIcon::Exclamation);
+        return true;
+    }
+
+    FreeAll(g_image, g_layer, g_scratch, g_cachedImage, g_buffers, g_layerDibBits);
+    g_image = image;
+    g_layer = layer;
+    g_scratch = scratch;
+    g_cachedImage = cached;
+    g_buffers = std::move(list);
+    g_layerDibBits = dib;
+
+    g_imageStride = width * 4;
+    g_pixelCount = width * height;
+    g_canvasHeight = height;
+    g_clearBytes = static_cast<int32_t>(static_cast<int64_t>(width + 2) * (height + 2) * 4);
+    g_imageBytes = width * height * 4;
+    g_canvasWidth = width;
+    // calloc has cleared every plane, margins included.
+    for (int32_t y = 0; y < height; ++y) g_rowOffsets[y] = y * g_imageStride;
+    return false;
+}
+
+void FreeImageStore() {
+    FreeAll(g_image, g_layer, g_scratch, g_cachedImage, g_buffers, g_layerDibBits);
+}
+
+void FillBytes(void* dst, uint8_t value, size_t n) { std::memset(dst, value, n); }
+
+void FastCopy(void* dst, const void* src, size_t n) { std::memcpy(dst, src, n); }
+
+void StretchCopy32(int x, int y, int srcW, int srcH, int dstW, int dstH, int bufW, int bufH,
+                   const uint32_t* src, uint32_t* dst) {
+    const int64_t stepX = dstW != 0 ? (int64_t(srcW) * 65536) / dstW : 0;
+    const int64_t stepY = dstH != 0 ? (int64_t(srcH) * 65536) / dstH : 0;
+    int64_t w = dstW, h = dstH;
+    if (int64_t(x) + dstW > bufW) w = int64_t(bufW) - x;
+    if (int64_t(y) + dstH > bufH) h = int64_t(bufH) - y;
+    int64_t fx0 = 0, fy0 = 0;
+    int64_t ox = x, oy = y;
+    if (ox < 0) {
+        fx0 = -(stepX * ox);
+        w += ox;
+        ox = 0;
+    }
+    if (oy < 0) {
+        fy0 = -(stepY * oy);
+        h += oy;
+        oy = 0;
+    }
+    if (w <= 0 || h <= 0) return;
+    int64_t fy = fy0;
+    for (int64_t row = 0; row < h; ++row, fy += stepY) {
+        const uint32_t* srow = src + (fy >> 16) * int64_t(srcW);
+        uint32_t* drow = dst + (oy + row) * int64_t(bufW) + ox;
+        int64_t fx = fx0;
+        for (int64_t col = 0; col < w; ++col, fx += stepX) drow[col] = srow[fx >> 16];
+    }
+}
+
+void PlotViewSquare(int x, int y, int c0, int c1, int c2, int size, uint32_t* buffer) {
+    const uint32_t value = uint32_t(c0 & 0xff) | uint32_t(c1 & 0xff) << 8 | uint32_t(c2 & 0xff) << 16;
+    for (int r = 0; r < size; ++r) {
+        const int row = ((y + r) % kViewSide + kViewSide) % kViewSide;
+        for (int c = 0; c < size; ++c) {
+            const int col = ((x + c) % kViewSide + kViewSide) % kViewSide;
+            buffer[row * kViewSide + col] = value;
+        }
+    }
+}
+
+void DrawViewLine(int x0, int y0, int x1, int y1, int8_t size, uint32_t* buffer) {
+    const int n = std::abs(x1 - x0) + std::abs(y1 - y0);
+    if (n <= 0) return;
+    int32_t x = x0 * 65536, y = y0 * 65536;
+    const int32_t dx = ((x1 - x0) * 65536) / n;
+    const int32_t dy = ((y1 - y0) * 65536) / n;
+    for (int i = 0; i < n; ++i) {
+        PlotViewSquare(x >> 16, y >> 16, g_plotColor[2], g_plotColor[1], g_plotColor[0], size, buffer);
+        x += dx;
+        y += dy;
+    }
+}
+
+int32_t GetPixelWrap(int x, int y, const uint8_t* plane) {
+    while (x < 0) x += g_canvasWidth;
+    while (y < 0) y += g_canvasHeight;
+    while (x >= g_canvasWidth) x -= g_canvasWidth;
+    while (y >= g_canvasHeight) y -= g_canvasHeight;
+    const uint8_t* p = PixelAt(plane, x, y);
+    return p[0] | p[1] << 8 | p[2] << 16;
+}
+
+int32_t GetPixelClamp(int x, int y, const uint8_t* plane) {
+    if (x < 0) x = 0;
+    if (x >= g_canvasWidth) x = g_canvasWidth - 1;
+    if (y < 0) y = 0;
+    if (y >= g_canvasHeight) y = g_canvasHeight - 1;
+    const uint8_t* p = PixelAt(plane, x, y);
+    return p[0] | p[1] << 8 | p[2] << 16;
+}
+
+void CopyPixelOrBlack(int sx, int sy, int dx, int dy, const uint8_t* src, uint8_t* dst) {
+    uint8_t* d = PixelAt(dst, dx, dy);
+    if (sx >= 0 && sx < g_canvasWidth && sy >= 0 && sy < g_canvasHeight)
+        std::memcpy(d, PixelAt(src, sx, sy), 4);
+    else
+        std::memset(d, 0, 4);
+}
+
+void PutLayerPixel(int x, int y, uint32_t value) { std::memcpy(PixelAt(g_layer, x, y), &value, 4); }

@@ -1,0 +1,28 @@
+// Effect records: heap blocks of little-endian int32 words, stored byte for
+// byte in style files. Word 0 is the size in bytes, word 1 the stored effect
+// id, word 2 the disabled flag; the kind's parameters follow.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct EffectRecord {
+    int32_t size;
+    int32_t effectId;
+    int32_t disabled;
+
+    // The record's words, head included (words()[3] is the first parameter).
+    int32_t* words() { return reinterpret_cast<int32_t*>(this); }
+    const int32_t* words() const { return reinterpret_cast<const int32_t*>(this); }
+    int32_t& operator[](int i) { return words()[i]; }
+    int32_t operator[](int i) const { return words()[i]; }
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }
+    const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this); }
+};
+
+// A zero-filled record of the given size in bytes (at least 12), with the
+// size word set; nullptr when memory runs out or the size is not allowed.
+EffectRecord* AllocRecord(size_t bytes);
+// A copy of the record's size bytes; nullptr on failure.
+EffectRecord* CloneRecord(const EffectRecord* record);
+void FreeRecord(EffectRecord* record);

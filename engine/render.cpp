@@ -1,0 +1,170 @@
+#include "render.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "composite.h"
+#include "config.h"
+#include "executor.h"
+#include "host.h"
+
+std::vector<EffectRecord*> g_effectList;
+int32_t g_effectCount = 0;
+int32_t g_currentEffect = 0;
+uint8_t g_addingEffect = 0;
+std::vector<uint8_t> g_seamlessFlags;
+EffectRecord* g_recordScratch = nullptr;
+int32_t g_renderIndex = 0;
+
+uint8_t g_forceRender = 0;
+uint8_t g_displayOnly = 0;
+uint8_t g_fullRender = 1;
+uint8_t g_noWaitCursor = 0;
+uint8_t g_keepStatusText = 0;
+uint8_t g_modified = 0;
+const uint8_t* g_hostPicture = nullptr;
+
+uint8_t g_aviRecording = 0;
+int32_t g_aviFrameWidth = 0;
+int32_t g_aviFrameCount = 0;
+uint8_t g_instantSaving = 0;
+std::string g_instantSavePath;
+std::string g_instantSaveExt;
+int32_t g_instantSaveCounter = 0;
+
+int32_t g_zoomPercent = 100;
+int32_t g_viewPanX = 0;
+int32_t g_viewPanY = 0;
+int32_t g_viewSource = 0;
+int32_t g_zoomedWidth = 0;
+int32_t g_zoomedHeight = 0;
+uint32_t g_viewBits[kViewSide * kViewSide];
+
+ConfigRecord g_config{};
+
+namespace {
+
+void ClampPan(int32_t& pan, int32_t zoomed) {
+    if (zoomed < 256) {
+        pan = 0;
+        return;
+    }
+    const int32_t limit = (zoomed - 256) / 2;
+    if (pan > limit) pan = limit;
+    if (pan < -limit) pan = -limit;
+}
+
+void WriteVideoFrame() {
+    const size_t w = static_cast<size_t>(g_canvasWidth), h = static_cast<size_t>(g_canvasHeight);
+    FastCopy(g_cachedImage, g_image, static_cast<size_t>(g_imageBytes));
+    FillBytes(g_layer, 0, static_cast<size_t>(g_imageBytes));
+    const size_t frameWidth = g_aviFrameWidth > 0 ? static_cast<size_t>(g_aviFrameWidth) : 0;
+    const size_t rowSize = (frameWidth * 3 + 3) & ~size_t(3);
+    // The frame has a buffer of its own, sized to the recorder's format.
+    std::vector<uint8_t> frame(rowSize * h, 0);
+    const size_t pixels = w < frameWidth ? w : frameWidth;
+    for (size_t r = 0; r < h; ++r) {
+        const uint8_t* src = g_cachedImage + (h - 1 - r) * w * 4;
+        uint8_t* dst = frame.data() + r * rowSize;
+        for (size_t x = 0; x < pixels; ++x) {
+            dst[x * 3 + 0] = src[x * 4 + 0];
+            dst[x * 3 + 1] = src[x * 4 + 1];
+            dst[x * 3 + 2] = src[x * 4 + 2];
+        }
+    }
+    Host().WriteVideoFrame(frame.data(), frame.size(), g_aviFrameCount);
+    FastCopy(g_cachedImage, g_image, static_cast<size_t>(g_imageBytes));
+    char text[64];
+    std::snprintf(text, sizeof text, "Recording - Frame [%d]", g_aviFrameCount + 1);
+    if (!g_keepStatusText) Host().SetStatusText(text);
+    ++g_aviFrameCount;
+}
+
+void InstantSave() {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "_%d", g_instantSaveCounter);
+    ++g_instantSaveCounter;
+    static const struct {
+        const char* ext;
+        int format;
+    } kFormats[] = {{"jpg", 2}, {"bmp", 0}, {"png", 13}, {"tif", 18}, {"gif", -1}};
+    for (const auto& f : kFormats) {
+        if (g_instantSaveExt == f.ext) {
+            Host().SaveImageFile(g_image, g_canvasWidth, g_canvasHeight,
+                                 g_instantSavePath + suffix + "." + f.ext, f.format);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void DrawViewBitmap() {
+    g_zoomedWidth = static_cast<int32_t>((int64_t(g_zoomPercent) * g_canvasWidth) / 100);
+    g_zoomedHeight = static_cast<int32_t>((int64_t(g_zoomPercent) * g_canvasHeight) / 100);
+    ClampPan(g_viewPanX, g_zoomedWidth);
+    ClampPan(g_viewPanY, g_zoomedHeight);
+    const uint8_t* source = g_image;
+    if (g_viewSource >= 1 && static_cast<size_t>(g_viewSource) <= g_buffers.size())
+        source = g_buffers[static_cast<size_t>(g_viewSource - 1)];
+    if (source) {
+        const int x = (256 - g_zoomedWidth) / 2 + g_viewPanX + 1;
+        const int y = (256 - g_zoomedHeight) / 2 + g_viewPanY + 1;
+        StretchCopy32(x, y, g_canvasWidth, g_canvasHeight, g_zoomedWidth, g_zoomedHeight, kViewSide,
+                      kViewSide, reinterpret_cast<const uint32_t*>(source), g_viewBits);
+    }
+    g_plotColor[0] = g_plotColor[1] = g_plotColor[2] = 0;
+    DrawViewLine(0, 0, 257, 0, 1, g_viewBits);
+    DrawViewLine(0, 257, 258, 257, 1, g_viewBits);
+    DrawViewLine(0, 0, 0, 257, 1, g_viewBits);
+    DrawViewLine(257, 0, 257, 257, 1, g_viewBits);
+}
+
+void GenerateImage() {
+    if (g_config.autoGenerate != 1 && g_forceRender != 1) return;
+    FillBytes(g_viewBits, 0x5f, sizeof g_viewBits);
+    if (g_displayOnly == 1) {
+        g_displayOnly = 0;
+    } else if (g_image) {
+        if (!g_noWaitCursor) Host().BeginWaitCursor();
+        const size_t bytes = static_cast<size_t>(g_imageBytes);
+        if (g_fullRender == 1) {
+            if (g_hostPicture) FastCopy(g_image, g_hostPicture, bytes);
+            else FillBytes(g_image, 0, bytes);
+            for (uint8_t* b : g_buffers) FillBytes(b, 0, bytes);
+        } else {
+            FastCopy(g_image, g_cachedImage, bytes);
+        }
+        if (!g_aviRecording && !g_keepStatusText && Host().StatusText() != "Ready")
+            Host().SetStatusText("Ready");
+        g_modified = 1;
+        int32_t n = g_effectCount + (g_addingEffect == 1 ? 1 : 0);
+        if (n > static_cast<int32_t>(g_effectList.size())) n = static_cast<int32_t>(g_effectList.size());
+        if (n < 0) n = 0;
+        Host().SetProgressRange(0, g_fullRender == 1 ? 32 * n + 1 : 32);
+        g_styleWidth = g_canvasWidth;
+        g_styleHeight = g_canvasHeight;
+        if (g_seamlessFlags.size() < static_cast<size_t>(n)) g_seamlessFlags.resize(static_cast<size_t>(n), 0);
+        for (int32_t i = 0; i < n; ++i) {
+            g_renderIndex = i;
+            const uint8_t seamless = Host().EntrySeamless(i) ? 1 : 0;
+            g_seamless = seamless;
+            g_seamlessFlags[static_cast<size_t>(i)] = seamless;
+            g_recordScratch = g_effectList[static_cast<size_t>(i)];
+            g_progressPos = static_cast<float>(32 * i);
+            if (g_fullRender == 1) {
+                RunEffect(g_recordScratch);
+            } else if (i == g_currentEffect) {
+                g_progressPos = 0;
+                RunEffect(g_recordScratch);
+            }
+        }
+        Host().SetProgressPos(32 * (n + 1));
+        if (g_aviRecording == 1) WriteVideoFrame();
+        if (g_instantSaving == 1) InstantSave();
+        if (!g_noWaitCursor) Host().EndWaitCursor();
+    }
+    DrawViewBitmap();
+    Host().PresentView();
+    g_forceRender = 0;
+}

@@ -1,0 +1,1 @@
+// The shell's headless core library; file formats live beside this file.

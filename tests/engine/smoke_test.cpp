@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "catalogue.h"
+TEST(Smoke, Builds) { EXPECT_EQ(FindCataloguePosition(43), 2); }
