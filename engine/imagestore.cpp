@@ -11,7 +11,7 @@ uint8_t* g_image = nullptr;
 uint8_t* g_layer = nullptr;
 uint8_t* g_scratch = nullptr;
 uint8_t* g_cachedImage = nullptr;
-std::vector<uint8_t*> g_buffers;
+std::vector<uint8_t*>& g_buffers = *new std::vector<uint8_t*>;
 int32_t g_bufferCount = 1;
 uint8_t* g_layerDibBits = nullptr;
 

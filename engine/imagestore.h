@@ -18,7 +18,8 @@ extern uint8_t* g_image;        // the working image
 extern uint8_t* g_layer;        // what generators draw into
 extern uint8_t* g_scratch;      // second scratch plane
 extern uint8_t* g_cachedImage;  // the image before the entry being edited
-extern std::vector<uint8_t*> g_buffers;
+// Never destroyed, so the planes stay reachable until the process ends.
+extern std::vector<uint8_t*>& g_buffers;
 extern int32_t g_bufferCount;   // set by the shell before AllocImageStore
 
 // A canvas-sized 32-bit top-down bitmap (the freehand editor draws into it).

@@ -1,0 +1,100 @@
+// Helpers shared by the engine tests: a recording host, a store of a given
+// size and picture checksums.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "composite.h"
+#include "host.h"
+#include "imagestore.h"
+#include "random.h"
+
+struct RecordingHost : EngineHost {
+    struct Box {
+        std::string text, caption;
+        HostIcon icon;
+    };
+    std::vector<Box> boxes;
+    std::vector<int> progress;
+    std::pair<int, int> range{-1, -1};
+    std::string status;
+    std::vector<std::string> statusLog;
+    int waitDepth = 0, waitCount = 0, presents = 0;
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<int> frameSamples;
+    struct Save {
+        std::string path;
+        int format, width, height;
+    };
+    std::vector<Save> saves;
+
+    int MessageBox(const std::string& t, const std::string& c, HostIcon i) override {
+        boxes.push_back({t, c, i});
+        return 1;
+    }
+    void SetProgressRange(int lo, int hi) override { range = {lo, hi}; }
+    void SetProgressPos(int p) override { progress.push_back(p); }
+    std::string StatusText() override { return status; }
+    void SetStatusText(const std::string& t) override {
+        status = t;
+        statusLog.push_back(t);
+    }
+    void BeginWaitCursor() override {
+        ++waitDepth;
+        ++waitCount;
+    }
+    void EndWaitCursor() override { --waitDepth; }
+    void PresentView() override { ++presents; }
+    void WriteVideoFrame(const uint8_t* d, size_t n, int sample) override {
+        frames.emplace_back(d, d + n);
+        frameSamples.push_back(sample);
+    }
+    void SaveImageFile(const uint8_t*, int w, int h, const std::string& path, int format) override {
+        saves.push_back({path, format, w, h});
+    }
+};
+
+// Installs a RecordingHost for the scope.
+struct ScopedHost {
+    RecordingHost host;
+    ScopedHost() { SetHost(&host); }
+    ~ScopedHost() { SetHost(nullptr); }
+};
+
+inline void MakeStore(int w, int h, int buffers = 3) {
+    static bool tables = false;
+    if (!tables) {
+        InitBlendTables();
+        tables = true;
+    }
+    g_bufferCount = buffers;
+    AllocImageStore(w, h);
+}
+
+// FNV-1a over the width x height pixels of a plane.
+inline uint64_t PlaneHash(const uint8_t* plane) {
+    uint64_t h = 1469598103934665603ull;
+    for (int32_t i = 0; i < g_imageBytes; ++i) {
+        h ^= plane[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// Fills a plane with a reproducible pattern, byte 3 included.
+inline void FillPattern(uint8_t* plane, uint32_t seed) {
+    for (int32_t i = 0; i < g_imageBytes; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        plane[i] = static_cast<uint8_t>(seed >> 24);
+    }
+}
+
+// Frees the store when the tests end, so the leak checker sees no plane left.
+struct FreeStoreAtExit : ::testing::Environment {
+    void TearDown() override { FreeImageStore(); }
+};
+inline const bool kFreeStoreAtExit = (::testing::AddGlobalTestEnvironment(new FreeStoreAtExit), true);

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine_test_util.h"
+
+TEST(ImageStore, SizesOfASmallStore) {
+    ScopedHost h;
+    MakeStore(1, 1, 2);
+    EXPECT_EQ(PlaneBytes(1, 1), 100u);  // 25 pixels with the margin
+    EXPECT_EQ(g_canvasWidth, 1);
+    EXPECT_EQ(g_canvasHeight, 1);
+    EXPECT_EQ(g_imageStride, 4);
+    EXPECT_EQ(g_pixelCount, 1);
+    EXPECT_EQ(g_imageBytes, 4);
+    EXPECT_EQ(g_clearBytes, 36);
+    EXPECT_EQ(g_buffers.size(), 2u);
+    // The whole plane, margin included, is addressable and black.
+    for (uint8_t* p : {g_image, g_layer, g_scratch, g_cachedImage, g_buffers[0], g_buffers[1]})
+        for (int i = 0; i < 100; ++i) ASSERT_EQ(p[i], 0);
+    EXPECT_TRUE(h.host.boxes.empty());
+}
+
+TEST(ImageStore, OddSizesAndRowOffsets) {
+    ScopedHost h;
+    for (auto [w, hgt] : {std::pair{1, 9}, {15, 17}, {9, 1}, {257, 3}}) {
+        MakeStore(w, hgt, 1);
+        ASSERT_EQ(g_canvasWidth, w);
+        for (int y = 0; y < hgt; ++y) ASSERT_EQ(g_rowOffsets[y], y * w * 4);
+        // Touch the last byte of every plane's margin (the sanitizers watch).
+        const size_t bytes = PlaneBytes(w, hgt);
+        for (uint8_t* p : {g_image, g_layer, g_scratch, g_cachedImage, g_buffers[0]}) p[bytes - 1] = 7;
+        FillBytes(g_layerDibBits, 1, static_cast<size_t>(g_imageBytes));
+    }
+}
+
+TEST(ImageStore, RefusedSizesKeepTheOldStore) {
+    ScopedHost h;
+    MakeStore(16, 8, 2);
+    g_image[0] = 42;
+    uint8_t* const oldImage = g_image;
+    const struct {
+        int w, h;
+    } refused[] = {{0, 10}, {10, 0}, {-5, 10}, {32769, 1}, {1, 32769}, {32768, 32768}, {23170, 23170}};
+    for (auto c : refused) {
+        h.host.boxes.clear();
+        EXPECT_TRUE(AllocImageStore(c.w, c.h)) << c.w << "x" << c.h;
+        ASSERT_EQ(h.host.boxes.size(), 1u);
+        EXPECT_EQ(h.host.boxes[0].text, "Not enough memory.");
+        EXPECT_EQ(h.host.boxes[0].caption, "Error");
+        EXPECT_EQ(h.host.boxes[0].icon, HostIcon::Exclamation);
+        EXPECT_EQ(g_image, oldImage);
+        EXPECT_EQ(g_image[0], 42);
+        EXPECT_EQ(g_canvasWidth, 16);
+        EXPECT_EQ(g_canvasHeight, 8);
+        EXPECT_EQ(g_buffers.size(), 2u);
+    }
+    // The largest planes allowed: a side of 32768 with a short other side.
+    EXPECT_NE(PlaneBytes(32768, 1000), 0u);
+    EXPECT_EQ(PlaneBytes(32768, 16380), 0u);
+}
+
+TEST(ImageStore, MemoryBudgetDecidesOutOfMemory) {
+    ScopedHost h;
+    MakeStore(8, 8, 1);
+    SetMemoryBudget(PlaneBytes(64, 64) * 5);  // four planes and one buffer (the view copy is smaller)
+    g_bufferCount = 1;
+    EXPECT_TRUE(AllocImageStore(64, 64));  // the canvas-sized bitmap does not fit any more
+    EXPECT_EQ(g_canvasWidth, 8);
+    g_bufferCount = 1000000;  // a hostile buffer count is refused, not attempted
+    EXPECT_TRUE(AllocImageStore(8, 8));
+    EXPECT_EQ(g_buffers.size(), 1u);
+    SetMemoryBudget(0);
+    g_bufferCount = 1;
+    EXPECT_FALSE(AllocImageStore(64, 64));
+    EXPECT_EQ(h.host.boxes.size(), 2u);
+}
+
+TEST(PixelRoutines, FillAndCopy) {
+    uint8_t buf[16] = {};
+    FillBytes(buf, 0x5f, 11);
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(buf[i], 0x5f);
+    EXPECT_EQ(buf[11], 0);
+    uint8_t src[70], dst[70] = {};
+    for (int i = 0; i < 70; ++i) src[i] = static_cast<uint8_t>(i * 3);
+    FastCopy(dst, src, 67);
+    EXPECT_EQ(std::memcmp(dst, src, 67), 0);
+    EXPECT_EQ(dst[67], 0);
+}
+
+TEST(PixelRoutines, StretchCopy) {
+    std::vector<uint32_t> src(4 * 3);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint32_t>(i + 1);
+    std::vector<uint32_t> dst(20 * 10, 0);
+    // Zero-sized rectangles draw nothing.
+    StretchCopy32(0, 0, 4, 3, 0, 5, 20, 10, src.data(), dst.data());
+    StretchCopy32(0, 0, 4, 3, 5, 0, 20, 10, src.data(), dst.data());
+    for (uint32_t v : dst) ASSERT_EQ(v, 0u);
+    // Double size: each source pixel covers 2 x 2.
+    StretchCopy32(1, 1, 4, 3, 8, 6, 20, 10, src.data(), dst.data());
+    EXPECT_EQ(dst[0], 0u);
+    EXPECT_EQ(dst[1 * 20 + 1], 1u);
+    EXPECT_EQ(dst[1 * 20 + 2], 1u);
+    EXPECT_EQ(dst[1 * 20 + 3], 2u);
+    EXPECT_EQ(dst[3 * 20 + 1], 5u);
+    EXPECT_EQ(dst[6 * 20 + 8], 12u);
+    EXPECT_EQ(dst[7 * 20 + 9], 0u);
+    // Clipping on the right and bottom.
+    std::fill(dst.begin(), dst.end(), 0);
+    StretchCopy32(18, 8, 4, 3, 4, 3, 20, 10, src.data(), dst.data());
+    EXPECT_EQ(dst[8 * 20 + 18], 1u);
+    EXPECT_EQ(dst[9 * 20 + 19], 6u);
+    // x = -10: ten destination columns are skipped and the source starts ten steps in.
+    std::vector<uint32_t> wide(40);
+    for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<uint32_t>(i);
+    std::vector<uint32_t> line(40, 99);
+    StretchCopy32(-10, 0, 40, 1, 40, 1, 40, 1, wide.data(), line.data());
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(line[i], static_cast<uint32_t>(i + 10));
+    for (int i = 30; i < 40; ++i) EXPECT_EQ(line[i], 99u);
+}
+
+TEST(PixelRoutines, ViewLineAndSquares) {
+    std::vector<uint32_t> view(kViewSide * kViewSide, 0x5f5f5f5fu);
+    g_plotColor[0] = 1;  // red
+    g_plotColor[1] = 2;
+    g_plotColor[2] = 3;  // blue
+    DrawViewLine(0, 0, 257, 0, 1, view.data());
+    for (int x = 0; x < 257; ++x) ASSERT_EQ(view[x], 0x010203u) << x;
+    EXPECT_EQ(view[257], 0x5f5f5f5fu);
+    EXPECT_EQ(view[kViewSide], 0x5f5f5f5fu);
+    // Squares past 257 wrap.
+    PlotViewSquare(257, 257, 9, 8, 7, 2, view.data());
+    EXPECT_EQ(view[257 * kViewSide + 257], 0x070809u);
+    EXPECT_EQ(view[0], 0x070809u);
+    EXPECT_EQ(view[257 * kViewSide + 0], 0x070809u);
+    // A line of no length draws nothing.
+    std::vector<uint32_t> empty(kViewSide * kViewSide, 0);
+    DrawViewLine(5, 5, 5, 5, 3, empty.data());
+    for (uint32_t v : empty) ASSERT_EQ(v, 0u);
+}
+
+TEST(PixelRoutines, Addressing) {
+    MakeStore(5, 4, 1);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            uint8_t* p = PixelAt(g_image, x, y);
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(y);
+            p[2] = 0x80;
+            p[3] = 0xEE;
+        }
+    EXPECT_EQ(GetPixelWrap(-1, 4, g_image), 0x800004);   // (width - 1, 0)
+    EXPECT_EQ(GetPixelWrap(11, -9, g_image), 0x800301);  // (1, 3)
+    EXPECT_EQ(GetPixelClamp(-7, 99, g_image), 0x800300);
+    EXPECT_EQ(GetPixelClamp(99, -1, g_image), 0x800004);
+    CopyPixelOrBlack(2, 1, 0, 0, g_image, g_layer);
+    EXPECT_EQ(std::memcmp(PixelAt(g_layer, 0, 0), PixelAt(g_image, 2, 1), 4), 0);
+    PutLayerPixel(1, 0, 0xFFFFFFFFu);
+    CopyPixelOrBlack(5, 0, 1, 0, g_image, g_layer);
+    const uint8_t zero[4] = {};
+    EXPECT_EQ(std::memcmp(PixelAt(g_layer, 1, 0), zero, 4), 0);
+    PutLayerPixel(4, 3, 0x11223344u);
+    EXPECT_EQ(PixelAt(g_layer, 4, 3)[0], 0x44);
+    EXPECT_EQ(PixelAt(g_layer, 4, 3)[3], 0x11);
+}
