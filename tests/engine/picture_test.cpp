@@ -147,6 +147,7 @@ protected:
         g_canvasResized = 0;
         g_batchRunning = 0;
         g_forceRender = 0;
+        FreeImageStore();
     }
     void SetScript(std::vector<EffectRecord*> records) {
         g_effectList = std::move(records);
