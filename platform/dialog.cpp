@@ -1,0 +1,117 @@
+#include "dialog.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+// Template loaders round x * base / 4 and y * base / 8 half away from zero,
+// with base units of 6 by 13 pixels.
+int MulDivRound(int value, int num, int den) {
+    const long long p = static_cast<long long>(value) * num;
+    return static_cast<int>(p >= 0 ? (p + den / 2) / den : -((-p + den / 2) / den));
+}
+}  // namespace
+
+int DluToPixelsX(int units) { return MulDivRound(units, 6, 4); }
+int DluToPixelsY(int units) { return MulDivRound(units, 13, 8); }
+
+QRect DluRect(int x, int y, int w, int h) {
+    const int left = DluToPixelsX(x), top = DluToPixelsY(y);
+    return QRect(left, top, DluToPixelsX(x + w) - left, DluToPixelsY(y + h) - top);
+}
+
+QFont DialogFont() {
+    QFont font("DejaVu Sans Condensed");
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+QString ControlName(int id) { return QStringLiteral("id%1").arg(id); }
+
+void SetControlId(QWidget* control, int id) { control->setObjectName(ControlName(id)); }
+
+int ControlId(const QWidget* control) {
+    const QString name = control->objectName();
+    if (!name.startsWith(QLatin1String("id"))) return 0;
+    bool ok = false;
+    const int id = name.mid(2).toInt(&ok);
+    return ok ? id : 0;
+}
+
+CDialogBase::CDialogBase(QWidget* parent) : QDialog(parent) { setFont(DialogFont()); }
+
+bool CDialogBase::RunInit() {
+    m_ended = false;
+    m_endId = 0;
+    if (!m_initialised) {
+        m_initialised = true;
+        OnInitDialog();
+    }
+    return !m_ended;
+}
+
+int CDialogBase::DoModal() {
+    if (!RunInit()) return m_endId;
+    exec();
+    return m_endId;
+}
+
+bool CDialogBase::Create() {
+    if (!RunInit()) return false;
+    show();
+    return true;
+}
+
+void CDialogBase::EndDialog(int id) {
+    m_ended = true;
+    m_endId = id;
+    if (isVisible()) QDialog::done(id);
+}
+
+void CDialogBase::UpdateData(bool save) {
+    ExchangeGuard guard(*this);
+    DoDataExchange(save);
+}
+
+void CDialogBase::OnOK() {
+    UpdateData(true);
+    EndDialog(kIdOk);
+}
+
+void CDialogBase::OnCancel() { EndDialog(kIdCancel); }
+
+void CDialogBase::reject() { OnCancel(); }
+
+void CDialogBase::accept() { OnOK(); }
+
+void CDialogBase::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                // A focused button takes Enter itself; elsewhere it is OK.
+                if (auto* button = qobject_cast<QAbstractButton*>(focusWidget())) button->click();
+                else OnOK();
+                return;
+            case Qt::Key_Escape:
+                OnCancel();
+                return;
+            default:
+                break;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CDialogBase::closeEvent(QCloseEvent* event) {
+    // The close box is Cancel; the dialog closes only when OnCancel ends it.
+    event->ignore();
+    if (!m_ended) OnCancel();
+}
+
+}  // namespace platform

@@ -1,0 +1,106 @@
+// Dialog templates on Qt: dialog units, control ids and the dialog base.
+//
+// A dialog unit is 1.5 pixels across and 1.625 pixels down (the base units
+// of the templates' 8-point font), rounded like the template loader does.
+// Every control carries its resource id as objectName "id<N>", so code and
+// tests find it with FindControl.
+//
+// CDialogBase runs OnInitDialog before the window is shown: a dialog that
+// ends itself there (a refused start) never appears. UpdateData exchanges the
+// members with the controls through DoDataExchange; while it (or any
+// ExchangeGuard) runs, Updating() is true, and change handlers that serve
+// the user return at once, so values set by the program never re-enter them.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include "messagebox.h"  // the button ids a dialog ends with
+
+namespace platform {
+
+int DluToPixelsX(int units);
+int DluToPixelsY(int units);
+// The pixel rectangle of a template rectangle in dialog units.
+QRect DluRect(int x, int y, int w, int h);
+
+// The font of every dialog template ("MS Sans Serif" 8 in the resources).
+QFont DialogFont();
+
+void SetControlId(QWidget* control, int id);
+// The control's id, or 0 when it has none.
+int ControlId(const QWidget* control);
+QString ControlName(int id);
+
+template <typename T = QWidget>
+T* FindControl(const QWidget* dialog, int id) {
+    return dialog->findChild<T*>(ControlName(id));
+}
+
+// Places a control given in dialog units, names it and returns it.
+template <typename T>
+T* PlaceControl(T* control, int id, int x, int y, int w, int h) {
+    control->setGeometry(DluRect(x, y, w, h));
+    if (id > 0) SetControlId(control, id);
+    return control;
+}
+
+class CDialogBase : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDialogBase(QWidget* parent = nullptr);
+
+    // Runs OnInitDialog; shows the dialog and runs it modally unless the
+    // dialog ended itself there. Returns the id it ended with.
+    int DoModal();
+    // Runs OnInitDialog and shows the dialog without a modal loop (modeless
+    // use, tests). Returns false when the dialog ended during initialisation.
+    bool Create();
+
+    // Ends the dialog with the id; during initialisation the dialog is then
+    // never shown.
+    void EndDialog(int id);
+    bool IsEnded() const { return m_ended; }
+    int EndId() const { return m_endId; }
+
+    // Members <-> controls: save = true takes the controls' values.
+    void UpdateData(bool save);
+    bool Updating() const { return m_updating > 0; }
+
+    class ExchangeGuard {
+    public:
+        explicit ExchangeGuard(CDialogBase& dialog) : m_dialog(dialog) { ++m_dialog.m_updating; }
+        ~ExchangeGuard() { --m_dialog.m_updating; }
+        ExchangeGuard(const ExchangeGuard&) = delete;
+        ExchangeGuard& operator=(const ExchangeGuard&) = delete;
+
+    private:
+        CDialogBase& m_dialog;
+    };
+
+protected:
+    virtual bool OnInitDialog() { return true; }
+    virtual void DoDataExchange(bool save) { (void)save; }
+    // Enter in a control that is no button; by default ends with OK.
+    virtual void OnOK();
+    // Esc, the close box; by default ends with Cancel.
+    virtual void OnCancel();
+
+    void reject() override;
+    void accept() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool RunInit();
+
+    bool m_ended = false;
+    bool m_initialised = false;
+    int m_endId = 0;
+    int m_updating = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#include "messagebox.h"
+
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+MessageBoxHook& Hook() {
+    static MessageBoxHook hook;
+    return hook;
+}
+
+QMessageBox::Icon ToQt(MsgIcon icon) {
+    switch (icon) {
+        case MsgIcon::Exclamation: return QMessageBox::Warning;
+        case MsgIcon::Stop: return QMessageBox::Critical;
+        case MsgIcon::Information: return QMessageBox::Information;
+        case MsgIcon::Question: return QMessageBox::Question;
+        case MsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+
+int MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+               MsgButtons buttons) {
+    if (Hook()) return Hook()(MessageBoxCall{text, caption, icon, buttons});
+
+    QMessageBox box(ToQt(icon), caption, text, QMessageBox::NoButton, parent);
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int id;
+    };
+    static const Choice kOk[] = {{QMessageBox::Ok, kIdOk}};
+    static const Choice kOkCancel[] = {{QMessageBox::Ok, kIdOk}, {QMessageBox::Cancel, kIdCancel}};
+    static const Choice kYesNo[] = {{QMessageBox::Yes, kIdYes}, {QMessageBox::No, kIdNo}};
+    static const Choice kYesNoCancel[] = {
+        {QMessageBox::Yes, kIdYes}, {QMessageBox::No, kIdNo}, {QMessageBox::Cancel, kIdCancel}};
+    const Choice* first = kOk;
+    size_t count = 1;
+    switch (buttons) {
+        case MsgButtons::Ok: break;
+        case MsgButtons::OkCancel: first = kOkCancel; count = 2; break;
+        case MsgButtons::YesNo: first = kYesNo; count = 2; break;
+        case MsgButtons::YesNoCancel: first = kYesNoCancel; count = 3; break;
+    }
+    for (size_t i = 0; i < count; ++i) box.addButton(first[i].button);
+    box.setDefaultButton(first[0].button);
+    // Esc answers Cancel where there is one, else the only or the last button
+    // (Windows closes a Yes/No box only through its buttons).
+    box.setEscapeButton(first[count - 1].button);
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (size_t i = 0; i < count; ++i)
+        if (first[i].button == pressed) return first[i].id;
+    return count == 3 || buttons == MsgButtons::OkCancel ? kIdCancel : first[count - 1].id;
+}
+
+}  // namespace platform

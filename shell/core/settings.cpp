@@ -1,0 +1,256 @@
+#include "settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+std::array<std::string, kFolderHistoryCount> g_lastFolders;
+
+namespace {
+
+struct IntRange {
+    size_t offset;
+    int32_t lo, hi;
+};
+
+// The ranges that the dialogs writing each field keep to.
+constexpr IntRange kIntRanges[] = {
+    {offsetof(ConfigRecord, autoGenerate), 0, 1},
+    {offsetof(ConfigRecord, aviFramesPerSecond), 1, INT32_MAX},
+    {offsetof(ConfigRecord, sliderStep), 1, INT32_MAX},
+    {offsetof(ConfigRecord, totalBuffers), 1, 10},
+    {offsetof(ConfigRecord, batchFormat), 0, 4},
+    {offsetof(ConfigRecord, gridSpacingX), 2, 512},
+    {offsetof(ConfigRecord, gridSpacingY), 2, 512},
+    {offsetof(ConfigRecord, showGrid), 0, 1},
+    {offsetof(ConfigRecord, snapToGrid), 0, 1},
+    {offsetof(ConfigRecord, compressionLevel), 1, 10},
+    {offsetof(ConfigRecord, previewFixedSize), 0, 1},
+    {offsetof(ConfigRecord, previewTextSize), 4, 500},
+    {offsetof(ConfigRecord, previewFixedColor), 0, 1},
+    {offsetof(ConfigRecord, previewDisplayText), 0, 1},
+    {offsetof(ConfigRecord, initialWidth), 8, 30000},
+    {offsetof(ConfigRecord, initialHeight), 8, 30000},
+    {offsetof(ConfigRecord, initialSeamless), 0, 1},
+    {offsetof(ConfigRecord, previewUserText), 0, 1},
+};
+
+struct Field {
+    size_t offset, size;
+};
+
+// Every field of the record with its extent, for restoring read values.
+constexpr Field kFields[] = {
+    {offsetof(ConfigRecord, autoGenerate), 4},
+    {offsetof(ConfigRecord, aviFramesPerSecond), 4},
+    {offsetof(ConfigRecord, sliderStep), 4},
+    {offsetof(ConfigRecord, totalBuffers), 4},
+    {offsetof(ConfigRecord, batchFormat), 4},
+    {offsetof(ConfigRecord, recentFiles) + 0 * 260, 260},
+    {offsetof(ConfigRecord, recentFiles) + 1 * 260, 260},
+    {offsetof(ConfigRecord, recentFiles) + 2 * 260, 260},
+    {offsetof(ConfigRecord, recentFiles) + 3 * 260, 260},
+    {offsetof(ConfigRecord, recentFiles) + 4 * 260, 260},
+    {offsetof(ConfigRecord, reserved), sizeof(ConfigRecord::reserved)},
+    {offsetof(ConfigRecord, batchOutputFolder), sizeof(ConfigRecord::batchOutputFolder)},
+    {offsetof(ConfigRecord, batchSuffix), sizeof(ConfigRecord::batchSuffix)},
+    {offsetof(ConfigRecord, gridSpacingX), 4},
+    {offsetof(ConfigRecord, gridSpacingY), 4},
+    {offsetof(ConfigRecord, showGrid), 4},
+    {offsetof(ConfigRecord, snapToGrid), 4},
+    {offsetof(ConfigRecord, compressionLevel), 4},
+    {offsetof(ConfigRecord, previewFont), sizeof(ConfigRecord::previewFont)},
+    {offsetof(ConfigRecord, previewFixedSize), 4},
+    {offsetof(ConfigRecord, previewTextSize), 4},
+    {offsetof(ConfigRecord, previewFixedColor), 4},
+    {offsetof(ConfigRecord, previewTextColor), 4},
+    {offsetof(ConfigRecord, previewDisplayText), 4},
+    {offsetof(ConfigRecord, initialWidth), 4},
+    {offsetof(ConfigRecord, initialHeight), 4},
+    {offsetof(ConfigRecord, initialSeamless), 4},
+    {offsetof(ConfigRecord, previewUserText), 4},
+    {offsetof(ConfigRecord, previewText), sizeof(ConfigRecord::previewText)},
+};
+
+uint8_t* Bytes(ConfigRecord& r) { return reinterpret_cast<uint8_t*>(&r); }
+const uint8_t* Bytes(const ConfigRecord& r) { return reinterpret_cast<const uint8_t*>(&r); }
+
+// Ends a text field with a zero when it holds none; true when it changed.
+bool TerminateText(char* text, size_t size) {
+    if (std::memchr(text, 0, size)) return false;
+    text[size - 1] = 0;
+    return true;
+}
+
+void CopyText(char* dst, size_t size, const char* src) {
+    std::memset(dst, 0, size);
+    std::strncpy(dst, src, size - 1);
+}
+
+// g_config as it stood after reading and defaulting, and after clamping.
+ConfigRecord g_asRead{};
+ConfigRecord g_asClamped{};
+
+}  // namespace
+
+bool ReadConfigFile(const std::string& path, ConfigRecord& record) {
+    std::memset(&record, 0, sizeof record);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0) return false;
+    size_t got = 0;
+    while (got < kConfigBytes) {
+        const ssize_t n = ::read(fd, Bytes(record) + got, kConfigBytes - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return true;
+}
+
+void SetConfigDefaults(ConfigRecord& r) {
+    r.autoGenerate = 1;
+    r.aviFramesPerSecond = 25;
+    r.sliderStep = 1;
+    r.totalBuffers = 3;
+    r.batchFormat = 0;
+    r.gridSpacingX = 16;
+    r.gridSpacingY = 16;
+    r.showGrid = 0;
+    r.snapToGrid = 0;
+    r.compressionLevel = 5;
+    CopyText(r.batchSuffix, sizeof r.batchSuffix, "_modified");
+    CopyText(r.previewFont, sizeof r.previewFont, "Arial");
+    r.previewFixedSize = 0;
+    r.previewTextSize = 14;
+    r.previewFixedColor = 0;
+    r.previewTextColor = 0xFFFFFF;
+    r.previewDisplayText = 0;
+    r.initialWidth = 256;
+    r.initialHeight = 256;
+    r.initialSeamless = 1;
+    r.previewUserText = 0;
+    std::memset(r.previewText, 0, sizeof r.previewText);
+}
+
+int ClampConfigForRun(ConfigRecord& r) {
+    int changed = 0;
+    for (const IntRange& range : kIntRanges) {
+        int32_t value;
+        std::memcpy(&value, Bytes(r) + range.offset, 4);
+        const int32_t clamped = value < range.lo ? range.lo : value > range.hi ? range.hi : value;
+        if (clamped != value) {
+            std::memcpy(Bytes(r) + range.offset, &clamped, 4);
+            ++changed;
+        }
+    }
+    for (auto& entry : r.recentFiles) changed += TerminateText(entry, sizeof entry);
+    changed += TerminateText(r.batchOutputFolder, sizeof r.batchOutputFolder);
+    changed += TerminateText(r.batchSuffix, sizeof r.batchSuffix);
+    changed += TerminateText(r.previewFont, sizeof r.previewFont);
+    changed += TerminateText(r.previewText, sizeof r.previewText);
+    return changed;
+}
+
+bool WriteFileReplacing(const std::string& path, const void* data, size_t bytes) {
+    const std::string temp = path + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const auto* p = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    bool ok = true;
+    while (done < bytes) {
+        const ssize_t n = ::write(fd, p + done, bytes - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+bool WriteConfigFile(const std::string& path, const ConfigRecord& record) {
+    return WriteFileReplacing(path, &record, kConfigBytes);
+}
+
+bool LoadSettings(const std::string& path) {
+    const bool ok = ReadConfigFile(path, g_config);
+    if (g_config.totalBuffers == 0) SetConfigDefaults(g_config);
+    g_asRead = g_config;
+    ClampConfigForRun(g_config);
+    g_asClamped = g_config;
+    return ok;
+}
+
+ConfigRecord ConfigForWriting(const ConfigRecord& current) {
+    ConfigRecord out = current;
+    for (const Field& f : kFields) {
+        const bool untouched = std::memcmp(Bytes(current) + f.offset, Bytes(g_asClamped) + f.offset, f.size) == 0;
+        const bool clamped = std::memcmp(Bytes(g_asRead) + f.offset, Bytes(g_asClamped) + f.offset, f.size) != 0;
+        if (untouched && clamped) std::memcpy(Bytes(out) + f.offset, Bytes(g_asRead) + f.offset, f.size);
+    }
+    return out;
+}
+
+bool SaveSettings(const std::string& path) { return WriteConfigFile(path, ConfigForWriting(g_config)); }
+
+std::string RecentFile(const ConfigRecord& record, int k) {
+    if (k < 0 || k >= kRecentFileCount) return {};
+    const char* entry = record.recentFiles[k];
+    const void* end = std::memchr(entry, 0, sizeof record.recentFiles[k]);
+    return std::string(entry, end ? static_cast<const char*>(end) : entry + sizeof record.recentFiles[k]);
+}
+
+void PushRecentFile(ConfigRecord& record, const std::string& path) {
+    const std::string entry = path.substr(0, kMaxPathChars);
+    int place = kRecentFileCount - 1;  // not listed: the fifth is dropped
+    for (int k = 0; k < kRecentFileCount; ++k) {
+        if (RecentFile(record, k) == entry) {
+            place = k;
+            break;
+        }
+    }
+    for (int k = place; k > 0; --k)
+        std::memcpy(record.recentFiles[k], record.recentFiles[k - 1], sizeof record.recentFiles[k]);
+    CopyText(record.recentFiles[0], sizeof record.recentFiles[0], entry.c_str());
+}
+
+void LoadFolderHistory(const std::string& path, const std::string& defaultFolder) {
+    for (auto& folder : g_lastFolders) folder = defaultFolder;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return;
+    char line[4096];
+    for (auto& folder : g_lastFolders) {
+        if (!std::fgets(line, sizeof line, file)) break;
+        size_t n = std::strlen(line);
+        const bool whole = n > 0 && line[n - 1] == '\n';
+        if (!whole && !std::feof(file)) {
+            // An over-long line: skip the rest of it and keep the default.
+            int c;
+            while ((c = std::fgetc(file)) != EOF && c != '\n') {}
+            continue;
+        }
+        while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) --n;
+        std::string text(line, n);
+        if (text.empty() || text.find('\0') != std::string::npos) continue;
+        if (text.back() != '/') text += '/';
+        if (text.size() <= kMaxPathChars) folder = text;
+    }
+    std::fclose(file);
+}
+
+bool SaveFolderHistory(const std::string& path) {
+    std::string text;
+    for (const auto& folder : g_lastFolders) text += folder.substr(0, kMaxPathChars) + "\n";
+    return WriteFileReplacing(path, text.data(), text.size());
+}

@@ -1,0 +1,296 @@
+// The settings file, its defaults and run-time clamping, the folder history,
+// the recent-files list and the long form of command-line paths.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "longpath.h"
+#include "settings.h"
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/ve_settings_XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const void* data, size_t n) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+}
+
+void PutInt(std::vector<uint8_t>& b, size_t offset, int32_t v) {
+    for (int i = 0; i < 4; ++i) b[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+void PutText(std::vector<uint8_t>& b, size_t offset, const char* s) {
+    std::memcpy(b.data() + offset, s, std::strlen(s));
+}
+
+// The first-run record, built from the file layout alone.
+std::vector<uint8_t> DefaultFileBytes() {
+    std::vector<uint8_t> b(3804, 0);
+    PutInt(b, 0x000, 1);
+    PutInt(b, 0x004, 25);
+    PutInt(b, 0x008, 1);
+    PutInt(b, 0x00C, 3);
+    PutInt(b, 0x010, 0);
+    PutText(b, 0xB40, "_modified");
+    PutInt(b, 0xBA4, 16);
+    PutInt(b, 0xBA8, 16);
+    PutInt(b, 0xBB4, 5);
+    PutText(b, 0xBB8, "Arial");
+    PutInt(b, 0xDBC, 14);
+    PutInt(b, 0xDC4, 0xFFFFFF);
+    PutInt(b, 0xDCC, 256);
+    PutInt(b, 0xDD0, 256);
+    PutInt(b, 0xDD4, 1);
+    return b;
+}
+
+TEST(ConfigFile, FirstStartCreatesFileAndExitWritesTheDefaults) {
+    TempDir dir;
+    const std::string path = dir.File(kConfigFileName);
+    ASSERT_TRUE(LoadSettings(path));
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0) << "the file is created at start-up";
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_EQ(g_config.totalBuffers, 3);
+    EXPECT_EQ(g_config.initialWidth, 256);
+    ASSERT_TRUE(SaveSettings(path));
+    EXPECT_EQ(ReadAll(path), DefaultFileBytes());
+    EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0) << "no temporary file is left behind";
+}
+
+TEST(ConfigFile, ValuesOfAWrittenFileAreReadAsWritten) {
+    TempDir dir;
+    const std::string path = dir.File(kConfigFileName);
+    std::vector<uint8_t> bytes = DefaultFileBytes();
+    PutInt(bytes, 0x00C, 7);
+    PutInt(bytes, 0xDCC, 640);
+    PutText(bytes, 0x014, "/styles/a.vef");
+    PutText(bytes, 0x528, "reserved bytes");
+    WriteAll(path, bytes.data(), bytes.size());
+    ASSERT_TRUE(LoadSettings(path));
+    EXPECT_EQ(g_config.totalBuffers, 7);
+    EXPECT_EQ(g_config.initialWidth, 640);
+    EXPECT_STREQ(g_config.recentFiles[0], "/styles/a.vef");
+    ASSERT_TRUE(SaveSettings(path));
+    EXPECT_EQ(ReadAll(path), bytes);
+}
+
+TEST(ConfigFile, NoBuffersMeansDefaultsExceptRecentReservedAndBatchFolder) {
+    TempDir dir;
+    const std::string path = dir.File(kConfigFileName);
+    std::vector<uint8_t> bytes(3804, 0x11);  // every field set, totalBuffers 0
+    PutInt(bytes, 0x00C, 0);
+    bytes[0x014 + 259] = 0;
+    WriteAll(path, bytes.data(), bytes.size());
+    ASSERT_TRUE(LoadSettings(path));
+    EXPECT_EQ(g_config.totalBuffers, 3);
+    EXPECT_EQ(g_config.autoGenerate, 1);
+    EXPECT_STREQ(g_config.batchSuffix, "_modified");
+    EXPECT_EQ(g_config.batchSuffix[20], 0) << "the rest of a default text is zero";
+    EXPECT_STREQ(g_config.previewText, "");
+    EXPECT_EQ(std::memcmp(g_config.reserved, bytes.data() + 0x528, sizeof g_config.reserved), 0);
+    EXPECT_EQ(static_cast<uint8_t>(g_config.recentFiles[0][0]), 0x11);
+    EXPECT_EQ(static_cast<uint8_t>(g_config.batchOutputFolder[0]), 0x11);
+}
+
+TEST(ConfigFile, ShortFileLeavesTheRestZero) {
+    TempDir dir;
+    const std::string path = dir.File(kConfigFileName);
+    std::vector<uint8_t> bytes = DefaultFileBytes();
+    PutInt(bytes, 0x004, 30);
+    WriteAll(path, bytes.data(), 0x10);  // up to and including totalBuffers
+    ASSERT_TRUE(LoadSettings(path));
+    EXPECT_EQ(g_config.aviFramesPerSecond, 30);
+    EXPECT_EQ(g_config.totalBuffers, 3);
+    EXPECT_EQ(g_config.gridSpacingX, 2) << "a zero grid spacing is raised for the run";
+    EXPECT_EQ(g_config.initialWidth, 8);
+}
+
+struct ClampCase {
+    size_t offset;
+    int32_t stored;
+    int32_t forRun;
+};
+
+TEST(ConfigFile, HostileValuesAreClampedForTheRunOnly) {
+    const ClampCase cases[] = {
+        {offsetof(ConfigRecord, totalBuffers), 0x7fffffff, 10},
+        {offsetof(ConfigRecord, totalBuffers), -4, 1},
+        {offsetof(ConfigRecord, initialWidth), 40000, 30000},
+        {offsetof(ConfigRecord, initialHeight), 1 << 30, 30000},
+        {offsetof(ConfigRecord, initialHeight), -1, 8},
+        {offsetof(ConfigRecord, sliderStep), 0, 1},
+        {offsetof(ConfigRecord, aviFramesPerSecond), -25, 1},
+        {offsetof(ConfigRecord, batchFormat), 9, 4},
+        {offsetof(ConfigRecord, gridSpacingY), 100000, 512},
+        {offsetof(ConfigRecord, compressionLevel), 0, 1},
+        {offsetof(ConfigRecord, previewTextSize), 1000, 500},
+        {offsetof(ConfigRecord, autoGenerate), 2, 1},
+        // In range: unchanged.
+        {offsetof(ConfigRecord, totalBuffers), 10, 10},
+        {offsetof(ConfigRecord, initialWidth), 30000, 30000},
+        {offsetof(ConfigRecord, initialHeight), 8, 8},
+        {offsetof(ConfigRecord, previewTextSize), 4, 4},
+        {offsetof(ConfigRecord, previewTextColor), -1, -1},
+    };
+    for (const ClampCase& c : cases) {
+        SCOPED_TRACE(c.offset);
+        TempDir dir;
+        const std::string path = dir.File(kConfigFileName);
+        std::vector<uint8_t> bytes = DefaultFileBytes();
+        PutInt(bytes, c.offset, c.stored);
+        WriteAll(path, bytes.data(), bytes.size());
+        ASSERT_TRUE(LoadSettings(path));
+        int32_t value;
+        std::memcpy(&value, reinterpret_cast<const uint8_t*>(&g_config) + c.offset, 4);
+        EXPECT_EQ(value, c.forRun);
+        ASSERT_TRUE(SaveSettings(path));
+        EXPECT_EQ(ReadAll(path), bytes) << "an untouched value is written as it was read";
+    }
+}
+
+TEST(ConfigFile, AClampedValueChangedDuringTheRunIsWritten) {
+    TempDir dir;
+    const std::string path = dir.File(kConfigFileName);
+    std::vector<uint8_t> bytes = DefaultFileBytes();
+    PutInt(bytes, 0x00C, 1000);
+    WriteAll(path, bytes.data(), bytes.size());
+    ASSERT_TRUE(LoadSettings(path));
+    g_config.totalBuffers = 5;
+    ASSERT_TRUE(SaveSettings(path));
+    PutInt(bytes, 0x00C, 5);
+    EXPECT_EQ(ReadAll(path), bytes);
+}
+
+TEST(ConfigFile, TextsWithoutTerminatingZeroAreEndedForTheRun) {
+    TempDir dir;
+    const std::string path = dir.File(kConfigFileName);
+    std::vector<uint8_t> bytes = DefaultFileBytes();
+    std::memset(bytes.data() + 0x014, 'a', 260 * 5);   // every recent file
+    std::memset(bytes.data() + 0xA3C, 'b', 260);       // batch output folder
+    std::memset(bytes.data() + 0xB40, 'c', 100);       // batch suffix
+    std::memset(bytes.data() + 0xBB8, 'd', 512);       // preview font
+    std::memset(bytes.data() + 0xDDC, 'e', 256);       // preview text
+    WriteAll(path, bytes.data(), bytes.size());
+    ASSERT_TRUE(LoadSettings(path));
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(std::strlen(g_config.recentFiles[k]), 259u);
+    EXPECT_EQ(std::strlen(g_config.batchOutputFolder), 259u);
+    EXPECT_EQ(std::strlen(g_config.batchSuffix), 99u);
+    EXPECT_EQ(std::strlen(g_config.previewFont), 511u);
+    EXPECT_EQ(std::strlen(g_config.previewText), 255u);
+    ASSERT_TRUE(SaveSettings(path));
+    EXPECT_EQ(ReadAll(path), bytes);
+}
+
+TEST(ConfigFile, ReadFailsWhenTheFileCanBeNeitherOpenedNorCreated) {
+    ConfigRecord record;
+    std::memset(&record, 0x55, sizeof record);
+    EXPECT_FALSE(ReadConfigFile("/nonexistent-folder/velmora47config.cfg", record));
+    EXPECT_EQ(record.totalBuffers, 0);
+    EXPECT_FALSE(WriteConfigFile("/nonexistent-folder/velmora47config.cfg", record));
+}
+
+TEST(ConfigFile, AFailedWriteLeavesTheOldFileWhole) {
+    TempDir dir;
+    const std::string path = dir.File(kConfigFileName);
+    const std::vector<uint8_t> old = DefaultFileBytes();
+    WriteAll(path, old.data(), old.size());
+    // A directory in the temporary file's place makes the write fail.
+    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
+    ConfigRecord record{};
+    EXPECT_FALSE(WriteConfigFile(path, record));
+    EXPECT_EQ(ReadAll(path), old);
+}
+
+TEST(RecentFiles, CommandLineFileMovesToTheHead) {
+    struct Case {
+        std::vector<std::string> before;
+        std::string path;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {{"a", "b", "c", "d", "e"}, "c", {"c", "a", "b", "d", "e"}},
+        {{"a", "b", "c", "d", "e"}, "a", {"a", "b", "c", "d", "e"}},
+        {{"a", "b", "c", "d", "e"}, "e", {"e", "a", "b", "c", "d"}},
+        {{"a", "b", "c", "d", "e"}, "x", {"x", "a", "b", "c", "d"}},
+        {{"a", "b", "", "", ""}, "x", {"x", "a", "b", "", ""}},
+        {{"", "", "", "", ""}, "x", {"x", "", "", "", ""}},
+        {{"A", "b", "", "", ""}, "a", {"a", "A", "b", "", ""}},  // case-sensitive
+    };
+    for (const Case& c : cases) {
+        ConfigRecord record{};
+        for (int k = 0; k < 5; ++k) std::strcpy(record.recentFiles[k], c.before[k].c_str());
+        PushRecentFile(record, c.path);
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(RecentFile(record, k), c.after[k]) << c.path << " " << k;
+    }
+}
+
+TEST(RecentFiles, LongPathIsCutTo259Characters) {
+    ConfigRecord record{};
+    PushRecentFile(record, std::string(400, 'p'));
+    EXPECT_EQ(RecentFile(record, 0), std::string(259, 'p'));
+    PushRecentFile(record, std::string(400, 'p'));
+    EXPECT_EQ(RecentFile(record, 1), "") << "the same long path is found again";
+}
+
+TEST(FolderHistory, StartsAsTheInstallFolderAndRoundTrips) {
+    TempDir dir;
+    const std::string path = dir.File(kFolderHistoryFileName);
+    LoadFolderHistory(path, "/opt/velmora/");
+    for (const auto& folder : g_lastFolders) EXPECT_EQ(folder, "/opt/velmora/");
+    g_lastFolders = {"/s/", "/spare/", "/export/", "/images/", "/video/", "/batch/"};
+    ASSERT_TRUE(SaveFolderHistory(path));
+    const auto saved = g_lastFolders;
+    g_lastFolders = {};
+    LoadFolderHistory(path, "/opt/velmora/");
+    EXPECT_EQ(g_lastFolders, saved);
+}
+
+TEST(FolderHistory, BadLinesFallBackToTheInstallFolder) {
+    TempDir dir;
+    const std::string path = dir.File(kFolderHistoryFileName);
+    const std::string text = "/styles\n\n" + std::string(300, 'x') + "\n/images/\r\n";
+    WriteAll(path, text.data(), text.size());
+    LoadFolderHistory(path, "/inst/");
+    const std::array<std::string, 6> expected = {"/styles/", "/inst/", "/inst/", "/images/", "/inst/",
+                                                 "/inst/"};
+    EXPECT_EQ(g_lastFolders, expected);
+}
+
+TEST(LongPath, ExistingComponentsGiveThePathAndMissingOnesNothing) {
+    TempDir dir;
+    const std::string file = dir.File("My Style.vef");
+    WriteAll(file, "x", 1);
+    EXPECT_EQ(ExpandLongPath(file), file);
+    EXPECT_EQ(ExpandLongPath(dir.path() + "/"), dir.path() + "/");
+    EXPECT_EQ(ExpandLongPath(dir.File("missing.vef")), "");
+    EXPECT_EQ(ExpandLongPath(dir.path() + "/missing/My Style.vef"), "");
+    EXPECT_EQ(ExpandLongPath("Style.vef"), "Style.vef") << "a bare name stays unchanged";
+    EXPECT_EQ(ExpandLongPath("/x"), "/x");
+}
+
+}  // namespace
