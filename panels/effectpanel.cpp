@@ -1,0 +1,410 @@
+#include "effectpanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "catalogue.h"
+#include "config.h"
+#include "defaults.h"
+#include "descriptor.h"
+#include "imagestore.h"
+#include "panelhost.h"
+#include "random.h"
+#include "render.h"
+
+RecordAllocator g_panelRecordAllocator = AllocRecord;
+
+QRect DialogUnitsToPixels(int x, int y, int w, int h) {
+    auto px = [](int du, double scale) { return static_cast<int>(std::lround(du * scale)); };
+    return QRect(px(x, 1.5), px(y, 1.625), px(w, 1.5), px(h, 1.625));
+}
+
+// Counts the panel's own writes into its controls; handlers ignore the
+// notifications that arrive meanwhile.
+class ExchangeGuard {
+public:
+    explicit ExchangeGuard(CEffectPanel& p) : m_panel(p) { ++m_panel.m_exchanging; }
+    ~ExchangeGuard() { --m_panel.m_exchanging; }
+    ExchangeGuard(const ExchangeGuard&) = delete;
+    ExchangeGuard& operator=(const ExchangeGuard&) = delete;
+
+private:
+    CEffectPanel& m_panel;
+};
+
+namespace {
+
+// Numeric edits take typed digits only, so negative values are reached with
+// the slider alone; a minus sign that the program wrote stays while the
+// digits after it are edited. Pasted text is held to the same form.
+class DigitKeysOnly : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const QString text = static_cast<QKeyEvent*>(event)->text();
+            if (!text.isEmpty() && text[0].isPrint() && !text[0].isDigit()) return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The edit's text as a decimal integer: leading digits after an optional
+// sign, 0 when there are none.
+int64_t LeadingInteger(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace()) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int64_t v = 0;
+    for (; i < text.size() && text[i].isDigit(); ++i) v = std::min<int64_t>(v * 10 + text[i].digitValue(), INT32_MAX);
+    return negative ? -v : v;
+}
+
+constexpr int kPanelWidth = 190, kPanelHeight = 309;
+constexpr int kLeft = 10, kInner = 168;
+
+QString Id(int id) { return QStringLiteral("id%1").arg(id); }
+
+void FillBufferCombo(QComboBox* combo, bool withNone) {
+    combo->clear();
+    if (withNone) combo->addItem(QStringLiteral("None"));
+    for (int k = 1; k <= g_bufferCount; ++k) combo->addItem(QString::asprintf("Buffer %d", k));
+}
+
+}  // namespace
+
+CEffectPanel::CEffectPanel(const char* className, const PanelSpec* spec) : m_spec(spec) {
+    setObjectName(QString::fromLatin1(className));
+    if (HasRecord()) {
+        const size_t words = (static_cast<size_t>(spec->recordBytes) + 3) / 4;
+        m_default.assign(words, 0);
+        EffectRecord* d = DefaultRecord();
+        if (const KindDesc* kind = FindKind(spec->effectId); kind && kind->sizeBytes == spec->recordBytes) {
+            BuildDefaultRecord(*kind, d);
+        } else {
+            d->size = spec->recordBytes;
+            d->effectId = spec->effectId;
+        }
+        m_working = m_default;
+    }
+}
+
+CEffectPanel::~CEffectPanel() = default;
+
+void CEffectPanel::Create(QWidget* parent) {
+    setParent(parent);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    resize(DialogUnitsToPixels(0, 0, kPanelWidth, kPanelHeight).size());
+    hide();
+    BuildControls();
+    OnInitDialog();
+}
+
+void CEffectPanel::BuildControls() {
+    if (!m_spec) return;
+    int y = 4;
+    QGroupBox* box = nullptr;
+    int boxTop = 0;
+    auto closeBox = [&] {
+        if (!box) return;
+        box->setGeometry(DialogUnitsToPixels(4, boxTop, kPanelWidth - 8, y - boxTop + 3));
+        box->lower();
+        y += 6;
+        box = nullptr;
+    };
+    auto label = [&](const char* text, QRect r) {
+        auto* l = new QLabel(QString::fromLatin1(text), this);
+        l->setGeometry(r);
+        return l;
+    };
+    for (const ControlSpec& c : m_spec->controls) {
+        QWidget* w = nullptr;
+        QLineEdit* edit = nullptr;
+        switch (c.kind) {
+            case Ctl::Group:
+                closeBox();
+                box = new QGroupBox(QString::fromLatin1(c.label), this);
+                w = box;
+                boxTop = y;
+                y += 10;
+                break;
+            case Ctl::Text:
+                w = label(c.label, DialogUnitsToPixels(kLeft, y, kInner, 8));
+                y += 12;
+                break;
+            case Ctl::Slider: {
+                if (c.label) label(c.label, DialogUnitsToPixels(kLeft, y, 110, 8));
+                edit = new QLineEdit(this);
+                edit->setObjectName(Id(c.editId));
+                edit->setGeometry(DialogUnitsToPixels(kLeft + kInner - 28, y, 28, 8));
+                edit->setAlignment(Qt::AlignCenter);
+                edit->setMaxLength(c.editChars);
+                edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edit));
+                edit->installEventFilter(new DigitKeysOnly(edit));
+                auto* bar = new QScrollBar(Qt::Horizontal, this);
+                bar->setGeometry(DialogUnitsToPixels(kLeft, y + 8, kInner, 7));
+                w = bar;
+                connect(bar, &QAbstractSlider::actionTriggered, this,
+                        [this, bar](int action) { OnScrollAction(bar, action); });
+                connect(edit, &QLineEdit::textEdited, this, [this, edit] { OnEditUpdate(edit); });
+                y += 16;
+                break;
+            }
+            case Ctl::BlendCombo:
+            case Ctl::BufferCombo:
+            case Ctl::MaskCombo: {
+                int x = kLeft;
+                if (c.label) {
+                    label(c.label, DialogUnitsToPixels(x, y + 2, 66, 8));
+                    x += 68;
+                }
+                auto* combo = new QComboBox(this);
+                combo->setGeometry(DialogUnitsToPixels(x, y, c.kind == Ctl::BlendCombo ? 90 : 56, 12));
+                if (c.trailer) label(c.trailer, DialogUnitsToPixels(x + 60, y + 2, 48, 8));
+                w = combo;
+                if (c.kind == Ctl::BlendCombo)
+                    connect(combo, &QComboBox::activated, this, [this] { OnBlendChanged(); });
+                else
+                    connect(combo, &QComboBox::activated, this, [this, combo] { OnBufferChanged(combo); });
+                y += 14;
+                break;
+            }
+            case Ctl::Check: {
+                auto* check = new QCheckBox(QString::fromLatin1(c.label), this);
+                check->setGeometry(DialogUnitsToPixels(kLeft, y, 80, 10));
+                connect(check, &QCheckBox::clicked, this, [this, check] { OnCheckClicked(check); });
+                w = check;
+                y += 11;
+                break;
+            }
+        }
+        w->setObjectName(Id(c.id));
+        m_bound.push_back({&c, w, edit});
+    }
+    closeBox();
+}
+
+bool CEffectPanel::OnInitDialog() {
+    if (!HasRecord()) return true;
+    ExchangeGuard guard(*this);
+    for (const Bound& b : m_bound)
+        if (b.spec->kind == Ctl::BlendCombo) {
+            auto* combo = static_cast<QComboBox*>(b.widget);
+            for (const char* name : g_blendNames) combo->addItem(QString::fromLatin1(name));
+        }
+    AppendDefaultRecord(DefaultRecord());
+    return true;
+}
+
+void CEffectPanel::OnShowWindow(bool show, int) {
+    if (!show || !HasRecord()) return;
+    const size_t bytes = static_cast<size_t>(m_spec->recordBytes);
+    if (g_addingEffect == 1) {
+        EffectRecord* record = g_panelRecordAllocator(bytes);
+        if (!record) {
+            g_addFailed = 1;
+            return;
+        }
+        g_recordScratch = record;
+        g_addFailed = 0;
+        const size_t at = std::min(static_cast<size_t>(std::max(g_effectCount, 0)), g_effectList.size());
+        g_effectList.insert(g_effectList.begin() + static_cast<std::ptrdiff_t>(at), record);
+        EffectRecord* def = DefaultRecord();
+        for (const AddRule& rule : m_spec->addRules)
+            (*def)[rule.word] = rule.variant ? Random(32767) : EvaluateLimit(rule.value);
+        std::memcpy(record, def, bytes);
+    }
+    // The working copy takes the entry's words; an entry shorter than the
+    // kind (a hand-made record) keeps the defaults beyond its end.
+    if (g_currentEffect >= 0 && static_cast<size_t>(g_currentEffect) < g_effectList.size()) {
+        if (const EffectRecord* entry = g_effectList[static_cast<size_t>(g_currentEffect)]) {
+            m_working = m_default;
+            const size_t n = std::min(bytes, static_cast<size_t>(std::max(entry->size, 0)));
+            std::memcpy(WorkingCopy(), entry, n);
+            WorkingCopy()->size = m_spec->recordBytes;
+        }
+    }
+    LoadControls();
+}
+
+void CEffectPanel::LoadControls() {
+    ExchangeGuard guard(*this);
+    for (const Bound& b : m_bound) {
+        const ControlSpec& c = *b.spec;
+        switch (c.kind) {
+            case Ctl::Slider: {
+                auto* bar = static_cast<QScrollBar*>(b.widget);
+                const int lo = EvaluateLimit(c.lo);
+                bar->setRange(lo, std::max(lo, EvaluateLimit(c.hi)));
+                bar->setSingleStep(std::max(g_config.sliderStep, 1));
+                bar->setPageStep(std::max(10 * g_config.sliderStep, 1));
+                bar->setValue(Word(c));
+                b.edit->setText(QString::asprintf("%d", Word(c)));
+                break;
+            }
+            case Ctl::BufferCombo:
+            case Ctl::MaskCombo: {
+                auto* combo = static_cast<QComboBox*>(b.widget);
+                FillBufferCombo(combo, c.kind == Ctl::MaskCombo);
+                const int32_t v = Word(c);
+                combo->setCurrentIndex(v >= 0 && v < combo->count() ? v : -1);
+                break;
+            }
+            case Ctl::BlendCombo:
+                static_cast<QComboBox*>(b.widget)->setCurrentIndex(FindBlendPosition(Word(c)));
+                break;
+            case Ctl::Check:
+                static_cast<QCheckBox*>(b.widget)->setChecked(Word(c) != 0);
+                break;
+            case Ctl::Group:
+            case Ctl::Text:
+                break;
+        }
+    }
+    ApplyEnablingRules();
+}
+
+void CEffectPanel::Apply() {
+    if (!HasRecord()) return;
+    if (g_currentEffect < 0 || static_cast<size_t>(g_currentEffect) >= g_effectList.size()) return;
+    EffectRecord*& entry = g_effectList[static_cast<size_t>(g_currentEffect)];
+    const EffectRecord* working = WorkingCopy();
+    if (entry && entry->size >= working->size) {
+        std::memcpy(entry, working, static_cast<size_t>(working->size));
+    } else if (EffectRecord* grown = CloneRecord(working)) {
+        // A short entry is replaced by a whole record of its kind.
+        FreeRecord(entry);
+        entry = grown;
+    } else {
+        return;
+    }
+    repaint();
+    GenerateImage();
+}
+
+void CEffectPanel::OnScrollAction(QScrollBar* bar, int action) {
+    if (Exchanging()) return;
+    ScrollCode code;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: code = ScrollCode::LineLeft; break;
+        case QAbstractSlider::SliderSingleStepAdd: code = ScrollCode::LineRight; break;
+        case QAbstractSlider::SliderPageStepSub: code = ScrollCode::PageLeft; break;
+        case QAbstractSlider::SliderPageStepAdd: code = ScrollCode::PageRight; break;
+        case QAbstractSlider::SliderMove: code = ScrollCode::ThumbTrack; break;
+        case QAbstractSlider::SliderToMinimum: code = ScrollCode::Left; break;
+        case QAbstractSlider::SliderToMaximum: code = ScrollCode::Right; break;
+        default: code = ScrollCode::EndScroll; break;
+    }
+    OnHScroll(code, bar->sliderPosition(), bar);
+}
+
+void CEffectPanel::OnHScroll(ScrollCode code, int position, QScrollBar* bar) {
+    const Bound* b = Find(bar);
+    if (!b || !HasRecord()) return;
+    const int64_t old = bar->value();
+    const int64_t step = g_config.sliderStep;
+    int64_t pos = old;
+    switch (code) {
+        case ScrollCode::LineLeft: pos = old - step; break;
+        case ScrollCode::LineRight: pos = old + step; break;
+        case ScrollCode::PageLeft: pos = old - 10 * step; break;
+        case ScrollCode::PageRight: pos = old + 10 * step; break;
+        case ScrollCode::ThumbTrack: pos = position; break;
+        default: break;
+    }
+    pos = std::clamp<int64_t>(pos, bar->minimum(), bar->maximum());
+    {
+        ExchangeGuard guard(*this);
+        bar->setSliderPosition(static_cast<int>(pos));
+        bar->setValue(static_cast<int>(pos));
+        Word(*b->spec) = static_cast<int32_t>(pos);
+        b->edit->setText(QString::asprintf("%d", static_cast<int32_t>(pos)));
+    }
+    if (pos != old) Apply();
+}
+
+void CEffectPanel::OnEditUpdate(QLineEdit* edit) {
+    if (Exchanging() || !HasRecord()) return;
+    auto it = std::find_if(m_bound.begin(), m_bound.end(), [edit](const Bound& b) { return b.edit == edit; });
+    if (it == m_bound.end()) return;
+    auto* bar = static_cast<QScrollBar*>(it->widget);
+    const int32_t value = static_cast<int32_t>(
+        std::clamp<int64_t>(LeadingInteger(edit->text()), bar->minimum(), bar->maximum()));
+    {
+        ExchangeGuard guard(*this);
+        bar->setValue(value);
+    }
+    Word(*it->spec) = value;
+    Apply();
+}
+
+void CEffectPanel::OnBlendChanged() {
+    if (Exchanging() || !HasRecord()) return;
+    for (const Bound& b : m_bound) {
+        if (b.spec->kind != Ctl::BlendCombo) continue;
+        const QString text = static_cast<QComboBox*>(b.widget)->currentText();
+        for (int i = 0; i < kBlendModeCount; ++i)
+            if (text == QLatin1String(g_blendNames[i])) {
+                Word(*b.spec) = g_blendCodes[i];
+                Apply();
+                return;
+            }
+    }
+}
+
+void CEffectPanel::OnBufferChanged(QComboBox* combo) {
+    if (Exchanging() || !HasRecord()) return;
+    const Bound* b = Find(combo);
+    if (!b) return;
+    Word(*b->spec) = combo->currentIndex();
+    ApplyEnablingRules();
+    Apply();
+}
+
+void CEffectPanel::OnCheckClicked(QCheckBox* box) {
+    if (Exchanging() || !HasRecord()) return;
+    const Bound* b = Find(box);
+    if (!b) return;
+    Word(*b->spec) = box->isChecked() ? 1 : 0;
+    ApplyEnablingRules();
+    Apply();
+}
+
+QWidget* CEffectPanel::Control(int id) const {
+    for (const Bound& b : m_bound) {
+        if (b.spec->id == id) return b.widget;
+        if (b.edit && b.spec->editId == id) return b.edit;
+    }
+    return nullptr;
+}
+
+const CEffectPanel::Bound* CEffectPanel::Find(const QWidget* w) const {
+    for (const Bound& b : m_bound)
+        if (b.widget == w) return &b;
+    return nullptr;
+}
+
+int32_t& CEffectPanel::Word(const ControlSpec& c) { return (*WorkingCopy())[c.word]; }
+
+namespace {
+constexpr ControlSpec kBlankControls[] = {Text(1014, "Blank Page.")};
+constexpr PanelSpec kBlankSpec{"CBlankDlg", 0, 142, 0, 0, kBlankControls, {}};
+}  // namespace
+
+CBlankDlg::CBlankDlg() : CEffectPanel("CBlankDlg", &kBlankSpec) {}
+
+void CConnectBufferDlg::ApplyEnablingRules() {
+    auto* mask = static_cast<QComboBox*>(Control(1126));
+    if (QWidget* blend = Control(1030)) blend->setEnabled(!mask || mask->currentIndex() <= 0);
+}

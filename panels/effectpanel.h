@@ -1,0 +1,111 @@
+// A parameter panel: a child window of the main window that edits one
+// script entry of its kind. The panel host drives the protocol explicitly
+// (OnShowWindow when a panel is shown), so it does not depend on when the
+// window system delivers show events. Handlers are connected to
+// user-driven signals only, and a guard keeps values the panel writes into
+// its own controls from re-entering them.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "paneltable.h"
+#include "record.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QScrollBar;
+
+// Scroll codes of the horizontal-scroll handler.
+enum class ScrollCode { LineLeft, LineRight, PageLeft, PageRight, ThumbPosition, ThumbTrack, Left, Right, EndScroll };
+
+// Dialog units of the panel templates: 1.5 x 1.625 pixels.
+QRect DialogUnitsToPixels(int x, int y, int w, int h);
+
+class CEffectPanel : public QWidget {
+    Q_OBJECT
+public:
+    // spec may be nullptr: a panel without record and controls.
+    CEffectPanel(const char* className, const PanelSpec* spec);
+    ~CEffectPanel() override;
+
+    // Creates the window as a hidden child of parent, with the controls of
+    // its template; OnInitDialog runs during creation.
+    void Create(QWidget* parent);
+
+    virtual bool OnInitDialog();
+    // The window-shown message: creates the record while adding, loads the
+    // working copy and the controls.
+    virtual void OnShowWindow(bool show, int status = 0);
+    void Apply();
+    void OnHScroll(ScrollCode code, int position, QScrollBar* bar);
+    void OnEditUpdate(QLineEdit* edit);
+    void OnBlendChanged();
+    void OnBufferChanged(QComboBox* combo);
+    void OnCheckClicked(QCheckBox* box);
+    // Enter and Esc never end a panel.
+    virtual void OnOK() {}
+    virtual void OnCancel() {}
+
+    const PanelSpec* Spec() const { return m_spec; }
+    bool HasRecord() const { return m_spec && m_spec->recordBytes > 0; }
+    EffectRecord* DefaultRecord() { return RecordIn(m_default); }
+    EffectRecord* WorkingCopy() { return RecordIn(m_working); }
+    // The control with this id, or nullptr.
+    QWidget* Control(int id) const;
+
+protected:
+    // The panel's enabling rules; run when loaded and after a combo or
+    // check box changes.
+    virtual void ApplyEnablingRules() {}
+    // True while the panel writes its own controls.
+    bool Exchanging() const { return m_exchanging > 0; }
+
+private:
+    struct Bound {
+        const ControlSpec* spec;
+        QWidget* widget;
+        QLineEdit* edit;  // sliders
+    };
+    static EffectRecord* RecordIn(std::vector<int32_t>& words) {
+        return words.empty() ? nullptr : reinterpret_cast<EffectRecord*>(words.data());
+    }
+    void BuildControls();
+    void LoadControls();
+    const Bound* Find(const QWidget* w) const;
+    int32_t& Word(const ControlSpec& c);
+    void OnScrollAction(QScrollBar* bar, int action);
+
+    const PanelSpec* m_spec;
+    std::vector<int32_t> m_default;
+    std::vector<int32_t> m_working;
+    std::vector<Bound> m_bound;
+    int m_exchanging = 0;
+    friend class ExchangeGuard;
+};
+
+// The Blank panel: one static text, no record.
+class CBlankDlg : public CEffectPanel {
+    Q_OBJECT
+public:
+    CBlankDlg();
+    bool OnInitDialog() override { return true; }
+    void OnShowWindow(bool, int = 0) override {}
+};
+
+// Connect Buffer: the blend combo is enabled only while no mask is chosen.
+class CConnectBufferDlg : public CEffectPanel {
+    Q_OBJECT
+public:
+    explicit CConnectBufferDlg(const PanelSpec* spec) : CEffectPanel("CConnectBufferDlg", spec) {}
+
+protected:
+    void ApplyEnablingRules() override;
+};
+
+// Allocates the record of a new entry; tests replace it to see the
+// out-of-memory path.
+using RecordAllocator = EffectRecord* (*)(size_t bytes);
+extern RecordAllocator g_panelRecordAllocator;

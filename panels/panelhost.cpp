@@ -1,0 +1,77 @@
+#include "panelhost.h"
+
+#include <QWidget>
+#include <cstring>
+#include <string>
+
+#include "catalogue.h"
+#include "defaults.h"
+#include "effectpanel.h"
+
+std::vector<CEffectPanel*> g_panels;
+uint8_t g_addFailed = 0;
+uint8_t g_treeEffectSelected = 0;
+
+namespace {
+
+// "C" + the effect's name without blanks + "Dlg".
+std::string PanelClassName(int position) {
+    std::string name = "C";
+    for (const char* c = g_effectNames[position]; *c; ++c)
+        if (*c != ' ') name += *c;
+    return name + "Dlg";
+}
+
+CEffectPanel* NewPanel(int position) {
+    if (position == 0) return new CBlankDlg;
+    const PanelSpec* spec = FindPanelSpec(position);
+    if (spec && std::strcmp(spec->className, "CConnectBufferDlg") == 0) return new CConnectBufferDlg(spec);
+    if (spec) return new CEffectPanel(spec->className, spec);
+    // Kinds whose panel is not built yet: an empty panel without record.
+    return new CEffectPanel(PanelClassName(position).c_str(), nullptr);
+}
+
+}  // namespace
+
+void CreateEffectPanels(QWidget* mainWindow, QWidget* groupBox1001) {
+    DestroyEffectPanels();
+    ResetDefaultRecords();
+    for (int p = 0; p < kCatalogueSize; ++p) g_panels.push_back(NewPanel(p));
+    QPoint origin(0, 0);
+    if (groupBox1001)
+        origin = mainWindow && mainWindow->isAncestorOf(groupBox1001) ? groupBox1001->mapTo(mainWindow, QPoint(0, 0))
+                                                                      : groupBox1001->pos();
+    for (CEffectPanel* panel : g_panels) {
+        panel->Create(mainWindow);
+        panel->move(origin + QPoint(2, 9));
+        // A main window that goes first takes its panels with it.
+        QObject::connect(panel, &QObject::destroyed, [panel] {
+            for (CEffectPanel*& p : g_panels)
+                if (p == panel) p = nullptr;
+        });
+    }
+}
+
+void DestroyEffectPanels() {
+    std::vector<CEffectPanel*> panels;
+    panels.swap(g_panels);
+    for (CEffectPanel* panel : panels) delete panel;
+}
+
+void ShowEffectPanel(const char* name) {
+    if (!name || !*name) return;
+    for (CEffectPanel* panel : g_panels)
+        if (panel && !panel->isHidden()) {
+            panel->hide();
+            panel->OnShowWindow(false);
+        }
+    for (size_t p = 0; p < g_panels.size() && p < static_cast<size_t>(kCatalogueSize); ++p) {
+        if (std::strcmp(g_effectNames[p], name) != 0) continue;
+        CEffectPanel* panel = g_panels[p];
+        if (!panel) continue;
+        panel->OnShowWindow(true);
+        panel->show();
+        panel->repaint();
+    }
+    if (std::strcmp(name, "Blank") == 0) g_treeEffectSelected = 0;
+}

@@ -1,0 +1,28 @@
+// The panel host: creates the sixty-one parameter panels (index = catalogue
+// position, 0 the Blank panel) as hidden children of the main window, shows
+// the one of the entry being edited and destroys them at exit.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class QWidget;
+class CEffectPanel;
+
+extern std::vector<CEffectPanel*> g_panels;
+// Set by the panel being shown when the record of a new entry cannot be
+// allocated; the main window reports it.
+extern uint8_t g_addFailed;
+// The effects tree's selection is an effect, not a category; cleared when
+// the Blank panel is shown.
+extern uint8_t g_treeEffectSelected;
+
+// Creates every panel and its default record (g_defaultRecords is refilled);
+// each panel's top-left corner lies 2 pixels right of and 9 pixels below the
+// top-left corner of groupBox1001, in mainWindow's coordinates.
+void CreateEffectPanels(QWidget* mainWindow, QWidget* groupBox1001);
+// Hides every panel, then shows and loads the panel of the effect with this
+// catalogue name ("Blank" for none). While g_addingEffect is 1 the panel
+// first appends a new record at g_effectCount. An empty name does nothing.
+void ShowEffectPanel(const char* name);
+void DestroyEffectPanels();

@@ -1,0 +1,636 @@
+// The panel host and the table-driven panels, driven as a user would: key
+// clicks into the edits, scroll bar actions, mouse clicks on check boxes and
+// keyboard selection in combos. Renders are counted through the engine
+// host's view hand-over.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "catalogue.h"
+#include "composite.h"
+#include "config.h"
+#include "defaults.h"
+#include "descriptor.h"
+#include "effectpanel.h"
+#include "host.h"
+#include "imagestore.h"
+#include "panelhost.h"
+#include "random.h"
+#include "render.h"
+
+namespace {
+
+class CountingHost : public EngineHost {
+public:
+    int renders = 0;
+    void PresentView() override { ++renders; }
+};
+
+// The panels of the buffer, Sprites, adjustment, stroke and curve kinds.
+std::vector<const PanelSpec*> TablePanels() {
+    std::vector<const PanelSpec*> specs;
+    for (int p = 0; p < kCatalogueSize; ++p)
+        if (const PanelSpec* s = FindPanelSpec(p)) specs.push_back(s);
+    return specs;
+}
+
+template <class T>
+T* Ctrl(CEffectPanel* panel, int id) {
+    return panel->findChild<T*>(QStringLiteral("id%1").arg(id));
+}
+
+void ClearScript() {
+    for (EffectRecord* r : g_effectList) FreeRecord(r);
+    g_effectList.clear();
+    g_effectCount = 0;
+    g_currentEffect = 0;
+    g_addingEffect = 0;
+}
+
+class PanelsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        InitBlendTables();
+        SetCanvas(64, 32);
+        ResetRandomGenerators();
+        g_randomGenerator = 1;
+        g_config.autoGenerate = 1;
+        g_config.sliderStep = 1;
+        g_fullRender = 1;
+        SetHost(&host);
+        main = std::make_unique<QWidget>();
+        main->resize(800, 600);
+        box = new QGroupBox(main.get());
+        box->setGeometry(279, 10, 290, 502);
+        main->show();
+        CreateEffectPanels(main.get(), box);
+        ClearScript();
+        host.renders = 0;
+    }
+    void TearDown() override {
+        DestroyEffectPanels();
+        main.reset();
+        ClearScript();
+        SetHost(nullptr);
+    }
+    static void SetCanvas(int w, int h) {
+        g_bufferCount = 3;
+        ASSERT_FALSE(AllocImageStore(w, h));  // true reports a failure
+    }
+    // Makes rec the only committed entry and shows its panel.
+    CEffectPanel* Edit(const EffectRecord* rec) {
+        ClearScript();
+        g_effectList.push_back(CloneRecord(rec));
+        g_effectCount = 1;
+        g_currentEffect = 0;
+        const int pos = FindCataloguePosition(rec->effectId);
+        ShowEffectPanel(g_effectNames[pos]);
+        return g_panels[static_cast<size_t>(pos)];
+    }
+    const EffectRecord& Entry(int i = 0) { return *g_effectList[static_cast<size_t>(i)]; }
+
+    CountingHost host;
+    std::unique_ptr<QWidget> main;
+    QGroupBox* box = nullptr;
+};
+
+// --- The host -------------------------------------------------------------
+
+TEST_F(PanelsTest, HostCreatesEveryPanelHiddenAtTheGroupBox) {
+    ASSERT_EQ(g_panels.size(), 61u);
+    for (int p = 0; p < kCatalogueSize; ++p) {
+        CEffectPanel* panel = g_panels[static_cast<size_t>(p)];
+        std::string expected = "C";
+        for (const char* c = g_effectNames[p]; *c; ++c)
+            if (*c != ' ') expected += *c;
+        expected += "Dlg";
+        if (const PanelSpec* s = FindPanelSpec(p)) expected = s->className;  // "CMoveToBufferDlg"
+        EXPECT_EQ(panel->objectName().toStdString(), expected) << p;
+        EXPECT_EQ(panel->parentWidget(), main.get());
+        EXPECT_TRUE(panel->isHidden());
+        EXPECT_EQ(panel->pos(), QPoint(281, 19));
+        EXPECT_EQ(panel->size(), QSize(285, 502));
+    }
+    EXPECT_EQ(Ctrl<QLabel>(g_panels[0], 1014)->text(), "Blank Page.");
+    EXPECT_EQ(Ctrl<QLabel>(g_panels[56], 1014)->text(), "No Controls.");
+    EXPECT_EQ(Ctrl<QLabel>(g_panels[52], 1014)->text(), "No Controls.");
+    EXPECT_FALSE(g_panels[9]->HasRecord());  // a kind whose panel is not built here
+    EXPECT_TRUE(g_panels[9]->children().isEmpty());
+}
+
+TEST_F(PanelsTest, ShowingHidesTheOthersAndReloadsTheShownPanel) {
+    g_treeEffectSelected = 1;
+    ShowEffectPanel("");
+    for (CEffectPanel* p : g_panels) EXPECT_TRUE(p->isHidden());
+    ShowEffectPanel("Blank");
+    EXPECT_FALSE(g_panels[0]->isHidden());
+    EXPECT_EQ(g_treeEffectSelected, 0);
+
+    g_treeEffectSelected = 1;
+    EffectRecord* lines = g_panels[1]->DefaultRecord();
+    CEffectPanel* panel = Edit(lines);
+    EXPECT_EQ(g_treeEffectSelected, 1);
+    for (int p = 0; p < kCatalogueSize; ++p) EXPECT_EQ(g_panels[static_cast<size_t>(p)]->isHidden(), p != 1);
+    // The shown panel is shown again: it reloads the entry.
+    g_effectList[0]->words()[4] = 1234;
+    ShowEffectPanel("Lines");
+    EXPECT_EQ(Ctrl<QScrollBar>(panel, 1023)->value(), 1234);
+    EXPECT_EQ(Ctrl<QLineEdit>(panel, 1049)->text(), "1234");
+    EXPECT_EQ(host.renders, 0);
+}
+
+TEST_F(PanelsTest, TwoEntriesOfOneKindShowTheirOwnValues) {
+    ClearScript();
+    for (int amount : {11, 22}) {
+        EffectRecord* r = CloneRecord(g_panels[1]->DefaultRecord());
+        (*r)[4] = amount;
+        g_effectList.push_back(r);
+    }
+    g_effectCount = 2;
+    for (int i : {0, 1, 0}) {
+        g_currentEffect = i;
+        ShowEffectPanel("Lines");
+        EXPECT_EQ(Ctrl<QLineEdit>(g_panels[1], 1049)->text(), i == 0 ? "11" : "22");
+    }
+    // Editing touches only the current entry.
+    QScrollBar* amount = Ctrl<QScrollBar>(g_panels[1], 1023);
+    amount->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Entry(0)[4], 12);
+    EXPECT_EQ(Entry(1)[4], 22);
+}
+
+// --- Tables, default records and the engine's descriptors -----------------
+
+TEST_F(PanelsTest, TablesAgreeWithTheCatalogueAndTheDescriptors) {
+    int checkedWithEngine = 0;
+    for (const PanelSpec* s : TablePanels()) {
+        SCOPED_TRACE(s->className);
+        const EffectCatalogueEntry& e = g_effectCatalogue[s->position];
+        EXPECT_EQ(e.dialogId, s->dialogId);
+        EXPECT_EQ(e.effectId, s->effectId);
+        EXPECT_EQ(g_panels[static_cast<size_t>(s->position)]->objectName(), s->className);
+        const KindDesc* kind = FindKind(s->effectId);
+        if (kind) EXPECT_EQ(kind->sizeBytes, s->recordBytes);
+        auto checkWord = [&](int word, const char* name) {
+            EXPECT_GE(word, 3);
+            EXPECT_LE(word * 4 + 4, s->recordBytes);
+            if (!kind) return;
+            const WordDesc* d = FindWord(*kind, name);
+            ASSERT_NE(d, nullptr) << name;
+            EXPECT_EQ(d->index, word) << name;
+            ++checkedWithEngine;
+        };
+        CEffectPanel* panel = g_panels[static_cast<size_t>(s->position)];
+        const QRect inside = panel->rect();
+        std::vector<int> ids;
+        for (const ControlSpec& c : s->controls) {
+            if (c.word >= 0) checkWord(c.word, c.wordName);
+            QWidget* w = Ctrl<QWidget>(panel, c.id);
+            ASSERT_NE(w, nullptr) << c.id;
+            EXPECT_TRUE(inside.contains(w->geometry())) << c.id;
+            ids.push_back(c.id);
+            if (c.kind == Ctl::Slider) {
+                auto* edit = Ctrl<QLineEdit>(panel, c.editId);
+                ASSERT_NE(edit, nullptr);
+                EXPECT_EQ(edit->maxLength(), c.editChars);
+                EXPECT_EQ(edit->alignment(), Qt::AlignCenter);
+                EXPECT_EQ(static_cast<QScrollBar*>(w)->orientation(), Qt::Horizontal);
+                ids.push_back(c.editId);
+            }
+        }
+        for (const AddRule& r : s->addRules) checkWord(r.word, r.wordName);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "duplicate control id";
+    }
+    std::printf("words checked against engine descriptors: %d\n", checkedWithEngine);
+}
+
+TEST_F(PanelsTest, DefaultRecordsAreStoredInCatalogueOrder) {
+    int32_t pos = 0;
+    for (const PanelSpec* s : TablePanels()) {
+        SCOPED_TRACE(s->className);
+        ASSERT_LE(pos + s->recordBytes, g_defaultRecordsFill);
+        const auto* r = reinterpret_cast<const EffectRecord*>(g_defaultRecords.data() + pos);
+        EXPECT_EQ(r->effectId, s->effectId);
+        EXPECT_EQ(r->size, s->recordBytes);
+        EXPECT_EQ(r->disabled, 0);
+        if (const KindDesc* kind = FindKind(s->effectId)) {
+            std::vector<int32_t> expected(static_cast<size_t>(kind->sizeBytes) / 4);
+            BuildDefaultRecord(*kind, reinterpret_cast<EffectRecord*>(expected.data()));
+            EXPECT_EQ(std::memcmp(r, expected.data(), static_cast<size_t>(kind->sizeBytes)), 0);
+        }
+        EXPECT_EQ(FindDefaultRecord(s->effectId), r);
+        pos += s->recordBytes;
+    }
+    EXPECT_EQ(pos, g_defaultRecordsFill);
+    // Creating the panels again starts the store afresh.
+    CreateEffectPanels(main.get(), box);
+    EXPECT_EQ(pos, g_defaultRecordsFill);
+}
+
+// --- Every control of every panel -----------------------------------------
+
+// A value in [lo, hi - 1] that differs from control to control.
+int32_t Pick(int k, int lo, int hi) { return hi > lo ? lo + (k * 7 + 1) % (hi - lo) : lo; }
+
+TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
+    for (const PanelSpec* s : TablePanels()) {
+        SCOPED_TRACE(s->className);
+        CEffectPanel* panel = g_panels[static_cast<size_t>(s->position)];
+        // A record with a distinct in-range value behind every control.
+        std::vector<int32_t> words(static_cast<size_t>(s->recordBytes) / 4);
+        std::memcpy(words.data(), panel->DefaultRecord(), static_cast<size_t>(s->recordBytes));
+        int k = 0;
+        for (const ControlSpec& c : s->controls) {
+            ++k;
+            switch (c.kind) {
+                case Ctl::Slider: words[c.word] = Pick(k, EvaluateLimit(c.lo), EvaluateLimit(c.hi)); break;
+                case Ctl::BlendCombo: words[c.word] = g_blendCodes[1]; break;
+                case Ctl::BufferCombo: words[c.word] = 1; break;
+                case Ctl::MaskCombo: words[c.word] = 0; break;  // a mask would disable the blend combo
+                case Ctl::Check: words[c.word] = 1; break;
+                default: break;
+            }
+        }
+        host.renders = 0;
+        Edit(reinterpret_cast<EffectRecord*>(words.data()));
+        EXPECT_EQ(host.renders, 0) << "loading rendered";
+        k = 0;
+        for (const ControlSpec& c : s->controls) {
+            ++k;
+            SCOPED_TRACE(c.id);
+            QWidget* w = Ctrl<QWidget>(panel, c.id);
+            const int rendersBefore = host.renders;
+            switch (c.kind) {
+                case Ctl::Slider: {
+                    auto* bar = static_cast<QScrollBar*>(w);
+                    auto* edit = Ctrl<QLineEdit>(panel, c.editId);
+                    const int lo = EvaluateLimit(c.lo), hi = EvaluateLimit(c.hi);
+                    EXPECT_EQ(bar->minimum(), lo);
+                    EXPECT_EQ(bar->maximum(), hi);
+                    EXPECT_EQ(bar->value(), words[c.word]);
+                    EXPECT_EQ(edit->text().toInt(), words[c.word]);
+                    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+                    EXPECT_EQ(Entry()[c.word], words[c.word] + 1);
+                    EXPECT_EQ(edit->text().toInt(), words[c.word] + 1);
+                    EXPECT_EQ(host.renders, rendersBefore + 1);
+                    edit->selectAll();
+                    QTest::keyClicks(edit, "-42x");  // neither sign nor letters get in
+                    EXPECT_EQ(edit->text(), "42");
+                    EXPECT_EQ(Entry()[c.word], std::clamp(42, lo, hi));
+                    EXPECT_EQ(bar->value(), std::clamp(42, lo, hi));
+                    EXPECT_EQ(host.renders, rendersBefore + 3);  // one per keystroke that changed the text
+                    break;
+                }
+                case Ctl::BlendCombo: {
+                    auto* combo = static_cast<QComboBox*>(w);
+                    EXPECT_EQ(combo->count(), kBlendModeCount);
+                    EXPECT_EQ(combo->currentIndex(), 1);
+                    QTest::keyClick(combo, Qt::Key_Down);
+                    EXPECT_EQ(combo->currentText(), "Normal");
+                    EXPECT_EQ(Entry()[c.word], 12);
+                    EXPECT_EQ(host.renders, rendersBefore + 1);
+                    break;
+                }
+                case Ctl::BufferCombo:
+                case Ctl::MaskCombo: {
+                    auto* combo = static_cast<QComboBox*>(w);
+                    const bool mask = c.kind == Ctl::MaskCombo;
+                    ASSERT_EQ(combo->count(), 3 + mask);
+                    EXPECT_EQ(combo->itemText(0), mask ? "None" : "Buffer 1");
+                    EXPECT_EQ(combo->itemText(combo->count() - 1), "Buffer 3");
+                    EXPECT_EQ(combo->currentIndex(), words[c.word]);
+                    QTest::keyClick(combo, Qt::Key_Down);
+                    EXPECT_EQ(Entry()[c.word], words[c.word] + 1);
+                    EXPECT_EQ(host.renders, rendersBefore + 1);
+                    break;
+                }
+                case Ctl::Check: {
+                    auto* check = static_cast<QCheckBox*>(w);
+                    EXPECT_TRUE(check->isChecked());
+                    const QPoint onBox(6, check->height() / 2);
+                    QTest::mouseClick(check, Qt::LeftButton, {}, onBox);
+                    EXPECT_EQ(Entry()[c.word], 0);
+                    QTest::mouseClick(check, Qt::LeftButton, {}, onBox);
+                    EXPECT_EQ(Entry()[c.word], 1);
+                    EXPECT_EQ(host.renders, rendersBefore + 2);
+                    break;
+                }
+                default: break;
+            }
+        }
+    }
+}
+
+TEST_F(PanelsTest, EditAcceptsADigitAfterAMinusTheProgramWrote) {
+    EffectRecord* rec = CloneRecord(g_panels[1]->DefaultRecord());
+    (*rec)[12] = -5;
+    CEffectPanel* panel = Edit(rec);
+    FreeRecord(rec);
+    QLineEdit* edit = Ctrl<QLineEdit>(panel, 1057);
+    EXPECT_EQ(edit->text(), "-5");
+    edit->end(false);
+    QTest::keyClicks(edit, "0");
+    EXPECT_EQ(edit->text(), "-50");
+    EXPECT_EQ(Entry()[12], -50);
+}
+
+TEST_F(PanelsTest, TypingBeyondTheSliderStoresTheBoundAndKeepsTheText) {
+    struct Case {
+        const char* name;
+        int slider, edit, word;
+        const char* typed;
+        int stored;
+    } cases[] = {
+        {"Lines", 1019, 1053, 8, "999", 255},
+        {"Gamma Correction", 1006, 1048, 3, "0", 1},
+        {"Contrast", 1006, 1048, 3, "800", 500},
+        {"Lines", 1026, 1056, 11, "9999", 255},  // the transparency edit takes three characters
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int pos = FindCataloguePositionByName(c.name);
+        CEffectPanel* panel = Edit(g_panels[static_cast<size_t>(pos)]->DefaultRecord());
+        QLineEdit* edit = Ctrl<QLineEdit>(panel, c.edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(Entry()[c.word], c.stored);
+        EXPECT_EQ(Ctrl<QScrollBar>(panel, c.slider)->value(), c.stored);
+        EXPECT_EQ(edit->text().toStdString(), std::string(c.typed).substr(0, static_cast<size_t>(edit->maxLength())));
+    }
+}
+
+TEST_F(PanelsTest, ScrollStepsFollowTheConfiguredStep) {
+    g_config.sliderStep = 3;
+    EffectRecord* rec = CloneRecord(g_panels[1]->DefaultRecord());
+    (*rec)[4] = 100;
+    CEffectPanel* panel = Edit(rec);
+    FreeRecord(rec);
+    QScrollBar* bar = Ctrl<QScrollBar>(panel, 1023);  // Amount: 1..5000
+    struct Step {
+        QAbstractSlider::SliderAction action;
+        int expected;
+        int renders;
+    } steps[] = {
+        {QAbstractSlider::SliderSingleStepAdd, 103, 1}, {QAbstractSlider::SliderSingleStepSub, 100, 2},
+        {QAbstractSlider::SliderPageStepAdd, 130, 3},   {QAbstractSlider::SliderPageStepSub, 100, 4},
+        {QAbstractSlider::SliderToMaximum, 100, 4},     {QAbstractSlider::SliderToMinimum, 100, 4},
+    };
+    for (const Step& s : steps) {
+        bar->triggerAction(s.action);
+        EXPECT_EQ(bar->value(), s.expected);
+        EXPECT_EQ(Entry()[4], s.expected);
+        EXPECT_EQ(host.renders, s.renders);
+    }
+    // Dragging the thumb renders at every position change.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(4995);
+    bar->setSliderPosition(4995);
+    bar->setSliderDown(false);
+    EXPECT_EQ(Entry()[4], 4995);
+    EXPECT_EQ(host.renders, 5);
+    // Clamped to the range; a step that cannot move renders nothing.
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(Entry()[4], 5000);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Entry()[4], 5000);
+    EXPECT_EQ(host.renders, 6);
+    panel->OnHScroll(ScrollCode::PageLeft, 0, bar);
+    EXPECT_EQ(Entry()[4], 4970);
+    panel->OnHScroll(ScrollCode::ThumbPosition, 7, bar);
+    EXPECT_EQ(Entry()[4], 4970);
+    g_config.sliderStep = 1000;
+    panel->OnHScroll(ScrollCode::PageLeft, 0, bar);
+    EXPECT_EQ(Entry()[4], 1);
+    EXPECT_EQ(Ctrl<QLineEdit>(panel, 1049)->text(), "1");
+    EXPECT_EQ(host.renders, 8);
+}
+
+TEST_F(PanelsTest, CanvasRangesFollowANewImageStore) {
+    CEffectPanel* lines = Edit(g_panels[1]->DefaultRecord());
+    EXPECT_EQ(Ctrl<QScrollBar>(lines, 1027)->minimum(), -63);
+    EXPECT_EQ(Ctrl<QScrollBar>(lines, 1027)->maximum(), 63);
+    EXPECT_EQ(Ctrl<QScrollBar>(lines, 1029)->minimum(), -31);
+    EXPECT_EQ(Ctrl<QScrollBar>(lines, 1029)->maximum(), 31);
+    CEffectPanel* shifter = Edit(g_panels[59]->DefaultRecord());
+    for (int id : {1006, 1024, 1025}) EXPECT_EQ(Ctrl<QScrollBar>(shifter, id)->maximum(), 63);
+    for (int id : {1023, 1028, 1019}) EXPECT_EQ(Ctrl<QScrollBar>(shifter, id)->minimum(), -31);
+
+    SetCanvas(300, 200);
+    lines = Edit(g_panels[1]->DefaultRecord());
+    EXPECT_EQ(Ctrl<QScrollBar>(lines, 1027)->minimum(), -299);
+    EXPECT_EQ(Ctrl<QScrollBar>(lines, 1027)->maximum(), 299);
+    EXPECT_EQ(Ctrl<QScrollBar>(lines, 1029)->maximum(), 199);
+    EXPECT_EQ(Ctrl<QScrollBar>(lines, 1024)->maximum(), 299);  // Length: big - 1
+}
+
+TEST_F(PanelsTest, BlendComboRoundTrip) {
+    CEffectPanel* panel = g_panels[1];
+    QComboBox* combo = Ctrl<QComboBox>(panel, 1030);
+    for (int i = 0; i < kBlendModeCount; ++i) EXPECT_EQ(combo->itemText(i), g_blendNames[i]);
+    EffectRecord* rec = CloneRecord(panel->DefaultRecord());
+    for (int code = 0; code < 20; ++code) {
+        (*rec)[14] = code;
+        Edit(rec);
+        const int at = combo->currentIndex();
+        if (code > 17) {
+            EXPECT_EQ(at, -1) << code;
+        } else {
+            ASSERT_GE(at, 0) << code;
+            EXPECT_EQ(g_blendCodes[at], code);
+        }
+    }
+    (*rec)[14] = 12;
+    Edit(rec);
+    FreeRecord(rec);
+    EXPECT_EQ(combo->currentIndex(), 2);
+    EXPECT_EQ(combo->currentText(), "Normal");
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(Entry()[14], 2);  // "Screen"
+    QTest::keyClick(combo, Qt::Key_Up);
+    EXPECT_EQ(Entry()[14], 12);
+    EXPECT_EQ(host.renders, 2);
+}
+
+TEST_F(PanelsTest, BufferCombosFollowTheBufferCount) {
+    EffectRecord* rec = CloneRecord(g_panels[50]->DefaultRecord());
+    (*rec)[7] = 5;
+    CEffectPanel* panel = Edit(rec);
+    QComboBox* buffer = Ctrl<QComboBox>(panel, 1125);
+    QComboBox* mask = Ctrl<QComboBox>(panel, 1126);
+    QWidget* blend = Ctrl<QWidget>(panel, 1030);
+    EXPECT_EQ(buffer->count(), 3);
+    EXPECT_EQ(buffer->currentIndex(), -1);  // buffer 6 does not exist
+    EXPECT_EQ(mask->currentIndex(), 0);
+    EXPECT_TRUE(blend->isEnabled());
+    QTest::keyClick(mask, Qt::Key_Down);
+    EXPECT_EQ(Entry()[8], 1);
+    EXPECT_FALSE(blend->isEnabled());
+    QTest::keyClick(mask, Qt::Key_Up);
+    EXPECT_EQ(Entry()[8], 0);
+    EXPECT_TRUE(blend->isEnabled());
+    (*rec)[8] = 2;
+    Edit(rec);
+    EXPECT_FALSE(blend->isEnabled());  // also set on loading
+
+    g_bufferCount = 6;
+    ASSERT_FALSE(AllocImageStore(64, 32));
+    Edit(rec);
+    FreeRecord(rec);
+    EXPECT_EQ(buffer->count(), 6);
+    EXPECT_EQ(buffer->currentIndex(), 5);
+    EXPECT_EQ(buffer->itemText(5), "Buffer 6");
+    EXPECT_EQ(mask->count(), 7);
+}
+
+// --- Adding -----------------------------------------------------------------
+
+TEST_F(PanelsTest, AddingCreatesTheEntryFromTheDefault) {
+    struct Case {
+        const char* name;
+        int w, h;
+        std::vector<std::pair<int, int>> sized;  // word, value
+        std::vector<std::array<int, 3>> ranges;  // slider id, lo, hi
+    } cases[] = {
+        {"Rectangles", 256, 128, {{5, 32}, {6, 16}}, {{1024, 1, 255}, {1028, 1, 127}}},
+        {"Fibers", 100, 400, {{4, 50}, {5, 25}}, {{1023, 4, 200}, {1024, 1, 100}}},
+        {"Sprites", 300, 200, {{5, 75}}, {{1024, 1, 299}}},
+        {"Lines", 64, 32, {{5, 8}}, {}},
+        {"Circles", 64, 32, {{5, 8}}, {{1028, 0, 63}}},
+        {"Splines", 64, 32, {{7, 32}}, {{1025, 1, 64}}},
+        {"Worms", 64, 32, {{5, 32}}, {}},
+        {"Trees", 64, 32, {{5, 8}}, {{1024, 0, 63}}},
+        {"Points", 64, 32, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCanvas(c.w, c.h);
+        ClearScript();
+        // One committed entry; the new one goes behind it.
+        g_effectList.push_back(CloneRecord(g_panels[53]->DefaultRecord()));
+        g_effectCount = 1;
+        g_currentEffect = 1;
+        g_addingEffect = 1;
+        g_addFailed = 1;
+        ResetRandomGenerators();
+        g_randomGenerator = 1;
+        const int32_t variant = Random(32767);
+        ResetRandomGenerators();
+        host.renders = 0;
+        ShowEffectPanel(c.name);
+        EXPECT_EQ(host.renders, 0);
+        EXPECT_EQ(g_addFailed, 0);
+        ASSERT_EQ(g_effectList.size(), 2u);
+        const int pos = FindCataloguePositionByName(c.name);
+        CEffectPanel* panel = g_panels[static_cast<size_t>(pos)];
+        const EffectRecord& added = Entry(1);
+        EXPECT_EQ(&added, g_recordScratch);
+        EXPECT_EQ(added.effectId, g_effectCatalogue[pos].effectId);
+        EXPECT_EQ(added[3], variant);
+        for (auto [word, value] : c.sized) EXPECT_EQ(added[word], value) << word;
+        // The default record keeps what it handed out; the working copy is loaded.
+        EXPECT_EQ(std::memcmp(&added, panel->DefaultRecord(), static_cast<size_t>(added.size)), 0);
+        EXPECT_EQ(std::memcmp(&added, panel->WorkingCopy(), static_cast<size_t>(added.size)), 0);
+        EXPECT_EQ(Ctrl<QLineEdit>(panel, 1048)->text().toInt(), variant);
+        for (auto [id, lo, hi] : c.ranges) {
+            EXPECT_EQ(Ctrl<QScrollBar>(panel, id)->minimum(), lo) << id;
+            EXPECT_EQ(Ctrl<QScrollBar>(panel, id)->maximum(), hi) << id;
+        }
+    }
+}
+
+TEST_F(PanelsTest, EachAddedEffectGetsAFreshVariant) {
+    ResetRandomGenerators();
+    g_randomGenerator = 1;
+    const int32_t first = Random(32767), second = Random(32767);
+    ASSERT_NE(first, second);
+    ResetRandomGenerators();
+    for (int32_t expected : {first, second}) {
+        g_currentEffect = g_effectCount;
+        g_addingEffect = 1;
+        ShowEffectPanel("Lines");
+        EXPECT_EQ(Entry(g_effectCount)[3], expected);
+        ++g_effectCount;  // Add
+    }
+    EXPECT_EQ((*g_panels[1]->DefaultRecord())[3], second);
+    EXPECT_EQ(Entry(0)[3], first);
+}
+
+TEST_F(PanelsTest, AddingWithoutRulesCopiesTheDefaultUnchanged) {
+    for (const char* name : {"Gamma Correction", "Shifter", "Inversion", "Clear Image", "Connect Buffer"}) {
+        SCOPED_TRACE(name);
+        ClearScript();
+        g_addingEffect = 1;
+        const int pos = FindCataloguePositionByName(name);
+        CEffectPanel* panel = g_panels[static_cast<size_t>(pos)];
+        std::vector<uint8_t> before(panel->DefaultRecord()->bytes(),
+                                    panel->DefaultRecord()->bytes() + panel->DefaultRecord()->size);
+        ShowEffectPanel(name);
+        ASSERT_EQ(g_effectList.size(), 1u);
+        EXPECT_EQ(std::memcmp(&Entry(), before.data(), before.size()), 0);
+        EXPECT_EQ(std::memcmp(panel->DefaultRecord(), before.data(), before.size()), 0);
+    }
+    EXPECT_EQ(host.renders, 0);
+}
+
+TEST_F(PanelsTest, AFailedAllocationLeavesTheScriptAndTheControls) {
+    EffectRecord* rec = CloneRecord(g_panels[1]->DefaultRecord());
+    (*rec)[4] = 777;
+    Edit(rec);
+    FreeRecord(rec);
+    g_panelRecordAllocator = [](size_t) -> EffectRecord* { return nullptr; };
+    g_currentEffect = 1;
+    g_addingEffect = 1;
+    ShowEffectPanel("Lines");
+    g_panelRecordAllocator = AllocRecord;
+    EXPECT_EQ(g_addFailed, 1);
+    EXPECT_EQ(g_effectList.size(), 1u);
+    EXPECT_EQ(Ctrl<QLineEdit>(g_panels[1], 1049)->text(), "777");
+    EXPECT_EQ(host.renders, 0);
+}
+
+TEST_F(PanelsTest, PanelsWithoutControlsNeverRender) {
+    for (int pos : {52, 56}) {
+        CEffectPanel* panel = Edit(g_panels[static_cast<size_t>(pos)]->DefaultRecord());
+        EXPECT_EQ(panel->findChildren<QWidget*>().size(), 1);
+        EXPECT_EQ(std::memcmp(panel->WorkingCopy(), &Entry(), 16), 0);
+    }
+    EXPECT_EQ(host.renders, 0);
+}
+
+TEST_F(PanelsTest, ApplyMendsAShortEntry) {
+    // A hand-made Lines record that stops after word 5.
+    EffectRecord* shortRec = AllocRecord(24);
+    shortRec->effectId = 1;
+    (*shortRec)[4] = 9;
+    CEffectPanel* panel = Edit(shortRec);
+    FreeRecord(shortRec);
+    EXPECT_EQ(Ctrl<QLineEdit>(panel, 1049)->text(), "9");
+    Ctrl<QScrollBar>(panel, 1023)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Entry().size, 76);
+    EXPECT_EQ(Entry()[4], 10);
+    EXPECT_EQ(Entry()[17], (*panel->DefaultRecord())[17]);
+    EXPECT_EQ(host.renders, 1);
+}
+
+TEST_F(PanelsTest, DestroyingEmptiesTheHostAndSurvivesAnEarlierMainWindowEnd) {
+    DestroyEffectPanels();
+    EXPECT_TRUE(g_panels.empty());
+    CreateEffectPanels(main.get(), box);
+    main.reset();
+    for (CEffectPanel* p : g_panels) EXPECT_EQ(p, nullptr);
+    ShowEffectPanel("Lines");
+    DestroyEffectPanels();
+    EXPECT_TRUE(g_panels.empty());
+}
+
+}  // namespace
