@@ -9,24 +9,19 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "catalogue.h"
 #include "config.h"
 #include "defaults.h"
 #include "descriptor.h"
+#include "dialog.h"
 #include "imagestore.h"
 #include "panelhost.h"
 #include "random.h"
 #include "render.h"
 
 RecordAllocator g_panelRecordAllocator = AllocRecord;
-
-QRect DialogUnitsToPixels(int x, int y, int w, int h) {
-    auto px = [](int du, double scale) { return static_cast<int>(std::lround(du * scale)); };
-    return QRect(px(x, 1.5), px(y, 1.625), px(w, 1.5), px(h, 1.625));
-}
 
 // Counts the panel's own writes into its controls; handlers ignore the
 // notifications that arrive meanwhile.
@@ -73,8 +68,6 @@ int64_t LeadingInteger(const QString& text) {
 constexpr int kPanelWidth = 190, kPanelHeight = 309;
 constexpr int kLeft = 10, kInner = 168;
 
-QString Id(int id) { return QStringLiteral("id%1").arg(id); }
-
 void FillBufferCombo(QComboBox* combo, bool withNone) {
     combo->clear();
     if (withNone) combo->addItem(QStringLiteral("None"));
@@ -103,9 +96,10 @@ CEffectPanel::~CEffectPanel() = default;
 
 void CEffectPanel::Create(QWidget* parent) {
     setParent(parent);
+    setFont(platform::DialogFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
-    resize(DialogUnitsToPixels(0, 0, kPanelWidth, kPanelHeight).size());
+    resize(platform::DluRect(0, 0, kPanelWidth, kPanelHeight).size());
     hide();
     BuildControls();
     OnInitDialog();
@@ -118,7 +112,7 @@ void CEffectPanel::BuildControls() {
     int boxTop = 0;
     auto closeBox = [&] {
         if (!box) return;
-        box->setGeometry(DialogUnitsToPixels(4, boxTop, kPanelWidth - 8, y - boxTop + 3));
+        box->setGeometry(platform::DluRect(4, boxTop, kPanelWidth - 8, y - boxTop + 3));
         box->lower();
         y += 6;
         box = nullptr;
@@ -140,20 +134,20 @@ void CEffectPanel::BuildControls() {
                 y += 10;
                 break;
             case Ctl::Text:
-                w = label(c.label, DialogUnitsToPixels(kLeft, y, kInner, 8));
+                w = label(c.label, platform::DluRect(kLeft, y, kInner, 8));
                 y += 12;
                 break;
             case Ctl::Slider: {
-                if (c.label) label(c.label, DialogUnitsToPixels(kLeft, y, 110, 8));
+                if (c.label) label(c.label, platform::DluRect(kLeft, y, 110, 8));
                 edit = new QLineEdit(this);
-                edit->setObjectName(Id(c.editId));
-                edit->setGeometry(DialogUnitsToPixels(kLeft + kInner - 28, y, 28, 8));
+                platform::SetControlId(edit, c.editId);
+                edit->setGeometry(platform::DluRect(kLeft + kInner - 28, y, 28, 8));
                 edit->setAlignment(Qt::AlignCenter);
                 edit->setMaxLength(c.editChars);
                 edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edit));
                 edit->installEventFilter(new DigitKeysOnly(edit));
                 auto* bar = new QScrollBar(Qt::Horizontal, this);
-                bar->setGeometry(DialogUnitsToPixels(kLeft, y + 8, kInner, 7));
+                bar->setGeometry(platform::DluRect(kLeft, y + 8, kInner, 7));
                 w = bar;
                 connect(bar, &QAbstractSlider::actionTriggered, this,
                         [this, bar](int action) { OnScrollAction(bar, action); });
@@ -166,12 +160,12 @@ void CEffectPanel::BuildControls() {
             case Ctl::MaskCombo: {
                 int x = kLeft;
                 if (c.label) {
-                    label(c.label, DialogUnitsToPixels(x, y + 2, 66, 8));
+                    label(c.label, platform::DluRect(x, y + 2, 66, 8));
                     x += 68;
                 }
                 auto* combo = new QComboBox(this);
-                combo->setGeometry(DialogUnitsToPixels(x, y, c.kind == Ctl::BlendCombo ? 90 : 56, 12));
-                if (c.trailer) label(c.trailer, DialogUnitsToPixels(x + 60, y + 2, 48, 8));
+                combo->setGeometry(platform::DluRect(x, y, c.kind == Ctl::BlendCombo ? 90 : 56, 12));
+                if (c.trailer) label(c.trailer, platform::DluRect(x + 60, y + 2, 48, 8));
                 w = combo;
                 if (c.kind == Ctl::BlendCombo)
                     connect(combo, &QComboBox::activated, this, [this] { OnBlendChanged(); });
@@ -182,14 +176,14 @@ void CEffectPanel::BuildControls() {
             }
             case Ctl::Check: {
                 auto* check = new QCheckBox(QString::fromLatin1(c.label), this);
-                check->setGeometry(DialogUnitsToPixels(kLeft, y, 80, 10));
+                check->setGeometry(platform::DluRect(kLeft, y, 80, 10));
                 connect(check, &QCheckBox::clicked, this, [this, check] { OnCheckClicked(check); });
                 w = check;
                 y += 11;
                 break;
             }
         }
-        w->setObjectName(Id(c.id));
+        platform::SetControlId(w, c.id);
         m_bound.push_back({&c, w, edit});
     }
     closeBox();

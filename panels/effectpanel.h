@@ -21,9 +21,6 @@ class QScrollBar;
 // Scroll codes of the horizontal-scroll handler.
 enum class ScrollCode { LineLeft, LineRight, PageLeft, PageRight, ThumbPosition, ThumbTrack, Left, Right, EndScroll };
 
-// Dialog units of the panel templates: 1.5 x 1.625 pixels.
-QRect DialogUnitsToPixels(int x, int y, int w, int h);
-
 class CEffectPanel : public QWidget {
     Q_OBJECT
 public:

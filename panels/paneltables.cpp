@@ -25,20 +25,36 @@ constexpr Limit kBig = Canvas(Dim::Big, 1, 0);
         Slider(g, g + 34, "Green:", w + 1, "green", 0, 255),  \
         Slider(b, b + 34, "Blue:", w + 2, "blue", 0, 255)
 
-constexpr ControlSpec kLines[] = {
-    Group(1001, "Controls:"),
-    VARIANT,
-    Slider(1023, 1049, "Amount:", 4, "amount", 1, 5000),
-    Slider(1024, 1050, "Length:", 5, "length", Fixed(1), kBigLess1),
-    Slider(1032, 1075, "Step:", 18, "step", 1, 255),
-    Slider(1028, 1051, "Angle:", 6, "angle", 0, 359),
-    Slider(1025, 1052, "Thickness:", 7, "thickness", 1, 64),
-    Slider(1031, 1073, "Hardness:", 17, "hardness", 1, 100),
-    RGB(1019, 1020, 1021, 8),
-    Check(1018, "Fixed Colors", 15, "fixedColors"),
-    Check(1044, "Lock", 16, "lock"),
-    GENERATOR_COMMON(11),
-};
+// Lines, Circles and Rectangles share one layout; the sliders 1024 and 1028
+// and the check box 1044 differ.
+constexpr std::array<ControlSpec, 18> LinesLayout(ControlSpec size, ControlSpec second, ControlSpec check) {
+    return {
+        Group(1001, "Controls:"),
+        VARIANT,
+        Slider(1023, 1049, "Amount:", 4, "amount", 1, 5000),
+        size,
+        Slider(1032, 1075, "Step:", 18, "step", 1, 255),
+        second,
+        Slider(1025, 1052, "Thickness:", 7, "thickness", 1, 64),
+        Slider(1031, 1073, "Hardness:", 17, "hardness", 1, 100),
+        RGB(1019, 1020, 1021, 8),
+        Check(1018, "Fixed Colors", 15, "fixedColors"),
+        check,
+        GENERATOR_COMMON(11),
+    };
+}
+
+constexpr auto kLines = LinesLayout(Slider(1024, 1050, "Length:", 5, "length", Fixed(1), kBigLess1),
+                                    Slider(1028, 1051, "Angle:", 6, "angle", 0, 359),
+                                    Check(1044, "Lock", 16, "lock"));
+constexpr auto kCircles =
+    LinesLayout(Slider(1024, 1050, "Max Radius:", 5, "maxRadius", Fixed(1), kBigLess1),
+                Slider(1028, 1051, "Additional Value:", 6, "additionalValue", Fixed(0), kBigLess1),
+                Check(1044, "Filled", 16, "filled"));
+constexpr auto kRectangles =
+    LinesLayout(Slider(1024, 1050, "Width:", 5, "width", Fixed(1), Canvas(Dim::Width, 1, -1)),
+                Slider(1028, 1051, "Height:", 6, "height", Fixed(1), Canvas(Dim::Height, 1, -1)),
+                Check(1044, "Filled", 16, "filled"));
 
 constexpr ControlSpec kPoints[] = {
     Group(1001, "Controls:"),
@@ -49,36 +65,6 @@ constexpr ControlSpec kPoints[] = {
     RGB(1019, 1020, 1021, 6),
     Check(1018, "Fixed Colors", 13, "fixedColors"),
     GENERATOR_COMMON(9),
-};
-
-constexpr ControlSpec kCircles[] = {
-    Group(1001, "Controls:"),
-    VARIANT,
-    Slider(1023, 1049, "Amount:", 4, "amount", 1, 5000),
-    Slider(1024, 1050, "Max Radius:", 5, "maxRadius", Fixed(1), kBigLess1),
-    Slider(1032, 1075, "Step:", 18, "step", 1, 255),
-    Slider(1028, 1051, "Additional Value:", 6, "additionalValue", Fixed(0), kBigLess1),
-    Slider(1025, 1052, "Thickness:", 7, "thickness", 1, 64),
-    Slider(1031, 1073, "Hardness:", 17, "hardness", 1, 100),
-    RGB(1019, 1020, 1021, 8),
-    Check(1018, "Fixed Colors", 15, "fixedColors"),
-    Check(1044, "Filled", 16, "filled"),
-    GENERATOR_COMMON(11),
-};
-
-constexpr ControlSpec kRectangles[] = {
-    Group(1001, "Controls:"),
-    VARIANT,
-    Slider(1023, 1049, "Amount:", 4, "amount", 1, 5000),
-    Slider(1024, 1050, "Width:", 5, "width", Fixed(1), Canvas(Dim::Width, 1, -1)),
-    Slider(1032, 1075, "Step:", 18, "step", 1, 255),
-    Slider(1028, 1051, "Height:", 6, "height", Fixed(1), Canvas(Dim::Height, 1, -1)),
-    Slider(1025, 1052, "Thickness:", 7, "thickness", 1, 64),
-    Slider(1031, 1073, "Hardness:", 17, "hardness", 1, 100),
-    RGB(1019, 1020, 1021, 8),
-    Check(1018, "Fixed Colors", 15, "fixedColors"),
-    Check(1044, "Filled", 16, "filled"),
-    GENERATOR_COMMON(11),
 };
 
 constexpr ControlSpec kSplines[] = {
