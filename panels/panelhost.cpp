@@ -9,8 +9,6 @@
 #include "effectpanel.h"
 
 std::vector<CEffectPanel*> g_panels;
-uint8_t g_addFailed = 0;
-uint8_t g_treeEffectSelected = 0;
 
 namespace {
 

@@ -10,6 +10,8 @@ class QWidget;
 class CEffectPanel;
 
 extern std::vector<CEffectPanel*> g_panels;
+
+// Script editing state owned (defined) by the main window; the panels use it.
 // Set by the panel being shown when the record of a new entry cannot be
 // allocated; the main window reports it.
 extern uint8_t g_addFailed;

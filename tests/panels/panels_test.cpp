@@ -27,6 +27,10 @@
 #include "random.h"
 #include "render.h"
 
+// The main window owns the script editing state; these tests stand in for it.
+uint8_t g_addFailed = 0;
+uint8_t g_treeEffectSelected = 0;
+
 namespace {
 
 class CountingHost : public EngineHost {
@@ -329,6 +333,19 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
             }
         }
     }
+}
+
+TEST_F(PanelsTest, ValuesTheProgramWritesNeverReachTheHandlers) {
+    for (int pos : {1, 12, 50}) {
+        CEffectPanel* panel = Edit(g_panels[static_cast<size_t>(pos)]->DefaultRecord());
+        const std::vector<uint8_t> before(Entry().bytes(), Entry().bytes() + Entry().size);
+        for (QScrollBar* bar : panel->findChildren<QScrollBar*>()) bar->setValue(bar->maximum());
+        for (QLineEdit* edit : panel->findChildren<QLineEdit*>()) edit->setText("3");
+        for (QComboBox* combo : panel->findChildren<QComboBox*>()) combo->setCurrentIndex(combo->count() - 1);
+        for (QCheckBox* check : panel->findChildren<QCheckBox*>()) check->setChecked(!check->isChecked());
+        EXPECT_EQ(std::memcmp(&Entry(), before.data(), before.size()), 0) << pos;
+    }
+    EXPECT_EQ(host.renders, 0);
 }
 
 TEST_F(PanelsTest, EditAcceptsADigitAfterAMinusTheProgramWrote) {
