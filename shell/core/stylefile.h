@@ -1,0 +1,124 @@
+// Style files (".vef"): reader and writer.
+//
+// A style file is a header (92, 96 or 100 bytes), one seamless flag byte per
+// entry (version 300 and later), then the effect records one after another,
+// each stored as it lies in memory. Picture records (Image File, Freehand
+// Layer) are stored as their head followed by the picture, raw or packed with
+// UCL's NRV2E. Every integer is a little-endian int32.
+//
+// The reader validates the whole file and builds a complete style in memory
+// (LoadedStyle) before anything of the current style is touched; the command
+// layer then installs it. The writer produces the file's bytes; WriteFileAtomically
+// puts them in place through a temporary file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "record.h"
+
+#pragma pack(push, 1)
+struct StyleFileHeader {
+    int32_t headerSize;       // 100 written; 92 and 96 read
+    char magic[4];            // "VEF2"
+    int32_t version;          // 301 written; 200, 300 and 301 occur
+    int32_t effectCount;
+    int32_t width;
+    int32_t height;
+    int32_t defaultSeamless;  // 0 or 1
+    char remark[64];          // text ending in a zero byte
+    int32_t bufferCount;      // from 96-byte headers; 0 means 1
+    int32_t randomGenerator;  // 100-byte headers; 1 subtractive, else linear congruential
+};
+#pragma pack(pop)
+static_assert(sizeof(StyleFileHeader) == 100, "the style file header is 100 bytes");
+
+constexpr int32_t kStyleHeaderSize = 100;
+constexpr int32_t kStyleVersion = 301;
+constexpr int32_t kStyleFlagsVersion = 300;  // first version with the flag block
+constexpr int32_t kMaxStyleBuffers = 10;
+constexpr int kRemarkChars = 63;
+
+struct RecordDeleter {
+    void operator()(EffectRecord* r) const { FreeRecord(r); }
+};
+using RecordPtr = std::unique_ptr<EffectRecord, RecordDeleter>;
+
+// A style read from a file, complete and validated.
+struct LoadedStyle {
+    StyleFileHeader header{};           // as read; fields a short header lacks are 0
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bufferCount = 1;            // header's, 0 taken as 1
+    int32_t randomGenerator = 0;
+    bool defaultSeamless = false;
+    std::string remark;
+    std::vector<uint8_t> seamlessFlags;  // one per record
+    std::vector<RecordPtr> records;
+};
+
+enum class StyleError {
+    None,
+    UnableToOpen,   // "Unable to open file."                                  caption "Error"
+    Version1,       // "Velmora v1.x file format is not supported."            caption: the application title
+    NotSupported,   // "The specified file cannot be identified as a supported type."  application title
+    OutOfMemory,    // "Not enough memory."                                    caption "Error"
+};
+const char* StyleErrorText(StyleError error);
+// "Error", or nullptr where the caption is the application title.
+const char* StyleErrorCaption(StyleError error);
+
+// Checks the first bytes and reads the header (headerSize bytes into a
+// cleared header). Fails with Version1 or NotSupported.
+StyleError ReadStyleHeader(std::span<const uint8_t> file, StyleFileHeader& header);
+
+// Reads a whole style file held in memory. On failure out is left empty.
+// Records are laid over their kind's default (CopyDefaultRecord), so a
+// shorter stored record keeps the defaults of the words it lacks.
+StyleError ReadStyle(std::span<const uint8_t> file, LoadedStyle& out);
+// Reads the file at path into memory and then as ReadStyle.
+StyleError ReadStyleFile(const std::string& path, LoadedStyle& out);
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+
+// Merge appends a file's entries to the current script; it is refused when the
+// file's canvas, generator or buffer count does not fit the current style.
+enum class MergeRefusal { None, Size, Generator, Buffers };
+MergeRefusal CheckMerge(const StyleFileHeader& header, int32_t canvasWidth, int32_t canvasHeight,
+                        int32_t randomGenerator, int32_t bufferCount);
+const char* MergeRefusalText(MergeRefusal refusal);  // caption "Warning..."
+
+// What the writer stores.
+struct StyleToSave {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool defaultSeamless = false;
+    std::string remark;                  // cut to 63 characters
+    int32_t bufferCount = 1;
+    int32_t randomGenerator = 0;
+    std::span<EffectRecord* const> records;  // committed entries (and a pending one)
+    std::span<const uint8_t> seamlessFlags;  // one per record; missing ones are 0
+};
+// The file's bytes. Pictures are packed at the given level (1..10; others
+// are limited to that range for the call) when that makes them smaller; the
+// packed length is left in each picture record's packedSize word.
+std::vector<uint8_t> BuildStyleFile(const StyleToSave& style, int32_t compressionLevel);
+
+// Writes bytes to path through a temporary file in the same folder renamed
+// into place; on failure the old file stays whole and error holds a message.
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
+
+// What the open dialog's "File Information:" panel shows of a file.
+struct StyleFileInfo {
+    StyleFileHeader header{};
+    int64_t fileLength = 0;
+};
+// false (all values empty) when the file cannot be read or is not "VEF2".
+bool PeekStyleFile(const std::string& path, StyleFileInfo& info);
+
+// The recent-files list: moves path to the top (or inserts it, dropping the
+// last entry when the path was not in the list).
+void PushRecentFile(char (&recent)[5][260], const std::string& path);
