@@ -1,0 +1,84 @@
+// Speed of the buffer effects, Sprites and the colour adjustments, each run
+// through RunEffect at 256 and 1024 pixels square, seamless on.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "composite.h"
+#include "descriptor.h"
+#include "executor.h"
+#include "imagestore.h"
+#include "random.h"
+#include "record.h"
+
+namespace {
+
+struct BenchKind {
+    const char* name;
+    int32_t effectId;
+    std::vector<std::pair<int, int32_t>> words;
+};
+
+const std::vector<BenchKind>& Kinds() {
+    static const std::vector<BenchKind> kinds = {
+        {"Clear Image", 8, {}},
+        {"Move to Buffer", 12, {{3, 1}}},
+        {"Exchange Buffer", 34, {{3, 1}}},
+        {"Connect Buffer", 15, {{3, 200}, {4, 5}, {5, -7}, {6, 12}, {7, 1}}},
+        {"Connect Buffer mask", 15, {{3, 200}, {4, 5}, {5, -7}, {7, 1}, {8, 3}}},
+        {"Add to Buffer", 33, {{3, 200}, {4, 5}, {5, -7}, {6, 2}, {7, 0}}},
+        {"Sprites", 60, {{3, 1234}, {4, 32}, {5, 64}, {9, 0}, {11, 1}}},
+    };
+    return kinds;
+}
+
+// The test picture: the image and the buffers hold different noise.
+void Prepare(int side) {
+    static int prepared = 0;
+    if (prepared == 0) InitBlendTables();
+    if (prepared == side) return;
+    g_bufferCount = 3;
+    AllocImageStore(side, side);
+    uint32_t seed = 777;
+    std::vector<uint8_t*> planes{g_image};
+    planes.insert(planes.end(), g_buffers.begin(), g_buffers.end());
+    for (uint8_t* plane : planes)
+        for (int i = 0; i < g_imageBytes; ++i) plane[i] = static_cast<uint8_t>((seed = seed * 69069u + 1u) >> 24);
+    prepared = side;
+}
+
+void BM_Kind(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const BenchKind& kind = Kinds()[static_cast<size_t>(state.range(1))];
+    Prepare(side);
+    g_seamless = 1;
+    g_randomGenerator = 1;
+    EffectRecord* record = NewDefaultRecord(kind.effectId);
+    EffectRecord* working = CloneRecord(record);
+    for (auto [index, value] : kind.words) (*record)[index] = value;
+    std::vector<uint8_t> original(g_image, g_image + g_imageBytes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(g_image, original.data(), original.size());
+        std::memcpy(working, record, static_cast<size_t>(record->size));
+        g_progressPos = 0;
+        state.ResumeTiming();
+        RunEffect(working);
+        benchmark::ClobberMemory();
+    }
+    FreeRecord(working);
+    FreeRecord(record);
+    state.SetLabel(kind.name);
+    state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
+}
+
+void KindArgs(benchmark::internal::Benchmark* b) {
+    for (int side : {256, 1024})
+        for (size_t k = 0; k < Kinds().size(); ++k) b->Args({side, static_cast<int64_t>(k)});
+}
+
+}  // namespace
+
+BENCHMARK(BM_Kind)->Apply(KindArgs)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,85 @@
+// Shared helpers of the effect tests: a fresh canvas, a fixed test picture,
+// records built from a kind's defaults, and a checksum of a whole plane.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "composite.h"
+#include "descriptor.h"
+#include "executor.h"
+#include "imagestore.h"
+#include "random.h"
+#include "record.h"
+
+namespace fixture {
+
+// Frees the last store at the end of the run: g_buffers is a global vector,
+// destroyed before the leak checker looks, so its planes would show as leaks.
+struct FreeStoreAtEnd : testing::Environment {
+    void TearDown() override { FreeImageStore(); }
+};
+inline testing::Environment* const kFreeStoreAtEnd = testing::AddGlobalTestEnvironment(new FreeStoreAtEnd);
+
+// A w x h canvas with `buffers` black buffers, both generators reset to
+// their start, the subtractive one selected, wrapping off, progress at 0.
+inline void Canvas(int w, int h, int buffers = 3) {
+    static bool tables = false;
+    if (!tables) {
+        InitBlendTables();
+        tables = true;
+    }
+    g_bufferCount = buffers;
+    AllocImageStore(w, h);
+    ResetRandomGenerators();
+    g_randomGenerator = 1;
+    g_seamless = 0;
+    g_progressPos = 0;
+    g_progressStep = 0;
+}
+
+// Fills every byte of the plane's pixels (byte 3 too) from a seeded LCG.
+inline void Picture(uint8_t* plane, uint32_t seed) {
+    for (int32_t i = 0; i < g_imageBytes; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        plane[i] = static_cast<uint8_t>(seed >> 24);
+    }
+}
+
+// FNV-1a over the plane's width x height x 4 bytes.
+inline uint32_t Checksum(const uint8_t* plane) {
+    uint32_t h = 2166136261u;
+    for (int32_t i = 0; i < g_imageBytes; ++i) h = (h ^ plane[i]) * 16777619u;
+    return h;
+}
+
+inline std::vector<uint8_t> Copy(const uint8_t* plane) { return {plane, plane + g_imageBytes}; }
+inline bool Same(const uint8_t* plane, const std::vector<uint8_t>& copy) {
+    return std::vector<uint8_t>(plane, plane + g_imageBytes) == copy;
+}
+
+struct FreeRec {
+    void operator()(EffectRecord* r) const { FreeRecord(r); }
+};
+using Rec = std::unique_ptr<EffectRecord, FreeRec>;
+
+// The kind's default record with the given words replaced.
+using Words = std::vector<std::pair<int, int32_t>>;
+
+inline Rec Record(int32_t effectId, const Words& words = {}) {
+    Rec r(NewDefaultRecord(effectId));
+    if (r)
+        for (auto [index, value] : words) (*r)[index] = value;
+    return r;
+}
+
+inline void RunKind(int32_t effectId, const Words& words = {}) {
+    Rec r = Record(effectId, words);
+    RunEffect(r.get());
+}
+
+}  // namespace fixture
