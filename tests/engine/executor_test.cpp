@@ -153,3 +153,21 @@ TEST(DefaultRecords, StoreLookupAndFallback) {
     FreeRecord(c);
     ResetDefaultRecords();
 }
+
+TEST(Executor, RunEffectWritesTheClampsBack) {
+    // Connect Buffer carries the common offsets in words 4 and 5.
+    ASSERT_NE(FindKind(15), nullptr);
+    MakeStore(100, 80, 2);
+    EffectRecord* r = NewDefaultRecord(15);
+    r->words()[4] = 500;
+    r->words()[5] = -500;
+    RunEffect(r);
+    EXPECT_EQ(r->words()[4], 99);
+    EXPECT_EQ(r->words()[5], -79);
+    // Disabled: the out-of-range values stay as they are.
+    r->words()[4] = 500;
+    r->disabled = 1;
+    RunEffect(r);
+    EXPECT_EQ(r->words()[4], 500);
+    FreeRecord(r);
+}
