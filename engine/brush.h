@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct EffectRecord;
+
 extern uint8_t* g_drawTarget;     // plane written by stamps and lines
 extern uint8_t g_drawColor[3];    // red, green, blue (SetDrawColor only)
 extern int32_t g_brushThickness;  // brush radius T, 1..64
@@ -19,6 +21,10 @@ extern int32_t g_bezierControl[256][2];
 extern float g_bezierX[256];
 extern float g_bezierY[256];
 
+constexpr int32_t kMaxBrushRadius = 64;
+constexpr int32_t kMaxBezierPoints = 256;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
 void BuildBrush();
 float BrushKernel(float x);
 void SetDrawColor(int blue, int green, int red);
@@ -31,3 +37,133 @@ void PlotImageClip(int x, int y);
 void EvaluateBezier(int n, float* outX, float* outY);
 float DeCasteljau(int coordinate, float t);  // coordinate 0 = x, 1 = y
 float Lerp(float t, float a, float b);
+
+// The radius the stamps and BuildBrush use: g_brushThickness limited to
+// 1..64, so a hand-made record never reaches past the 128 x 128 mask.
+inline int32_t BrushRadius() {
+    const int32_t t = g_brushThickness;
+    return t < 1 ? 1 : (t > kMaxBrushRadius ? kMaxBrushRadius : t);
+}
+
+// a + b with the wrap-around of 32-bit arithmetic: step counters and angles
+// from hand-made records (INT32_MIN, INT32_MAX) never overflow.
+inline int32_t AddWrapped(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t StepCounterNext(int32_t counter) { return AddWrapped(counter, 1); }
+
+struct StrokePoint {
+    int32_t x;
+    int32_t y;
+};
+// The end of a stroke of the given length from (x, y) at an angle in degrees
+// (0 points down the image, 90 to the right): (trunc(x + L sin a),
+// trunc(y + L cos a)) in double precision, truncated toward zero.
+StrokePoint StrokeEnd(int32_t x, int32_t y, double length, int32_t degrees);
+
+// The points of the stepped line from (x1, y1) to (x2, y2), in drawing order:
+// plot(x, y) for every g_lineStep-th point of the line starting with the
+// first, then the end point once more. DrawLineWrap and DrawLineClip are this
+// walk with brush stamps.
+template <class Plot>
+void WalkLine(int x1, int y1, int x2, int y2, Plot&& plot) {
+    const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
+    const int64_t ax = 2 * (dx < 0 ? -dx : dx), ay = 2 * (dy < 0 ? -dy : dy);
+    const int64_t sx = dx >= 0 ? 1 : -1, sy = dy >= 0 ? 1 : -1;
+    const int32_t step = g_lineStep;
+    int32_t counter = AddWrapped(step, -1);
+    int64_t x = x1, y = y1;
+    // The major axis moves every point, the minor one when the error allows;
+    // equal lengths are y-major.
+    const bool xMajor = ax > ay;
+    int64_t& major = xMajor ? x : y;
+    int64_t& minor = xMajor ? y : x;
+    const int64_t majorEnd = xMajor ? x2 : y2;
+    const int64_t majorLength = xMajor ? ax : ay, minorLength = xMajor ? ay : ax;
+    const int64_t majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
+    int64_t e = minorLength - majorLength / 2;
+    for (;;) {
+        counter = StepCounterNext(counter);
+        g_lineStepCount = counter;
+        if (counter == step) {
+            plot(static_cast<int>(x), static_cast<int>(y));
+            counter = 0;
+            g_lineStepCount = 0;
+        }
+        if (major == majorEnd) break;
+        if (e >= 0) {
+            minor += minorStep;
+            e -= majorLength;
+        }
+        major += majorStep;
+        e += minorLength;
+    }
+    plot(static_cast<int>(x), static_cast<int>(y));
+}
+
+// The points of a circle outline of radius r around (cx, cy) in drawing
+// order: the octant walk with its step counter (g_lineStepCount, starting at
+// step - 1) across the whole outline, then the closing point just past the
+// octant, plotted regardless of the counter; each position gives its eight
+// mirror points. The error terms are 64-bit (r may exceed 46340).
+template <class Plot>
+void WalkCircleOutline(int cx, int cy, int32_t r, int32_t step, Plot&& plot) {
+    int64_t x = 0, y = r;
+    int64_t e = int64_t(r) * r, f = int64_t(r) * (int64_t(r) - 1);
+    const auto eight = [&] {
+        const int64_t px[8] = {cx + x, cx - x, cx + x, cx - x, cx - y, cx + y, cx - y, cx + y};
+        const int64_t py[8] = {cy - y, cy - y, cy + y, cy + y, cy - x, cy - x, cy + x, cy + x};
+        for (int i = 0; i < 8; ++i) plot(static_cast<int>(px[i]), static_cast<int>(py[i]));
+    };
+    g_lineStepCount = AddWrapped(step, -1);
+    while (x <= y) {
+        g_lineStepCount = StepCounterNext(g_lineStepCount);
+        if (g_lineStepCount == step) {
+            eight();
+            g_lineStepCount = 0;
+        }
+        x += 1;
+        e -= 2 * x;
+        if (e <= f) {
+            y -= 1;
+            f -= 2 * y;
+        }
+    }
+    x += 1;
+    e -= 2 * x;
+    if (e <= f) y -= 1;
+    eight();
+}
+
+// Helpers of the stroke and curve generators.
+
+// The common start of a stroke or curve generator: transparency, xOffset,
+// yOffset and blendCode (four consecutive words from compositeWord) handed
+// to the composite, the layer cleared, the generator seeded with the variant
+// (word 3), the brush set from its words (stepWord < 0: the kind has no
+// step) and built.
+void BeginStrokes(const EffectRecord& record, int compositeWord, int thicknessWord, int hardnessWord,
+                  int stepWord);
+
+// The stamp and the stepped line of the current entry: the wrap forms when
+// g_seamless is 1, the clip forms otherwise.
+void PlotBrushSeamless(int x, int y);
+void DrawLineSeamless(int x1, int y1, int x2, int y2);
+
+// g_brushThickness = thickness, g_brushHardness = hardness x 0.01 (stored as
+// float); the caller sets g_lineStep where the kind has a step, then builds.
+void SetBrushFromRecord(int32_t thickness, int32_t hardness);
+
+// The colour of one item: three Random(255) draws, always made; with random
+// colours channel = draw + word - 255, raised to 0; else the words themselves.
+struct ItemColor {
+    int32_t blue;
+    int32_t green;
+    int32_t red;
+};
+ItemColor DrawItemColor(int32_t red, int32_t green, int32_t blue, bool fixedColors);
+// One random channel from its draw: draw + word - 255, at least 0.
+int32_t RandomChannel(int32_t draw, int32_t word);
+
+// g_progressStep = 32 / items as float; untouched when there are no items.
+void SetItemProgress(int64_t items);

@@ -1,0 +1,109 @@
+// Shared helpers of the brush, stroke and curve tests: a fresh canvas, whole
+// picture checksums, running one record through the executor, and a PPM dump
+// of a picture for a person to look at when a checksum no longer matches.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "brush.h"
+#include "composite.h"
+#include "descriptor.h"
+#include "executor.h"
+#include "imagestore.h"
+#include "random.h"
+#include "record.h"
+
+namespace drawtest {
+
+// A black w x h canvas with one buffer; blend tables built; drawing into the
+// layer with a thickness-1 brush, step 1.
+inline void UseCanvas(int w, int h) {
+    static bool tables = false;
+    if (!tables) {
+        InitBlendTables();
+        std::atexit(FreeImageStore);  // the last store is not a leak
+        tables = true;
+    }
+    g_bufferCount = 1;
+    ASSERT_FALSE(AllocImageStore(w, h));
+    FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));
+    FillBytes(g_layer, 0, static_cast<size_t>(g_imageBytes));
+    g_drawTarget = g_layer;
+    g_brushThickness = 1;
+    g_brushHardness = 0.5f;
+    g_lineStep = 1;
+    SetDrawColor(255, 255, 255);
+}
+
+// FNV-1a of the canvas bytes of a plane (width x height x 4).
+inline uint32_t Checksum(const uint8_t* plane) {
+    uint32_t h = 2166136261u;
+    for (int32_t i = 0; i < g_imageBytes; ++i) h = (h ^ plane[i]) * 16777619u;
+    return h;
+}
+
+// The picture as a binary PPM (colour bytes only) in the test's temp folder.
+inline std::string DumpPpm(const uint8_t* plane, const std::string& name) {
+    const std::string path = (std::filesystem::temp_directory_path() / (name + ".ppm")).string();
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(f, "P6\n%d %d\n255\n", g_canvasWidth, g_canvasHeight);
+        for (int y = 0; y < g_canvasHeight; ++y)
+            for (int x = 0; x < g_canvasWidth; ++x) {
+                const uint8_t* p = PixelAt(plane, x, y);
+                const uint8_t rgb[3] = {p[2], p[1], p[0]};
+                std::fwrite(rgb, 1, 3, f);
+            }
+        std::fclose(f);
+    }
+    return path;
+}
+
+// The default record of a kind with some words replaced.
+struct Record {
+    EffectRecord* r = nullptr;
+    explicit Record(int32_t effectId, std::initializer_list<std::pair<const char*, int32_t>> words = {}) {
+        r = NewDefaultRecord(effectId);
+        if (!r) return;
+        const KindDesc* kind = FindKind(effectId);
+        for (const auto& [name, value] : words) {
+            const WordDesc* d = FindWord(*kind, name);
+            EXPECT_NE(d, nullptr) << name;
+            if (d) (*r)[d->index] = value;
+        }
+    }
+    ~Record() { FreeRecord(r); }
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+    int32_t& operator[](const char* name) {
+        return (*r)[FindWord(*FindKind(r->effectId), name)->index];
+    }
+};
+
+// Runs the record on a black image with the given seamless flag and random
+// generator (both generators reset first); returns the image checksum.
+inline uint32_t Render(Record& rec, int seamless, int generator) {
+    FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));
+    ResetRandomGenerators();
+    g_randomGenerator = generator;
+    g_seamless = static_cast<uint8_t>(seamless);
+    g_progressPos = 0;
+    RunEffect(rec.r);
+    return Checksum(g_image);
+}
+
+// Pixel (x, y) of a plane is not black.
+inline bool Lit(const uint8_t* plane, int x, int y) {
+    const uint8_t* p = PixelAt(plane, x, y);
+    return p[0] | p[1] | p[2];
+}
+
+}  // namespace drawtest
