@@ -15,6 +15,8 @@
 #include "defaults.h"
 #include "imagestore.h"
 #include "picture.h"
+#include "random.h"
+#include "render.h"
 
 static_assert(std::endian::native == std::endian::little,
               "records and headers are stored byte for byte as they lie in memory");
@@ -403,4 +405,53 @@ void PushRecentFile(char (&recent)[5][260], const std::string& path) {
     for (int i = k; i > 0; --i) std::memcpy(recent[i], recent[i - 1], sizeof recent[i]);
     std::memset(recent[0], 0, sizeof recent[0]);
     std::memcpy(recent[0], path.c_str(), std::min(path.size(), sizeof recent[0] - 1));
+}
+
+namespace {
+
+void TakeRecords(LoadedStyle& style, size_t first) {
+    g_effectList.resize(first);
+    g_seamlessFlags.resize(first, 0);
+    for (RecordPtr& r : style.records) g_effectList.push_back(r.release());
+    g_seamlessFlags.insert(g_seamlessFlags.end(), style.seamlessFlags.begin(), style.seamlessFlags.end());
+    g_effectCount = g_currentEffect = static_cast<int32_t>(g_effectList.size());
+    g_addingEffect = 0;
+    style = LoadedStyle{};
+}
+
+}  // namespace
+
+bool InstallOpenedStyle(LoadedStyle&& style) {
+    for (EffectRecord* r : g_effectList) FreeRecord(r);
+    g_effectList.clear();
+    g_seamlessFlags.clear();
+    const int32_t width = style.width, height = style.height;
+    g_bufferCount = style.bufferCount;
+    g_randomGenerator = style.randomGenerator;
+    TakeRecords(style, 0);
+    return AllocImageStore(width, height);
+}
+
+void AppendMergedStyle(LoadedStyle&& style) {
+    const int32_t committed = std::clamp<int32_t>(g_effectCount, 0, static_cast<int32_t>(g_effectList.size()));
+    // A pending entry never exists here (Merge is refused while one waits);
+    // anything past the committed entries would be lost, so it is freed.
+    for (size_t i = static_cast<size_t>(committed); i < g_effectList.size(); ++i) FreeRecord(g_effectList[i]);
+    TakeRecords(style, static_cast<size_t>(committed));
+}
+
+StyleToSave CurrentStyleToSave(bool defaultSeamless, const std::string& remark) {
+    StyleToSave s;
+    s.width = g_canvasWidth;
+    s.height = g_canvasHeight;
+    s.defaultSeamless = defaultSeamless;
+    s.remark = remark;
+    s.bufferCount = g_bufferCount;
+    s.randomGenerator = g_randomGenerator;
+    int64_t count = int64_t(g_effectCount) + (g_addingEffect == 1 ? 1 : 0);
+    count = std::clamp<int64_t>(count, 0, static_cast<int64_t>(g_effectList.size()));
+    s.records = std::span<EffectRecord* const>(g_effectList.data(), static_cast<size_t>(count));
+    s.seamlessFlags = std::span<const uint8_t>(g_seamlessFlags.data(),
+                                               std::min(g_seamlessFlags.size(), static_cast<size_t>(count)));
+    return s;
 }

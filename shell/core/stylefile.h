@@ -122,3 +122,21 @@ bool PeekStyleFile(const std::string& path, StyleFileInfo& info);
 // The recent-files list: moves path to the top (or inserts it, dropping the
 // last entry when the path was not in the list).
 void PushRecentFile(char (&recent)[5][260], const std::string& path);
+
+// Installing a loaded style into the script globals (g_effectList,
+// g_effectCount, g_currentEffect, g_seamlessFlags, g_addingEffect) and the
+// image store. Both leave no entry current.
+//
+// Open: frees every record of the script (a pending entry too), takes the
+// loaded records and flags, the buffer count and the random generator, and
+// rebuilds the image store at the style's size. Returns true when the store
+// could not be allocated ("Not enough memory." has been shown; the program
+// then ends). The default seamless flag and the remark are the caller's.
+bool InstallOpenedStyle(LoadedStyle&& style);
+// Merge: appends the loaded entries with their own flags after the committed
+// ones; nothing else changes.
+void AppendMergedStyle(LoadedStyle&& style);
+// The current style for the writer: the committed entries, and the pending
+// one while an effect waits for Add or Cancel, with g_seamlessFlags (which
+// the caller has brought up to date from the script list).
+StyleToSave CurrentStyleToSave(bool defaultSeamless, const std::string& remark);

@@ -17,6 +17,7 @@
 #include "descriptor.h"
 #include "imagestore.h"
 #include "picture.h"
+#include "random.h"
 #include "render.h"
 #include "stylefile.h"
 
@@ -594,6 +595,76 @@ TEST_F(StyleFileDiskTest, PeekShowsTheHeader) {
     EXPECT_FALSE(PeekStyleFile(bad, info));
     EXPECT_EQ(info.fileLength, 0);
     EXPECT_FALSE(PeekStyleFile(dir_ + "/none.vef", info));
+}
+
+class StyleInstallTest : public StyleFileTest {
+protected:
+    void TearDown() override {
+        for (EffectRecord* r : g_effectList) FreeRecord(r);
+        g_effectList.clear();
+        g_seamlessFlags.clear();
+        g_effectCount = g_currentEffect = 0;
+        g_addingEffect = 0;
+        g_bufferCount = 1;
+        g_randomGenerator = 1;
+        FreeImageStore();
+        StyleFileTest::TearDown();
+    }
+    static RecordPtr Plain(int32_t third) {
+        RecordPtr r(AllocRecord(28));
+        std::memcpy(r.get(), kPlainDefault, 28);
+        (*r)[3] = third;
+        return r;
+    }
+};
+
+TEST_F(StyleInstallTest, OpenMergeAndSaveWithAPendingEntry) {
+    // The current style: two committed entries and one waiting for Add.
+    g_bufferCount = 1;
+    ASSERT_FALSE(AllocImageStore(6, 5));
+    g_randomGenerator = 1;
+    for (int32_t v : {1, 2, 3}) g_effectList.push_back(Plain(v).release());
+    g_seamlessFlags = {1, 0, 1};
+    g_effectCount = 2;
+    g_currentEffect = 2;
+    g_addingEffect = 1;
+    StyleToSave save = CurrentStyleToSave(true, "pending");
+    save.bufferCount = 2;
+    const std::vector<uint8_t> file = BuildStyleFile(save, 10);
+    int32_t count;
+    std::memcpy(&count, &file[12], 4);
+    EXPECT_EQ(count, 3);
+
+    // Open drops everything, the pending entry included; it comes back committed.
+    LoadedStyle s;
+    ASSERT_EQ(ReadStyle(file, s), StyleError::None);
+    ASSERT_FALSE(InstallOpenedStyle(std::move(s)));
+    EXPECT_TRUE(s.records.empty());
+    EXPECT_EQ(g_effectCount, 3);
+    EXPECT_EQ(g_currentEffect, 3);
+    EXPECT_EQ(g_addingEffect, 0);
+    EXPECT_EQ(g_bufferCount, 2);
+    EXPECT_EQ(g_buffers.size(), 2u);
+    EXPECT_EQ(g_canvasWidth, 6);
+    EXPECT_EQ(g_canvasHeight, 5);
+    EXPECT_EQ(g_seamlessFlags, (std::vector<uint8_t>{1, 0, 1}));
+    ASSERT_EQ(g_effectList.size(), 3u);
+    EXPECT_EQ((*g_effectList[2])[3], 3);
+
+    // Merge appends a file's entries with their own flags.
+    const Sample sample = MakeSample();
+    ASSERT_EQ(ReadStyle(sample.bytes, s), StyleError::None);
+    ASSERT_EQ(CheckMerge(s.header, g_canvasWidth, g_canvasHeight, g_randomGenerator, g_bufferCount),
+              MergeRefusal::None);
+    AppendMergedStyle(std::move(s));
+    EXPECT_EQ(g_effectCount, 6);
+    EXPECT_EQ(g_currentEffect, 6);
+    EXPECT_EQ(g_seamlessFlags, (std::vector<uint8_t>{1, 0, 1, 1, 0, 1}));
+    ASSERT_EQ(g_effectList.size(), 6u);
+    EXPECT_EQ(g_effectList[3]->effectId, kPlainId);
+    EXPECT_EQ(g_effectList[4]->effectId, kImageFileId);
+    EXPECT_EQ(g_effectList[5]->effectId, kFreehandLayerId);
+    EXPECT_EQ(g_canvasWidth, 6);
 }
 
 TEST(RecentFiles, MoveToTopOrDropTheLast) {
