@@ -170,6 +170,30 @@ TEST_F(StyleFileTest, LongerRecordsAreCutToTheDefaultAndUnknownKindsKeptAsStored
     EXPECT_EQ(Words(s.records[2].get()), (std::vector<int32_t>{20, unknown, 0, 7, 8}));
 }
 
+TEST_F(StyleFileTest, BuiltKindsTakeTheirDescriptorDefaults) {
+    // Every built kind: a stored record two words longer than its layout is
+    // read to the layout's length; one word shorter keeps the last default.
+    for (const KindDesc* kind : AllKinds()) {
+        if (kind->picture || FindDefaultRecord(kind->effectId)) continue;
+        RecordPtr def(NewDefaultRecord(kind->effectId));
+        const int32_t words = kind->sizeBytes / 4;
+        Bytes f = Header({100, 301, 2});
+        f.Raw(std::vector<uint8_t>{0, 0});
+        f.I32(kind->sizeBytes + 8).I32(kind->effectId);
+        for (int k = 2; k < words + 2; ++k) f.I32(1000 + k);
+        f.I32(kind->sizeBytes - 4).I32(kind->effectId);
+        for (int k = 2; k < words - 1; ++k) f.I32(2000 + k);
+        LoadedStyle s;
+        ASSERT_EQ(ReadStyle(f.b, s), StyleError::None) << kind->effectId;
+        std::vector<int32_t> longer = {kind->sizeBytes, kind->effectId}, shorter = longer;
+        for (int k = 2; k < words; ++k) longer.push_back(1000 + k);
+        for (int k = 2; k < words - 1; ++k) shorter.push_back(2000 + k);
+        shorter.push_back((*def)[words - 1]);
+        EXPECT_EQ(Words(s.records[0].get()), longer) << kind->effectId;
+        EXPECT_EQ(Words(s.records[1].get()), shorter) << kind->effectId;
+    }
+}
+
 TEST_F(StyleFileTest, PictureHeadForms) {
     const int w = 4, h = 3;
     const std::vector<uint8_t> pic = Picture(w, h, 5);
