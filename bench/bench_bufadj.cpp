@@ -1,5 +1,6 @@
 // Speed of the buffer effects, Sprites and the colour adjustments, each run
-// through RunEffect at 256 and 1024 pixels square, seamless on.
+// through RunEffect, and of the smoothing passes, at 256 and 1024 pixels
+// square, seamless on.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "imagestore.h"
 #include "random.h"
 #include "record.h"
+#include "smoothing.h"
 
 namespace {
 
@@ -79,6 +81,39 @@ void KindArgs(benchmark::internal::Benchmark* b) {
         for (size_t k = 0; k < Kinds().size(); ++k) b->Args({side, static_cast<int64_t>(k)});
 }
 
+struct BenchPass {
+    const char* name;
+    void (*run)();
+};
+constexpr BenchPass kPasses[] = {
+    {"BlurPass 1", [] { BlurPass(g_image, 1); }},
+    {"HardBlurPass", [] { HardBlurPass(g_image); }},
+    {"GaussianBlur 8/50", [] { GaussianBlur(8, 50); }},
+    {"GaussianBlur 100/50", [] { GaussianBlur(100, 50); }},
+    {"BoxBlur 8", [] { BoxBlur(8); }},
+    {"BoxBlur 100", [] { BoxBlur(100); }},
+};
+
+void BM_Smoothing(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const BenchPass& pass = kPasses[state.range(1)];
+    Prepare(side);
+    g_seamless = 1;
+    for (auto _ : state) {
+        g_progressPos = 0;
+        pass.run();
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(pass.name);
+    state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
+}
+
+void PassArgs(benchmark::internal::Benchmark* b) {
+    for (int side : {256, 1024})
+        for (size_t k = 0; k < std::size(kPasses); ++k) b->Args({side, static_cast<int64_t>(k)});
+}
+
 }  // namespace
 
+BENCHMARK(BM_Smoothing)->Apply(PassArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Kind)->Apply(KindArgs)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,29 @@
+// Smoothing passes shared by several effects.
+//
+//   BlurPass(plane, passes)  four-neighbour smoothing of every byte, in place
+//                            (Blur, Unsharp Mask, Noise, Threshold)
+//   HardBlurPass(plane)      one pass of the hard form: the neighbours' mean
+//   GaussianBlur(r, g)       separable weighted blur of bytes 0..2 of g_image
+//   BoxBlur(r)               separable moving average of bytes 0..2 of g_image
+//
+// All of them wrap at the edges when g_seamless is 1 and clamp otherwise,
+// and call StepProgress with the step the calling effect has set:
+// BlurPass and HardBlurPass once per row of every pass, GaussianBlur and
+// BoxBlur once per row and once per column. GaussianBlur and BoxBlur use
+// g_layer as their copy of the image.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kGaussKernelSize = 1024;
+// The weights of the last GaussianBlur: entries 0 .. 2 x (radius + 1) - 1.
+extern int32_t g_gaussKernel[kGaussKernelSize];
+
+// `passes` passes over all four bytes of every pixel; 0 or less does nothing.
+void BlurPass(uint8_t* plane, int32_t passes);
+void HardBlurPass(uint8_t* plane);
+void GaussianBlur(int32_t radius, int32_t roughness);
+void BoxBlur(int32_t radius);
+
+// Fills g_gaussKernel for GaussianBlur and returns the sum of its weights.
+int32_t BuildGaussKernel(int32_t radius, int32_t roughness);
