@@ -248,6 +248,18 @@ ItemColor DrawItemColor(int32_t red, int32_t green, int32_t blue, bool fixedColo
     return {RandomChannel(r1, blue), RandomChannel(r2, green), RandomChannel(r3, red)};
 }
 
+StrokePoint RandomStart(int32_t marginX, int32_t shiftX, int32_t marginY, int32_t shiftY) {
+    StrokePoint p;
+    if (g_seamless == 1) {
+        p.x = Random(g_canvasWidth);
+        p.y = Random(g_canvasHeight);
+    } else {
+        p.x = Random(marginX + g_canvasWidth) - shiftX;
+        p.y = Random(marginY + g_canvasHeight) - shiftY;
+    }
+    return p;
+}
+
 void SetItemProgress(int64_t items) {
     if (items > 0) g_progressStep = static_cast<float>(32.0 / static_cast<double>(items));
 }

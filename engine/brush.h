@@ -165,5 +165,10 @@ ItemColor DrawItemColor(int32_t red, int32_t green, int32_t blue, bool fixedColo
 // One random channel from its draw: draw + word - 255, at least 0.
 int32_t RandomChannel(int32_t draw, int32_t word);
 
+// The start point of an item: x = Random(w), then y = Random(h) when the
+// entry is seamless; otherwise x = Random(marginX + w) - shiftX, then
+// y = Random(marginY + h) - shiftY, so items may start outside the image.
+StrokePoint RandomStart(int32_t marginX, int32_t shiftX, int32_t marginY, int32_t shiftY);
+
 // g_progressStep = 32 / items as float; untouched when there are no items.
 void SetItemProgress(int64_t items);
