@@ -123,7 +123,9 @@ void ScriptPendingInserted(bool wasPending, uint8_t seamless) {
 
 bool ScriptDropPending(bool bufferInvolved) {
     if (bufferInvolved) g_fullRender = 1;
-    const bool existed = g_pendingEffect == 1 && PendingRecordExists();
+    // Cancel clears g_pendingEffect before the tree moves, so the record
+    // itself tells whether a pending entry exists.
+    const bool existed = PendingRecordExists();
     if (existed) EraseEntry(g_effectCount);
     g_pendingEffect = 0;
     g_addingEffect = 0;
@@ -238,6 +240,9 @@ int32_t ScriptPaste() {
     InsertFlag(at, g_copiedSeamless);
     g_effectCount += 1;
     g_currentEffect += 1;
+    // The row whose panel is shown moves down with its entry, so a click on
+    // the pasted row shows the pasted entry's panel.
+    if (g_shownRow >= at) g_shownRow += 1;
     g_fullRender = 1;
     return at;
 }

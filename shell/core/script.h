@@ -58,8 +58,9 @@ bool ScriptPendingCreated();
 // (refreshed when the last render was a full one and nothing was pending),
 // g_pendingEffect and the run choice for the render that follows.
 void ScriptPendingInserted(bool wasPending, uint8_t seamless);
-// Drops the pending entry (a category was selected, or Cancel). The next
-// render is full when bufferInvolved. Returns false when none existed.
+// Drops the pending entry (a category was selected, or Cancel): the record
+// past the committed entries, if any. The next render is full when
+// bufferInvolved. Returns false when none existed.
 bool ScriptDropPending(bool bufferInvolved);
 // Add: the pending entry becomes committed, no entry is current, and the
 // image becomes the base of the next incremental render. Returns false (and
@@ -94,7 +95,8 @@ bool ScriptCopy(int32_t row, const std::string& rowText);
 // picture kinds: a picture of the current canvas).
 bool ScriptRecordPastable(const EffectRecord* record);
 // Paste: inserts a copy of the held record in front of the current entry,
-// which stays current one row lower; the next run is full. Returns the
+// which stays current one row lower (g_shownRow follows it); the next run
+// is full. Returns the
 // pasted entry's index, or -1 (nothing changes) when nothing is held, the
 // held record is refused, no insertion point is valid or memory ran out.
 int32_t ScriptPaste();

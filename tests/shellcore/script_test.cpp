@@ -184,7 +184,9 @@ TEST_F(ScriptModel, BufferEffectsForceFullRuns) {
 TEST_F(ScriptModel, CancellingTheOnlyEntryClearsTheImage) {
     ASSERT_TRUE(ChooseEffect("Image File", PictureRecord(1)));
     GenerateImage();
+    g_pendingEffect = 0;  // Cancel clears it before the tree moves
     EXPECT_TRUE(ScriptDropPending(false));
+    EXPECT_TRUE(g_effectList.empty());
     EXPECT_TRUE(ScriptClearIfEmpty());
     for (int i = 0; i < g_imageBytes; ++i) ASSERT_EQ(g_image[i], 0);
     EXPECT_EQ(g_displayOnly, 1);
@@ -313,6 +315,7 @@ TEST_F(ScriptModel, CopyAndPasteInFrontOfTheCurrentEntry) {
     EXPECT_EQ(Markers(), (std::vector<int32_t>{3, 1, 2, 3}));
     EXPECT_EQ(Flags(4), (std::vector<uint8_t>{1, 0, 0, 1}));
     EXPECT_EQ(g_currentEffect, 1);  // the former row 0, one lower
+    EXPECT_EQ(g_shownRow, 1);       // its panel stays the shown one
     EXPECT_EQ(g_effectCount, 4);
     EXPECT_EQ(g_fullRender, 1);
     ASSERT_EQ(ScriptPaste(), 1);  // one copy pastes any number of times
