@@ -6,18 +6,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "script.h"
+
 class QWidget;
 class CEffectPanel;
 
 extern std::vector<CEffectPanel*> g_panels;
 
-// Script editing state owned (defined) by the main window; the panels use it.
-// Set by the panel being shown when the record of a new entry cannot be
-// allocated; the main window reports it.
-extern uint8_t g_addFailed;
-// The effects tree's selection is an effect, not a category; cleared when
-// the Blank panel is shown.
-extern uint8_t g_treeEffectSelected;
+// The panels set g_addFailed when the record of a new entry cannot be
+// allocated; showing the Blank panel clears g_treeEffectSelected. Both belong
+// to the script editing state (script.h).
 
 // Creates every panel and its default record (g_defaultRecords is refilled);
 // each panel's top-left corner lies 2 pixels right of and 9 pixels below the

@@ -26,10 +26,7 @@
 #include "panelhost.h"
 #include "random.h"
 #include "render.h"
-
-// The main window owns the script editing state; these tests stand in for it.
-uint8_t g_addFailed = 0;
-uint8_t g_treeEffectSelected = 0;
+#include "script.h"
 
 namespace {
 
@@ -648,6 +645,46 @@ TEST_F(PanelsTest, DestroyingEmptiesTheHostAndSurvivesAnEarlierMainWindowEnd) {
     ShowEffectPanel("Lines");
     DestroyEffectPanels();
     EXPECT_TRUE(g_panels.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's side of adding, as the script model runs it around the
+// panel: choosing Lines, then Circles without Add, leaves one pending entry.
+TEST_F(PanelsTest, AddingThroughTheScriptModel) {
+    ClearScript();
+    g_pendingEffect = 0;
+    g_effectList.push_back(CloneRecord(g_panels[53]->DefaultRecord()));
+    g_effectCount = 1;
+    for (const char* name : {"Lines", "Circles"}) {
+        ScriptNoteTreeSelection(name);
+        const bool wasPending = ScriptBeginPending();
+        ShowEffectPanel(name);
+        ASSERT_TRUE(ScriptPendingCreated()) << name;
+        ScriptPendingInserted(wasPending, 0);
+    }
+    ASSERT_EQ(g_effectList.size(), 2u);
+    EXPECT_EQ(Entry(1).effectId, 2);
+    EXPECT_EQ(g_currentEffect, 1);
+    // The panel edits the pending entry.
+    Ctrl<QScrollBar>(g_panels[3], 1023)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Entry(1)[4], (*g_panels[3]->DefaultRecord())[4] + 1);
+    EXPECT_TRUE(ScriptCommitPending());
+    EXPECT_EQ(g_effectCount, 2);
+
+    // Out of memory: nothing is pending afterwards.
+    g_panelRecordAllocator = [](size_t) -> EffectRecord* { return nullptr; };
+    ScriptNoteTreeSelection("Trees");
+    ScriptBeginPending();
+    ShowEffectPanel("Trees");
+    g_panelRecordAllocator = AllocRecord;
+    EXPECT_FALSE(ScriptPendingCreated());
+    EXPECT_EQ(g_addingEffect, 0);
+    EXPECT_EQ(g_effectList.size(), 2u);
+    g_pendingEffect = 0;
+    g_addFailed = 0;
 }
 
 }  // namespace
