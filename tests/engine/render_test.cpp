@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config.h"
+#include "descriptor.h"
 #include "engine_test_util.h"
 #include "executor.h"
 #include "render.h"
@@ -275,4 +276,43 @@ TEST_F(RenderTest, OddCanvasSizes) {
         }
     }
     SUCCEED();
+}
+
+// One whole script through the render pass, pinned by its checksum for each
+// random generator: a change anywhere in the executed path shows here.
+TEST_F(RenderTest, FullRenderOfAScriptIsPinned) {
+    const struct {
+        int generator;
+        uint64_t image, buffer;
+    } pins[] = {
+        {1, 0x1920483e62918050ull, 0x864c3293312de581ull},
+        {0, 0x113f96813d2ac0e9ull, 0xf094f5219e92a172ull},
+    };
+    for (const auto& pin : pins) {
+        ClearScript();
+        MakeStore(61, 47, 2);
+        const int ids[] = {1, 3, 12, 2, 15};  // Lines, Rectangles, Move to Buffer, Circles, Connect Buffer
+        for (int id : ids) {
+            EffectRecord* r = NewDefaultRecord(id);
+            ASSERT_NE(r, nullptr) << id;
+            if (r->words()[3] == 0 && id != 12 && id != 15) r->words()[3] = 1234 + id;  // variant
+            g_effectList.push_back(r);
+            ++g_effectCount;
+            host.ticked.push_back(id != 2);
+        }
+        g_effectList[4]->words()[6] = kBlendDifference;
+        g_effectList[4]->words()[4] = 9;  // Connect Buffer x offset
+        ResetRandomGenerators();
+        g_randomGenerator = pin.generator;
+        GenerateImage();
+        EXPECT_EQ(PlaneHash(g_image), pin.image) << std::hex << "generator " << pin.generator << " image 0x"
+                                                 << PlaneHash(g_image);
+        EXPECT_EQ(PlaneHash(g_buffers[0]), pin.buffer) << std::hex << "buffer 0x" << PlaneHash(g_buffers[0]);
+        // The same script again gives the same picture.
+        const uint64_t first = PlaneHash(g_image);
+        ResetRandomGenerators();
+        GenerateImage();
+        EXPECT_EQ(PlaneHash(g_image), first);
+    }
+    g_randomGenerator = 1;
 }
