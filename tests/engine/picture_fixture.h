@@ -72,8 +72,14 @@ using Words = std::vector<std::pair<int, int32_t>>;
 
 inline Rec Record(int32_t effectId, const Words& words = {}) {
     Rec r(NewDefaultRecord(effectId));
-    if (r)
-        for (auto [index, value] : words) (*r)[index] = value;
+    if (!r) return r;
+    for (auto [index, value] : words) {
+        if (index < 3 || index * 4 + 4 > r->size) {
+            ADD_FAILURE() << "word " << index << " is outside the record of kind " << effectId;
+            continue;
+        }
+        (*r)[index] = value;
+    }
     return r;
 }
 
