@@ -11,8 +11,11 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <set>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "brush.h"
 #include "composite.h"
@@ -104,6 +107,91 @@ inline uint32_t Render(Record& rec, int seamless, int generator) {
 inline bool Lit(const uint8_t* plane, int x, int y) {
     const uint8_t* p = PixelAt(plane, x, y);
     return p[0] | p[1] | p[2];
+}
+
+using PixelSet = std::set<std::pair<int, int>>;
+
+inline PixelSet LitPixels(const uint8_t* plane) {
+    PixelSet out;
+    for (int y = 0; y < g_canvasHeight; ++y)
+        for (int x = 0; x < g_canvasWidth; ++x)
+            if (Lit(plane, x, y)) out.emplace(x, y);
+    return out;
+}
+
+inline int Mod(int v, int n) { return ((v % n) + n) % n; }
+
+// Starts the generator as a run does, to replay its draws in a test.
+inline void Replay(int variant, int generator) {
+    ResetRandomGenerators();
+    g_randomGenerator = generator;
+    SetRandomSeed(variant);
+}
+
+inline void SkipColorDraws() {
+    for (int i = 0; i < 3; ++i) Random(255);
+}
+
+// A stored word and what the run leaves in the record.
+struct ClampCase {
+    int kind;
+    const char* word;
+    int32_t stored, expected;
+};
+
+// Runs each case on the current canvas (two items, where the kind counts
+// items) and checks the word written back.
+inline void ExpectClamps(std::span<const ClampCase> cases) {
+    for (const ClampCase& c : cases) {
+        Record rec(c.kind, {{c.word, c.stored}});
+        if (FindWord(*FindKind(c.kind), "amount")) rec["amount"] = 2;
+        Render(rec, 1, 1);
+        EXPECT_EQ(rec[c.word], c.expected) << c.kind << " " << c.word << " " << c.stored;
+    }
+}
+
+// One row of a checksum table: a kind's default record with some words
+// replaced, and its picture for seamless 1 / generator 1, 1/0, 0/1 and 0/0.
+struct PictureCase {
+    int kind;
+    std::initializer_list<std::pair<const char*, int32_t>> words;
+    uint32_t sums[4];
+};
+
+inline void ExpectPictures(std::span<const PictureCase> cases, const std::string& name) {
+    int row = 0;
+    for (const PictureCase& c : cases) {
+        int column = 0;
+        for (int seamless : {1, 0})
+            for (int generator : {1, 0}) {
+                Record rec(c.kind, c.words);
+                const uint32_t sum = Render(rec, seamless, generator);
+                EXPECT_EQ(sum, c.sums[column])
+                    << "case " << row << " seamless " << seamless << " generator " << generator << ": 0x"
+                    << std::hex << sum << " "
+                    << DumpPpm(g_image, name + "_" + std::to_string(row) + "_" + std::to_string(column));
+                ++column;
+            }
+        ++row;
+    }
+}
+
+// A seamless picture composited with offset (dx, dy) is the picture without
+// offset shifted cyclically: pixel (x, y) shows (x + dx, y + dy).
+inline void ExpectShiftedByOffset(Record& rec, int dx, int dy) {
+    rec["xOffset"] = 0;
+    rec["yOffset"] = 0;
+    Render(rec, 1, 1);
+    const std::vector<uint8_t> base(g_image, g_image + g_imageBytes);
+    rec["xOffset"] = dx;
+    rec["yOffset"] = dy;
+    Render(rec, 1, 1);
+    const int w = g_canvasWidth, h = g_canvasHeight;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(0, std::memcmp(PixelAt(g_image, x, y),
+                                     base.data() + (size_t(Mod(y + dy, h)) * w + Mod(x + dx, w)) * 4, 3))
+                << rec.r->effectId << " at " << x << "," << y;
 }
 
 }  // namespace drawtest

@@ -1,7 +1,6 @@
 // Lines, Points, Circles and Rectangles: clamps, draw order, geometry, whole
 // pictures, tiling, and records that only a hand-made file can hold.
 #include <cmath>
-#include <set>
 #include <vector>
 
 #include "draw_fixture.h"
@@ -12,39 +11,11 @@ namespace {
 
 constexpr int kLines = 1, kCircles = 2, kRectangles = 3, kPoints = 43;
 
-using PixelSet = std::set<std::pair<int, int>>;
-
-PixelSet LitPixels(const uint8_t* plane) {
-    PixelSet out;
-    for (int y = 0; y < g_canvasHeight; ++y)
-        for (int x = 0; x < g_canvasWidth; ++x)
-            if (Lit(plane, x, y)) out.emplace(x, y);
-    return out;
-}
-
-int Mod(int v, int n) { return ((v % n) + n) % n; }
-
-// Starts the generator as the run does, to replay its draws.
-void Replay(int variant, int generator) {
-    ResetRandomGenerators();
-    g_randomGenerator = generator;
-    SetRandomSeed(variant);
-}
-
-void SkipColorDraws() {
-    for (int i = 0; i < 3; ++i) Random(255);
-}
-
 }  // namespace
 
 TEST(Strokes, ClampsAreWrittenBack) {
     UseCanvas(64, 48);  // big = 64
-    struct Case {
-        int kind;
-        const char* word;
-        int32_t stored, expected;
-    };
-    const Case cases[] = {
+    const ClampCase cases[] = {
         {kLines, "length", -1, 63},           {kLines, "length", 1000, 63},
         {kLines, "length", 63, 63},           {kLines, "xOffset", 500, 63},
         {kLines, "yOffset", -500, -47},       {kCircles, "maxRadius", -1, 63},
@@ -55,21 +26,12 @@ TEST(Strokes, ClampsAreWrittenBack) {
         {kLines, "thickness", 1000, 1000},    {kPoints, "hardness", -500, -500},
         {kCircles, "step", INT32_MIN, INT32_MIN},
     };
-    for (const Case& c : cases) {
-        Record rec(c.kind, {{"amount", 3}, {c.word, c.stored}});
-        Render(rec, 1, 1);
-        EXPECT_EQ(rec[c.word], c.expected) << c.kind << " " << c.word << " " << c.stored;
-    }
+    ExpectClamps(cases);
 }
 
 TEST(Strokes, PictureChecksums) {
     UseCanvas(64, 48);
-    struct Case {
-        int kind;
-        std::initializer_list<std::pair<const char*, int32_t>> words;
-        uint32_t sums[4];  // seamless 1 / generator 1, 1/0, 0/1, 0/0
-    };
-    const Case cases[] = {
+    const PictureCase cases[] = {
         {kLines, {{"variant", 5}}, {0xfb5a2f43u, 0xbcc70170u, 0x282b53a8u, 0x293d456cu}},
         {kLines, {{"variant", 9}, {"thickness", 4}, {"hardness", 70}, {"step", 3}, {"lock", 1},
                   {"blendCode", 12}, {"transparency", 180}}, {0x3cffbf8fu, 0xfd1a4fc9u, 0xd98fdf33u, 0xabe9e395u}},
@@ -83,37 +45,14 @@ TEST(Strokes, PictureChecksums) {
         {kRectangles, {{"variant", 8}, {"amount", 7}, {"filled", 1}, {"thickness", 2}, {"width", 30},
                        {"height", 9}, {"fixedColors", 1}, {"green", 40}}, {0xe46172bau, 0x56bf09e3u, 0xc55bf84au, 0x9d49642au}},
     };
-    int row = 0;
-    for (const Case& c : cases) {
-        int column = 0;
-        for (int seamless : {1, 0})
-            for (int generator : {1, 0}) {
-                Record rec(c.kind, c.words);
-                const uint32_t sum = Render(rec, seamless, generator);
-                EXPECT_EQ(sum, c.sums[column])
-                    << "case " << row << " seamless " << seamless << " generator " << generator << ": 0x"
-                    << std::hex << sum << " "
-                    << DumpPpm(g_image, "strokes_" + std::to_string(row) + "_" + std::to_string(column));
-                ++column;
-            }
-        ++row;
-    }
+    ExpectPictures(cases, "strokes");
 }
 
 TEST(Strokes, SeamlessPictureShiftsWithTheOffset) {
     UseCanvas(40, 30);
     for (int kind : {kLines, kPoints, kCircles, kRectangles}) {
         Record rec(kind, {{"variant", 4}, {"amount", 15}, {"thickness", 3}});
-        Render(rec, 1, 1);
-        const std::vector<uint8_t> base(g_image, g_image + g_imageBytes);
-        rec["xOffset"] = 7;
-        rec["yOffset"] = -4;
-        Render(rec, 1, 1);
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 40; ++x)
-                ASSERT_EQ(0, std::memcmp(PixelAt(g_image, x, y),
-                                         base.data() + (Mod(y - 4, 30) * 40 + Mod(x + 7, 40)) * 4, 3))
-                    << kind << " at " << x << "," << y;
+        ExpectShiftedByOffset(rec, 7, -4);
     }
 }
 
