@@ -87,6 +87,31 @@ TEST(Lines, LengthZeroAndLockedAngleFollowTheDraws) {
     }
 }
 
+TEST(Lines, LockedAtNinetyClippedLeansWhereTheStartIsAboveTheImage) {
+    UseCanvas(32, 24);
+    Record rec(kLines, {{"variant", 30}, {"amount", 40}, {"length", 20}, {"lock", 1}, {"angle", 90},
+                        {"fixedColors", 1}});
+    Render(rec, 0, 1);
+    Replay(30, 1);
+    PixelSet expected;
+    int leaning = 0;
+    for (int i = 0; i < 40; ++i) {
+        SkipColorDraws();
+        const int x = Random(52) - 10, y = Random(44) - 10;
+        const StrokePoint end = StrokeEnd(x, y, 20, 90);
+        EXPECT_EQ(end.x, x + 20);
+        // y + 20 cos 90 degrees truncates toward zero: one row down when y < 0.
+        EXPECT_EQ(end.y, y < 0 ? y + 1 : y) << y;
+        leaning += y < 0;
+        g_lineStep = 1;
+        WalkLine(x, y, end.x, end.y, [&](int px, int py) {
+            if (px >= 0 && py >= 0 && px < 32 && py < 24) expected.emplace(px, py);
+        });
+    }
+    EXPECT_GT(leaning, 0);
+    EXPECT_EQ(LitPixels(g_image), expected);
+}
+
 TEST(Strokes, FixedColoursKeepTheGeometry) {
     UseCanvas(48, 40);
     for (int kind : {kLines, kPoints, kCircles, kRectangles}) {

@@ -1,0 +1,69 @@
+// Stroke and curve generators: one run of each kind's default record
+// (variant 7, seamless, subtractive generator) at 256 and 1024 pixels square,
+// with the default brush and with a thickness of 8.
+#include <benchmark/benchmark.h>
+
+#include "composite.h"
+#include "descriptor.h"
+#include "executor.h"
+#include "imagestore.h"
+#include "random.h"
+#include "record.h"
+
+namespace {
+
+struct Kind {
+    int id;
+    const char* name;
+};
+constexpr Kind kKinds[] = {{1, "Lines"},   {43, "Points"}, {2, "Circles"}, {3, "Rectangles"},
+                           {4, "Splines"}, {37, "Worms"},  {59, "Fibers"}, {58, "Trees"}};
+
+void Prepare(int side) {
+    static int prepared = 0;
+    static bool tables = false;
+    if (!tables) {
+        InitBlendTables();
+        tables = true;
+    }
+    if (prepared == side) return;
+    g_bufferCount = 1;
+    AllocImageStore(side, side);
+    FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));  // touch the pages once
+    FillBytes(g_layer, 0, static_cast<size_t>(g_imageBytes));
+    prepared = side;
+}
+
+void BM_StrokeKind(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const Kind& kind = kKinds[state.range(1)];
+    const int thickness = static_cast<int>(state.range(2));
+    Prepare(side);
+    EffectRecord* rec = NewDefaultRecord(kind.id);
+    if (!rec) {
+        state.SkipWithError("kind not built");
+        return;
+    }
+    const KindDesc* desc = FindKind(kind.id);
+    (*rec)[3] = 7;
+    (*rec)[FindWord(*desc, "thickness")->index] = thickness;
+    g_seamless = 1;
+    g_randomGenerator = 1;
+    for (auto _ : state) {
+        g_progressPos = 0;
+        RunEffect(rec);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(kind.name);
+    FreeRecord(rec);
+}
+
+void StrokeArgs(benchmark::internal::Benchmark* b) {
+    for (int side : {256, 1024})
+        for (int k = 0; k < 8; ++k)
+            for (int thickness : {1, 8}) b->Args({side, k, thickness});
+}
+
+}  // namespace
+
+BENCHMARK(BM_StrokeKind)->Apply(StrokeArgs)->Unit(benchmark::kMicrosecond);
