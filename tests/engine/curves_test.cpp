@@ -212,6 +212,11 @@ TEST(Trees, BranchTable) {
     EXPECT_EQ(t[1].angle, 0);
     EXPECT_EQ(t[1].y2 - t[1].y1, 99);
     EXPECT_EQ(t[1].x2, t[1].x1);
+    // The fork point divides in single precision: 199 / 1.99 rounds to 100.
+    GrowTree(0, 0, 199, 0, 1, divisor, t);
+    EXPECT_EQ(t[0].y2, 199);
+    EXPECT_EQ(t[1].y1, 100);
+    EXPECT_EQ(t[1].x1, 0);
 }
 
 TEST(Trees, OneTreeFollowsTheDraws) {
