@@ -86,10 +86,27 @@ std::vector<int32_t> WindowMap(int32_t n, int32_t reach) {
     return map;
 }
 
+// floor(s / d) for every s below 2^27 by one multiplication: with
+// k = 27 + ceil(log2 d) and m = ceil(2^k / d) the rounding error of m stays
+// below what could carry the product into the next integer. The blur sums
+// stay below 2^27 (at most 1024 taps x 256 x 255).
+struct Divider {
+    uint64_t m;
+    int k;
+    explicit Divider(uint32_t d) {
+        int l = 0;
+        while ((uint64_t(1) << l) < d) ++l;
+        k = 27 + l;
+        m = ((uint64_t(1) << k) + d - 1) / d;
+    }
+    uint8_t operator()(int32_t s) const { return static_cast<uint8_t>((uint64_t(uint32_t(s)) * m) >> k); }
+};
+
 // One line (a row or a column) of the layer gathered into three channel
 // arrays over the whole window reach, so the filters index it directly.
+// 16-bit entries keep a line small; the sums are formed in 32 bits.
 struct Line {
-    std::vector<int32_t> c[3];
+    std::vector<int16_t> c[3];
     explicit Line(size_t n) {
         for (auto& v : c) v.resize(n);
     }
@@ -109,7 +126,7 @@ struct Line {
 template <class Filter>
 void SeparablePasses(int32_t reach, Filter filter) {
     const int32_t w = g_canvasWidth, h = g_canvasHeight;
-    const ptrdiff_t pixel = 4, rowStep = g_imageStride;
+    const ptrdiff_t pixel = 4;
     FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes));
     const std::vector<int32_t> columns = WindowMap(w, reach);
     Line line(columns.size());
@@ -119,12 +136,30 @@ void SeparablePasses(int32_t reach, Filter filter) {
         filter(line, g_image + g_rowOffsets[y], pixel, w);
     }
     FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes));
+    // Columns go a block at a time through small column buffers, so that
+    // the plane is read and written row by row rather than down each column.
+    constexpr int32_t kBlock = 16;
     const std::vector<int32_t> rows = WindowMap(h, reach);
-    Line column(rows.size());
-    for (int32_t x = 0; x < w; ++x) {
-        StepProgress();
-        column.Gather(g_layer + x * pixel, rowStep, rows);
-        filter(column, g_image + x * pixel, rowStep, h);
+    std::vector<Line> block(kBlock, Line(rows.size()));
+    std::vector<uint8_t> results(size_t(kBlock) * size_t(h) * pixel);
+    for (int32_t x0 = 0; x0 < w; x0 += kBlock) {
+        const int32_t count = std::min(kBlock, w - x0);
+        for (size_t k = 0; k < rows.size(); ++k) {
+            const uint8_t* p = g_layer + g_rowOffsets[rows[k]] + x0 * pixel;
+            for (int32_t i = 0; i < count; ++i, p += pixel)
+                for (int ch = 0; ch < 3; ++ch) block[size_t(i)].c[ch][k] = p[ch];
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            StepProgress();
+            filter(block[size_t(i)], results.data() + size_t(i) * size_t(h) * pixel, pixel, h);
+        }
+        for (int32_t y = 0; y < h; ++y) {
+            uint8_t* out = g_image + g_rowOffsets[y] + x0 * pixel;
+            for (int32_t i = 0; i < count; ++i, out += pixel) {
+                const uint8_t* r = results.data() + (size_t(i) * size_t(h) + size_t(y)) * pixel;
+                out[0] = r[0], out[1] = r[1], out[2] = r[2];
+            }
+        }
     }
 }
 
@@ -158,32 +193,42 @@ int32_t BuildGaussKernel(int32_t radius, int32_t roughness) {
 
 void GaussianBlur(int32_t radius, int32_t roughness) {
     const int32_t w = RunRadius(radius) + 1, n = 2 * w;
-    const int32_t sum = BuildGaussKernel(radius, roughness);
-    // Taps d = -w .. w - 1 around x: line index x + j for weight j.
+    const Divider bySum(static_cast<uint32_t>(BuildGaussKernel(radius, roughness)));
+    // The weights are at most 256 (a negative roughness counts as 0).
+    int16_t weights[kGaussKernelSize];
+    for (int32_t j = 0; j < n; ++j) weights[j] = static_cast<int16_t>(g_gaussKernel[j]);
+    // Taps d = -w .. w - 1 around x: line index x + j for weight j. The
+    // three channels are summed side by side.
     SeparablePasses(w, [&](const Line& line, uint8_t* out, ptrdiff_t step, int32_t count) {
+        const int16_t *c0 = line.c[0].data(), *c1 = line.c[1].data(), *c2 = line.c[2].data();
         for (int32_t x = 0; x < count; ++x, out += step) {
-            for (int ch = 0; ch < 3; ++ch) {
-                const int32_t* src = line.c[ch].data() + x;
-                int32_t s = 0;
-                for (int32_t j = 0; j < n; ++j) s += g_gaussKernel[j] * src[j];
-                out[ch] = static_cast<uint8_t>(s / sum);
+            int32_t s0 = 0, s1 = 0, s2 = 0;
+            for (int32_t j = 0; j < n; ++j) {
+                const int32_t k = weights[j];
+                s0 += k * c0[x + j];
+                s1 += k * c1[x + j];
+                s2 += k * c2[x + j];
             }
+            out[0] = bySum(s0);
+            out[1] = bySum(s1);
+            out[2] = bySum(s2);
         }
     });
 }
 
 void BoxBlur(int32_t radius) {
     const int32_t w = RunRadius(radius) + 1, n = 2 * w;
+    const Divider byCount(static_cast<uint32_t>(n));
     // Running sums over the window x - w .. x + w - 1 (line indices x .. x + n - 1).
     SeparablePasses(w, [&](const Line& line, uint8_t* out, ptrdiff_t step, int32_t count) {
         for (int ch = 0; ch < 3; ++ch) {
-            const int32_t* src = line.c[ch].data();
+            const int16_t* src = line.c[ch].data();
             int32_t s = 0;
             for (int32_t j = 0; j < n; ++j) s += src[j];
             uint8_t* o = out + ch;
             for (int32_t x = 0; x < count; ++x, o += step) {
                 if (x > 0) s += src[x + n - 1] - src[x - 1];
-                *o = static_cast<uint8_t>(s / n);
+                *o = byCount(s);
             }
         }
     });
