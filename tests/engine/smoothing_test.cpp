@@ -214,6 +214,57 @@ TEST(SeparableBlurs, UniformImageUnchanged) {
         }
 }
 
+// The separable blurs written out tap by tap, straight from their
+// definition: weights[j] for the tap at d = j - w, divided by divisor.
+void ReferenceBlur(const std::vector<int32_t>& weights, int32_t divisor) {
+    const int w = g_canvasWidth, h = g_canvasHeight, reach = int(weights.size()) / 2;
+    auto index = [](int i, int n) {
+        if (g_seamless == 1) return ((i % n) + n) % n;
+        return std::clamp(i, 0, n - 1);
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto copy = Copy(g_image);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    int32_t sum = 0;
+                    for (int j = 0; j < int(weights.size()); ++j) {
+                        const int d = j - reach;
+                        const int sx = pass == 0 ? index(x + d, w) : x;
+                        const int sy = pass == 0 ? y : index(y + d, h);
+                        sum += weights[size_t(j)] * copy[size_t((sy * w + sx) * 4 + c)];
+                    }
+                    PixelAt(g_image, x, y)[c] = static_cast<uint8_t>(sum / divisor);
+                }
+    }
+}
+
+TEST(SeparableBlurs, MatchTheirDefinitionOverSeveralBlocks) {
+    // 37 columns: more than two blocks of the column pass; radii past the width.
+    for (uint8_t seamless : {0, 1})
+        for (int32_t radius : {0, 3, 30, 60}) {
+            SCOPED_TRACE(testing::Message() << int(seamless) << " " << radius);
+            Canvas(37, 23);
+            g_seamless = seamless;
+            Picture(g_image, 40);
+            const auto source = Copy(g_image);
+            const int32_t sum = BuildGaussKernel(radius, 45);
+            const std::vector<int32_t> weights(g_gaussKernel, g_gaussKernel + 2 * (radius + 1));
+            ReferenceBlur(weights, sum);
+            const auto want = Copy(g_image);
+            std::copy(source.begin(), source.end(), g_image);
+            GaussianBlur(radius, 45);
+            EXPECT_TRUE(Same(g_image, want)) << "gauss";
+
+            std::copy(source.begin(), source.end(), g_image);
+            ReferenceBlur(std::vector<int32_t>(size_t(2 * (radius + 1)), 1), 2 * (radius + 1));
+            const auto box = Copy(g_image);
+            std::copy(source.begin(), source.end(), g_image);
+            BoxBlur(radius);
+            EXPECT_TRUE(Same(g_image, box)) << "box";
+        }
+}
+
 TEST(Smoothing, ProgressCalls) {
     Canvas(13, 6);
     g_progressStep = 1;
