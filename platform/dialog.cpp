@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <cmath>
 
 namespace platform {
@@ -41,6 +42,24 @@ int ControlId(const QWidget* control) {
     bool ok = false;
     const int id = name.mid(2).toInt(&ok);
     return ok ? id : 0;
+}
+
+void CGroupBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const int top = metrics.height() / 2;
+    // An etched frame: a dark line with a light one beside it.
+    const QRect frame = rect().adjusted(0, top, -1, -1);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+    if (title().isEmpty()) return;
+    const QString text = QString(title()).remove('&');
+    const QRect textRect(6, 0, metrics.horizontalAdvance(text) + 4, metrics.height());
+    painter.fillRect(textRect, palette().color(QPalette::Window));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(textRect, Qt::AlignCenter, text);
 }
 
 CDialogBase::CDialogBase(QWidget* parent) : QDialog(parent) { setFont(DialogFont()); }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QGroupBox>
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -47,6 +48,16 @@ T* PlaceControl(T* control, int id, int x, int y, int w, int h) {
     if (id > 0) SetControlId(control, id);
     return control;
 }
+
+// A group box as the templates draw it: the title sits on the frame's top
+// line, half a text line below the box's top edge.
+class CGroupBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 class CDialogBase : public QDialog {
     Q_OBJECT

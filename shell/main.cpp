@@ -1,7 +1,13 @@
-// Placeholder entry point until the main window is built.
-#include <cstdio>
+// ve: the stand-alone style generator.
+#include <QApplication>
 
-int main() {
-    std::puts("ve: the engine is built; the main window is not yet part of this build.");
+#include "app.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    application.setApplicationName("Velmora");
+    CMainApp app;
+    app.InitApplication();
+    app.InitInstance(QApplication::arguments());
     return 0;
 }

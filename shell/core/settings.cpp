@@ -9,6 +9,23 @@
 #include <cstring>
 
 std::array<std::string, kFolderHistoryCount> g_lastFolders;
+std::string g_styleFolder, g_spareFolder, g_exportFolder, g_imageFolder, g_aviFolder, g_batchFolder;
+
+namespace {
+std::string* const kFolderStrings[kFolderHistoryCount] = {&g_styleFolder, &g_spareFolder, &g_exportFolder,
+                                                          &g_imageFolder, &g_aviFolder, &g_batchFolder};
+}  // namespace
+
+void TakeFolderStrings() {
+    for (int k = 0; k < kFolderHistoryCount; ++k) *kFolderStrings[k] = g_lastFolders[static_cast<size_t>(k)];
+}
+
+void RememberFolder(FolderSlot k, const std::string& folder) {
+    std::string text = folder;
+    if (!text.empty() && text.back() != '/') text += '/';
+    g_lastFolders[static_cast<size_t>(k)] = text;
+    *kFolderStrings[k] = text;
+}
 
 namespace {
 

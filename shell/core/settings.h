@@ -55,6 +55,14 @@ std::string RecentFile(const ConfigRecord& record, int k);
 // The six last-used folders: style, spare, export, image, video, batch.
 constexpr int kFolderHistoryCount = 6;
 extern std::array<std::string, kFolderHistoryCount> g_lastFolders;
+enum FolderSlot { kStyleFolder, kSpareFolder, kExportFolder, kImageFolder, kAviFolder, kBatchFolder };
+// The folder strings the dialogs start in, set from g_lastFolders at start-up.
+extern std::string g_styleFolder, g_spareFolder, g_exportFolder, g_imageFolder, g_aviFolder, g_batchFolder;
+// Sets the six folder strings from g_lastFolders.
+void TakeFolderStrings();
+// A dialog that used folder k closed with a file chosen in folder: both its
+// string and g_lastFolders[k] take the folder (with a trailing '/').
+void RememberFolder(FolderSlot k, const std::string& folder);
 
 // Reads the folder history; an entry that is missing, empty or longer than
 // 259 characters starts as defaultFolder. Every folder ends with '/'.

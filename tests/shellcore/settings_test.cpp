@@ -268,6 +268,12 @@ TEST(FolderHistory, StartsAsTheInstallFolderAndRoundTrips) {
     g_lastFolders = {};
     LoadFolderHistory(path, "/opt/velmora/");
     EXPECT_EQ(g_lastFolders, saved);
+    TakeFolderStrings();
+    EXPECT_EQ(g_styleFolder, "/s/");
+    EXPECT_EQ(g_batchFolder, "/batch/");
+    RememberFolder(kExportFolder, "/new/export");
+    EXPECT_EQ(g_exportFolder, "/new/export/");
+    EXPECT_EQ(g_lastFolders[kExportFolder], "/new/export/");
 }
 
 TEST(FolderHistory, BadLinesFallBackToTheInstallFolder) {

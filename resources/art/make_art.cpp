@@ -1,0 +1,202 @@
+// Draws the program's icons and splash picture into resources/images/.
+// Not part of the build; run once when the artwork changes:
+//   g++ -std=c++20 -fPIC make_art.cpp $(pkg-config --cflags --libs Qt6Gui) -o make_art
+//   QT_QPA_PLATFORM=offscreen ./make_art ../images
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+QString g_out;
+
+QImage Canvas(int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+void Save(const QImage& img, const char* name) { img.save(g_out + "/" + name + ".png"); }
+
+// A sine plasma in the palette the program's styles are known for.
+QColor Plasma(double x, double y) {
+    const double v = std::sin(x * 0.045) + std::sin(y * 0.06 + std::sin(x * 0.02) * 2.0) +
+                     std::sin((x + y) * 0.03) + std::sin(std::hypot(x - 120, y - 60) * 0.05);
+    const double t = (v + 4.0) / 8.0;
+    const int r = int(20 + 210 * std::pow(std::sin(t * 3.14159 * 1.3 + 0.2), 2));
+    const int g = int(40 + 130 * std::pow(std::sin(t * 3.14159 * 1.0 + 0.5), 2));
+    const int b = int(70 + 150 * std::pow(std::sin(t * 3.14159 * 0.8 + 1.3), 2));
+    return QColor(r, g, b);
+}
+
+void WindowIcon() {
+    for (int size : {16, 32, 48}) {
+        QImage img = Canvas(size, size);
+        const double s = size / 32.0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) img.setPixelColor(x, y, Plasma(x / s * 4, y / s * 4));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 255, 255, 230), 3.2 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath v;
+        v.moveTo(7 * s, 7 * s);
+        v.lineTo(16 * s, 25 * s);
+        v.lineTo(25 * s, 7 * s);
+        p.drawPath(v);
+        p.setPen(QPen(QColor(20, 20, 40), 1.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(0.5, 0.5, size - 1, size - 1));
+        Save(img, size == 32 ? "icon128" : (size == 16 ? "icon128_16" : "icon128_48"));
+    }
+}
+
+void Category(const char* name, const std::function<void(QPainter&)>& draw) {
+    QImage img = Canvas(16, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    Save(img, name);
+}
+
+void Icons() {
+    // 130 Generate: a sparkle over a plasma disc.
+    Category("icon130", [](QPainter& p) {
+        QRadialGradient g(8, 8, 7);
+        g.setColorAt(0, QColor(255, 240, 120));
+        g.setColorAt(1, QColor(230, 90, 20));
+        p.setBrush(g);
+        p.setPen(QPen(QColor(120, 40, 0), 1));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    });
+    // 131 Deform: a wave.
+    Category("icon131", [](QPainter& p) {
+        p.setPen(QPen(QColor(20, 90, 200), 2, Qt::SolidLine, Qt::RoundCap));
+        for (int row = 0; row < 2; ++row) {
+            QPainterPath w;
+            const double y0 = 5 + row * 6;
+            w.moveTo(1, y0);
+            w.cubicTo(5, y0 - 4, 7, y0 + 4, 11, y0);
+            w.quadTo(13, y0 - 2, 15, y0);
+            p.drawPath(w);
+        }
+    });
+    // 132 Filters: a funnel.
+    Category("icon132", [](QPainter& p) {
+        p.setPen(QPen(QColor(40, 110, 40), 1));
+        p.setBrush(QColor(110, 200, 90));
+        QPolygonF f({{1.5, 2.5}, {14.5, 2.5}, {9.5, 8.5}, {9.5, 14.5}, {6.5, 12.5}, {6.5, 8.5}});
+        p.drawPolygon(f);
+    });
+    // 133 Buffer: a stack of sheets.
+    Category("icon133", [](QPainter& p) {
+        p.setPen(QPen(QColor(70, 70, 90), 1));
+        const QColor fills[] = {QColor(170, 170, 200), QColor(200, 200, 225), QColor(235, 235, 250)};
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(fills[i]);
+            p.drawRect(QRectF(1.5 + i * 2, 1.5 + i * 2.5, 9, 8));
+        }
+    });
+    // 134 Adjust Colors: three overlapping colour discs.
+    Category("icon134", [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.setBrush(QColor(230, 0, 0));
+        p.drawEllipse(QRectF(1, 1, 9, 9));
+        p.setBrush(QColor(0, 200, 0));
+        p.drawEllipse(QRectF(6, 1, 9, 9));
+        p.setBrush(QColor(0, 0, 255));
+        p.drawEllipse(QRectF(3.5, 6, 9, 9));
+    });
+    // 286 Special FX: a star.
+    Category("icon286", [](QPainter& p) {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double r = (i % 2) ? 3.0 : 7.2, a = -1.5708 + i * 3.14159 / 5;
+            star << QPointF(8 + r * std::cos(a), 8.3 + r * std::sin(a));
+        }
+        p.setPen(QPen(QColor(150, 60, 160), 1));
+        p.setBrush(QColor(235, 140, 240));
+        p.drawPolygon(star);
+    });
+    // 135 Disabled entry: a grey disc with a bar.
+    Category("icon135", [](QPainter& p) {
+        p.setPen(QPen(QColor(120, 120, 120), 1.2));
+        p.setBrush(QColor(215, 215, 215));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.setPen(QPen(QColor(190, 30, 30), 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4.5, 11.5), QPointF(11.5, 4.5));
+    });
+    // 297: kept in the list, never shown.
+    Category("icon297", [](QPainter& p) {
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        p.drawRect(QRectF(2.5, 2.5, 11, 11));
+    });
+}
+
+void ZoomButton(const char* name, const QString& sign) {
+    QImage img = Canvas(16, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (sign == "1:1") {
+        QFont f("DejaVu Sans Condensed");
+        f.setPixelSize(9);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(20, 20, 20));
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, sign);
+    } else {
+        p.setPen(QPen(QColor(20, 20, 20), 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 8), QPointF(12, 8));
+        if (sign == "+") p.drawLine(QPointF(8, 4), QPointF(8, 12));
+    }
+    Save(img, name);
+}
+
+void Splash() {
+    QImage img(358, 206, QImage::Format_RGB32);
+    for (int y = 0; y < 206; ++y)
+        for (int x = 0; x < 358; ++x) img.setPixelColor(x, y, Plasma(x, y));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient shade(0, 120, 0, 206);
+    shade.setColorAt(0, QColor(0, 0, 0, 0));
+    shade.setColorAt(1, QColor(0, 0, 0, 170));
+    p.fillRect(img.rect(), shade);
+    QFont title("DejaVu Sans");
+    title.setPixelSize(46);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(QColor(0, 0, 0, 120));
+    p.drawText(QRect(2, 110, 358, 56), Qt::AlignHCenter, "Velmora");
+    p.setPen(QColor(255, 255, 255));
+    p.drawText(QRect(0, 108, 358, 56), Qt::AlignHCenter, "Velmora");
+    QFont sub("DejaVu Sans Condensed");
+    sub.setPixelSize(13);
+    p.setFont(sub);
+    p.setPen(QColor(235, 235, 245));
+    p.drawText(QRect(0, 162, 358, 18), Qt::AlignHCenter, "Procedural texture generator  \u2022  Version 4.7");
+    p.setPen(QColor(200, 200, 215));
+    p.drawText(QRect(0, 182, 354, 18), Qt::AlignRight, "Tobrind");
+    p.setPen(QColor(20, 20, 30));
+    p.drawRect(0, 0, 357, 205);
+    Save(img, "splash221");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    g_out = argc > 1 ? argv[1] : ".";
+    WindowIcon();
+    Icons();
+    ZoomButton("icon145", "+");
+    ZoomButton("icon146", "-");
+    ZoomButton("icon175", "1:1");
+    Splash();
+    return 0;
+}

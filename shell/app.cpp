@@ -1,0 +1,66 @@
+#include "app.h"
+
+#include <QApplication>
+
+#include "instance.h"
+#include "longpath.h"
+#include "mainwindow.h"
+#include "splash.h"
+
+std::string g_commandLineFile;
+
+static void InitShellResourcesOutsideNamespace() { Q_INIT_RESOURCE(resources); }
+
+void CMainApp::InitResources() { InitShellResourcesOutsideNamespace(); }
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    CommandLine line;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg.startsWith('-')) {
+            const QString name = arg.mid(arg.startsWith("--") ? 2 : 1).toLower();
+            if (name == "nosplash") line.showSplash = false;
+            continue;
+        }
+        if (line.file.isEmpty()) line.file = arg;
+    }
+    return line;
+}
+
+CMainApp::CMainApp() = default;
+CMainApp::~CMainApp() = default;
+
+bool CMainApp::InitApplication() {
+    InitResources();
+    m_serverName = InstanceServerName();
+    return true;
+}
+
+bool CMainApp::InitInstance(const QStringList& arguments) {
+    // A running copy closes first, through its own exit path.
+    const HandOver handOver = CloseRunningCopy(m_serverName, kHandOverTimeoutMs);
+    if (handOver == HandOver::Refused || handOver == HandOver::TimedOut) return false;
+    m_server = std::make_unique<CInstanceServer>([] {
+        if (!g_mainWnd) return true;
+        g_mainWnd->OnCancel();
+        return g_mainWnd->IsEnded();
+    });
+    m_server->Listen(m_serverName);
+
+    const CommandLine line = ParseCommandLine(arguments);
+    g_commandLineFile = ExpandLongPath(line.file.toStdString());
+    CSplashWnd::EnableSplash(line.showSplash);
+
+    qApp->installEventFilter(this);
+    {
+        CMainDlg dialog;
+        dialog.DoModal();
+    }
+    qApp->removeEventFilter(this);
+    m_server.reset();
+    return false;
+}
+
+bool CMainApp::eventFilter(QObject* watched, QEvent* event) {
+    return CSplashWnd::FilterAppMessage(watched, event);
+}

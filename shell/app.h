@@ -1,0 +1,42 @@
+// The application object: one running copy, the command line, the splash
+// window and the main window run modally. When the main window closes the
+// program ends.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class CInstanceServer;
+
+// How long a new copy waits for the running one to close (its user may be
+// answering the save question).
+constexpr int kHandOverTimeoutMs = 60000;
+
+struct CommandLine {
+    QString file;             // the first argument that is no switch
+    bool showSplash = true;   // false with -nosplash
+};
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+class CMainApp : public QObject {
+public:
+    CMainApp();
+    ~CMainApp() override;
+
+    // Makes the program's resources available (the program and tests).
+    static void InitResources();
+    // Registers the main window class: the instance server's name.
+    bool InitApplication();
+    // The start-up sequence; always false (the program then ends).
+    bool InitInstance(const QStringList& arguments);
+
+protected:
+    // The splash window sees every input first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString m_serverName;
+    std::unique_ptr<CInstanceServer> m_server;
+};

@@ -1,0 +1,11 @@
+// Image export, instant saving, video recording and playback, and the
+// action recorder's hidden buttons and tutorials.
+#include "mainwindow.h"
+
+void CMainDlg::OnSaveAsBitmap() {}
+void CMainDlg::OnInstantSaving() {}
+void CMainDlg::OnStartRecord() {}
+void CMainDlg::OnStopRecord() {}
+void CMainDlg::OnPlayFile() {}
+void CMainDlg::OnRecorder(int id) { (void)id; }
+void CMainDlg::OnTutorial(int id) { (void)id; }

@@ -1,0 +1,65 @@
+// A main window started in a temporary Windows folder, with the start-up
+// checks passing and every message box recorded and answered.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "config.h"
+#include "mainwindow.h"
+#include "messagebox.h"
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+        qunsetenv("VE_DRIVE_ROOT");
+        CMainDlg::Checks().hasMmx = [] { return true; };
+        CMainDlg::Checks().screenSize = [] { return QSize(1280, 1024); };
+        platform::SetMessageBoxHook([this](const platform::MessageBoxCall& call) {
+            calls.push_back(call);
+            return answer;
+        });
+        g_commandLineFile.clear();
+    }
+
+    void TearDown() override {
+        if (dialog && !dialog->IsEnded() && g_mainWnd == dialog.get()) {
+            g_modified = 0;
+            dialog->OnCancel();
+        }
+        dialog.reset();
+        platform::SetMessageBoxHook({});
+    }
+
+    // Creates and starts the main window; false when start-up refused.
+    bool Start() {
+        dialog = std::make_unique<CMainDlg>();
+        return dialog->Create();
+    }
+
+    QString ConfigPath() const { return home.path() + "/Tobrind/velmora47config.cfg"; }
+
+    QByteArray ConfigBytes() const {
+        QFile file(ConfigPath());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return file.readAll();
+    }
+
+    void WriteConfig(const ConfigRecord& record) const {
+        QDir().mkpath(home.path() + "/Tobrind");
+        QFile file(ConfigPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<CMainDlg> dialog;
+    std::vector<platform::MessageBoxCall> calls;
+    int answer = platform::kIdOk;
+};
