@@ -27,15 +27,13 @@
 #include "folders.h"
 #include "imagestore.h"
 #include "messagebox.h"
+#include "panelhost.h"
 #include "random.h"
 #include "render.h"
 #include "settings.h"
 #include "shellhost.h"
 #include "splash.h"
 #include "system.h"
-
-// Panel host: CreateEffectPanels, ShowEffectPanel and DestroyEffectPanels
-// are called at the marked PANEL HOST places once panels/panelhost.h exists.
 
 CMainDlg* g_mainWnd = nullptr;
 QListWidget* g_scriptList = nullptr;
@@ -443,12 +441,12 @@ bool CMainDlg::OnInitDialog() {
     }
     setWindowIcon(m_icon);
     if (!InitMainWindow()) return true;
-    // PANEL HOST: CreateEffectPanels(this, m_panelArea);
+    CreateEffectPanels(m_client, m_panelArea);
     m_boldListFont = g_scriptList->font();
     m_boldListFont.setWeight(QFont::Bold);
     // Accelerator table 163 is installed with the menu.
     AddToolTips();
-    // PANEL HOST: ShowEffectPanel("Blank");
+    ShowEffectPanel("Blank");
     if (!g_commandLineFile.empty()) {
         g_recentPick = 1;
         PushRecentFile(g_config, g_commandLineFile);
@@ -697,7 +695,7 @@ void CMainDlg::OnCancel() {
         if (answer == platform::kIdCancel) return;
         if (answer == platform::kIdYes) OnFileSave();
     }
-    // PANEL HOST: DestroyEffectPanels();
+    DestroyEffectPanels();
     FreeScript();
     FreeImageStore();
     FreeRecord(g_copiedRecord);

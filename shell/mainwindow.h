@@ -26,6 +26,7 @@
 
 #include "dialog.h"
 #include "record.h"
+#include "script.h"
 
 class QAction;
 class QCheckBox;
@@ -320,19 +321,7 @@ extern std::string g_windowsFolder;   // ends with '/'
 extern std::string g_commandLineFile;
 extern uint8_t g_defaultSeamless;
 
-// Script editing state (defined in mainwindow_script.cpp).
-extern uint8_t g_pendingEffect;
-extern uint8_t g_pendingWasBufferEffect;
-extern std::string g_lastTreeText;
-extern uint8_t g_treeEffectSelected;
-extern uint8_t g_addFailed;
-extern int32_t g_shownRow;
-extern uint8_t g_styleLoading;
-extern uint8_t g_pasting;
-extern EffectRecord* g_copiedRecord;
-extern std::string g_copiedRowText;
-extern uint8_t g_copiedSeamless;
-extern uint8_t g_copyValid;
+// Script editing state: g_pendingEffect, g_shownRow, g_copiedRecord, ... (script.h).
 
 // View state (defined in mainwindow_view.cpp).
 extern uint8_t g_viewPanning;

@@ -6,19 +6,7 @@
 
 #include "mainwindow.h"
 #include "record.h"
-
-uint8_t g_pendingEffect = 0;
-uint8_t g_pendingWasBufferEffect = 0;
-std::string g_lastTreeText;
-uint8_t g_treeEffectSelected = 0;
-uint8_t g_addFailed = 0;
-int32_t g_shownRow = -1;
-uint8_t g_styleLoading = 0;
-uint8_t g_pasting = 0;
-EffectRecord* g_copiedRecord = nullptr;
-std::string g_copiedRowText;
-uint8_t g_copiedSeamless = 0;
-uint8_t g_copyValid = 0;
+#include "script.h"
 
 void CMainDlg::ConnectScriptSignals() {
     connect(m_effectsTree, &QTreeWidget::currentItemChanged, this, [this] { OnEffectsTreeSelChanged(); });

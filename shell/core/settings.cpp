@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "stylefile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -229,17 +231,8 @@ std::string RecentFile(const ConfigRecord& record, int k) {
 }
 
 void PushRecentFile(ConfigRecord& record, const std::string& path) {
-    const std::string entry = path.substr(0, kMaxPathChars);
-    int place = kRecentFileCount - 1;  // not listed: the fifth is dropped
-    for (int k = 0; k < kRecentFileCount; ++k) {
-        if (RecentFile(record, k) == entry) {
-            place = k;
-            break;
-        }
-    }
-    for (int k = place; k > 0; --k)
-        std::memcpy(record.recentFiles[k], record.recentFiles[k - 1], sizeof record.recentFiles[k]);
-    CopyText(record.recentFiles[0], sizeof record.recentFiles[0], entry.c_str());
+    // Cut first, so that a long path finds its own stored (cut) entry again.
+    PushRecentFile(record.recentFiles, path.substr(0, kMaxPathChars));
 }
 
 void LoadFolderHistory(const std::string& path, const std::string& defaultFolder) {
