@@ -250,6 +250,7 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
         // A record with a distinct in-range value behind every control.
         std::vector<int32_t> words(static_cast<size_t>(s->recordBytes) / 4);
         std::memcpy(words.data(), panel->DefaultRecord(), static_cast<size_t>(s->recordBytes));
+        words[2] = 1;  // disabled: the renders are counted, not drawn
         int k = 0;
         for (const ControlSpec& c : s->controls) {
             ++k;
