@@ -140,6 +140,19 @@ TEST_F(MainWindowTest, RefusedStartsShowNothingAndWriteNoSettings) {
     EXPECT_TRUE(Start()) << "800 x 600 is enough";
 }
 
+TEST_F(MainWindowTest, NoMemoryForTheImageStoreEndsStartUpThroughTheExitPath) {
+    SetMemoryBudget(1024);
+    const bool started = Start();
+    SetMemoryBudget(0);
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(dialog->IsEnded());
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "Not enough memory.");
+    EXPECT_EQ(calls[0].caption, "Error");
+    EXPECT_EQ(ConfigBytes(), Bytes(Defaults())) << "the exit path wrote the settings";
+}
+
 TEST_F(MainWindowTest, ExitAsksToSaveOnlyAModifiedNonEmptyScript) {
     struct Case {
         uint8_t modified;
