@@ -149,6 +149,16 @@ bool ScriptClearIfEmpty() {
     return true;
 }
 
+void ScriptRebuildCache() {
+    const uint8_t adding = g_addingEffect, full = g_fullRender;
+    g_addingEffect = 0;
+    g_fullRender = 1;
+    GenerateImage();
+    if (g_image && g_cachedImage) FastCopy(g_cachedImage, g_image, static_cast<size_t>(g_imageBytes));
+    g_addingEffect = adding;
+    g_fullRender = full;
+}
+
 bool ScriptIsCommittedRow(int32_t row) {
     return row >= 0 && row < g_effectCount && static_cast<size_t>(row) < g_effectList.size();
 }

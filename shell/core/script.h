@@ -70,6 +70,11 @@ bool ScriptCommitPending();
 // render redraw only the view. Returns whether the script was empty.
 bool ScriptClearIfEmpty();
 
+// Renders the committed entries in a full run and makes the result the
+// cached image, the base of incremental runs. For switching Auto Generate
+// on: while it was off, Add cached an image that had not been rendered.
+void ScriptRebuildCache();
+
 // True when row is a committed entry.
 bool ScriptIsCommittedRow(int32_t row);
 // A committed row was selected: returns true when its panel is to be shown

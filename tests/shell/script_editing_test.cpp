@@ -1,0 +1,456 @@
+// Script editing and the view commands, driven through the real main window:
+// the effects tree, the script list and its buttons, the panels, the zoom
+// controls and panning.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstring>
+#include <vector>
+
+#include "catalogue.h"
+#include "composite.h"
+#include "effectpanel.h"
+#include "executor.h"
+#include "imagestore.h"
+#include "panelhost.h"
+#include "random.h"
+#include "render.h"
+#include "script.h"
+#include "shell_fixture.h"
+#include "system.h"
+
+namespace {
+
+constexpr int32_t kLinesId = 1, kCirclesId = 2, kRectanglesId = 3;
+
+uint32_t Fnv1a(const uint8_t* p, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+uint32_t ImageHash() { return Fnv1a(g_image, static_cast<size_t>(g_imageBytes)); }
+
+class ScriptEditing : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        platform::SetBeepHook([this](platform::BeepKind k) { beeps.push_back(k); });
+        platform::SetOpenUrlHook([this](const QString& url) { urls.push_back(url); });
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(g_canvasWidth, 256);
+        ASSERT_EQ(g_config.autoGenerate, 1);
+        tree = dialog->m_effectsTree;
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        platform::SetBeepHook({});
+        platform::SetOpenUrlHook({});
+    }
+
+    void Choose(const char* name) {
+        const QList<QTreeWidgetItem*> items = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1) << name;
+        tree->setCurrentItem(items.first());
+    }
+    void AddEffect(const char* name) {
+        Choose(name);
+        dialog->m_addButton->click();
+        ASSERT_EQ(g_pendingEffect, 0);
+    }
+    void SelectRow(int row) { g_scriptList->setCurrentRow(row); }
+    CEffectPanel* Panel(const char* name) {
+        return g_panels[static_cast<size_t>(FindCataloguePositionByName(name))];
+    }
+    QScrollBar* Slider(const char* name, int id) {
+        return qobject_cast<QScrollBar*>(Panel(name)->Control(id));
+    }
+    std::vector<int32_t> Ids() const {
+        std::vector<int32_t> ids;
+        for (const EffectRecord* r : g_effectList) ids.push_back(r->effectId);
+        return ids;
+    }
+    QStringList RowTexts() const {
+        QStringList texts;
+        for (int i = 0; i < g_scriptList->count(); ++i) texts << g_scriptList->item(i)->text();
+        return texts;
+    }
+    int RowImage(int row) const { return g_scriptList->item(row)->data(Qt::UserRole).toInt(); }
+
+    // The committed script run by the engine alone from a black image, on
+    // copies of its records; the window's image is left as it was.
+    uint32_t DirectRender() {
+        const size_t bytes = static_cast<size_t>(g_imageBytes);
+        std::vector<uint8_t> saved(g_image, g_image + bytes);
+        FillBytes(g_image, 0, bytes);
+        for (uint8_t* b : g_buffers) FillBytes(b, 0, bytes);
+        const int32_t n = g_effectCount + (g_addingEffect == 1 ? 1 : 0);
+        for (int32_t i = 0; i < n; ++i) {
+            EffectRecord* copy = CloneRecord(g_effectList[static_cast<size_t>(i)]);
+            g_seamless = g_scriptList->item(i)->checkState() == Qt::Checked ? 1 : 0;
+            RunEffect(copy);
+            FreeRecord(copy);
+        }
+        const uint32_t hash = ImageHash();
+        std::memcpy(g_image, saved.data(), bytes);
+        return hash;
+    }
+    // Whether the view shows the image's pixels (zoom 100 on a 256 x 256 canvas).
+    bool ViewShowsImage() const {
+        for (int y = 0; y < g_canvasHeight; ++y)
+            for (int x = 0; x < g_canvasWidth; ++x) {
+                uint32_t pixel;
+                std::memcpy(&pixel, PixelAt(g_image, x, y), 4);
+                if ((g_viewBits[(y + 1) * kViewSide + x + 1] & 0xFFFFFFu) != (pixel & 0xFFFFFFu)) return false;
+            }
+        return true;
+    }
+    void SendMouse(QWidget* to, QEvent::Type type, QPoint local, Qt::MouseButtons buttons,
+                   Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(local), QPointF(to->mapToGlobal(local)), button, buttons, mods);
+        QCoreApplication::sendEvent(to, &event);
+    }
+    // Drags row `row` with the mouse and drops it at `drop` of the list's viewport.
+    void DragRow(int row, QPoint drop) {
+        QWidget* viewport = g_scriptList->viewport();
+        const QPoint start = g_scriptList->visualItemRect(g_scriptList->item(row)).center();
+        SendMouse(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseMove, start + QPoint(0, 20), Qt::LeftButton);
+        ASSERT_TRUE(dialog->m_dragging);
+        QWidget* client = dialog->Client();
+        const QPoint at = client->mapFromGlobal(viewport->mapToGlobal(drop));
+        SendMouse(client, QEvent::MouseMove, at, Qt::LeftButton);
+        SendMouse(client, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        ASSERT_FALSE(dialog->m_dragging);
+    }
+
+    QTreeWidget* tree = nullptr;
+    std::vector<platform::BeepKind> beeps;
+    std::vector<QString> urls;
+};
+
+TEST_F(ScriptEditing, ChoosingEditingAndAddingAnEffect) {
+    Choose("Lines");
+    ASSERT_EQ(g_pendingEffect, 1);
+    EXPECT_EQ(g_addingEffect, 1);
+    EXPECT_EQ(RowTexts(), QStringList{"Lines"});
+    EXPECT_EQ(RowImage(0), kCategoryGenerate - 1);
+    EXPECT_EQ(g_scriptList->item(0)->checkState(), Qt::Checked);  // the default seamless flag
+    EXPECT_FALSE(g_scriptList->isEnabled());
+    EXPECT_TRUE(dialog->m_addButton->isEnabled());
+    EXPECT_TRUE(dialog->m_cancelButton->isEnabled());
+    for (QPushButton* b : {dialog->m_removeButton, dialog->m_stateButton, dialog->m_copyButton,
+                           dialog->m_pasteButton})
+        EXPECT_FALSE(b->isEnabled());
+    ASSERT_EQ(Ids(), std::vector<int32_t>{kLinesId});
+    EXPECT_EQ(g_fullRender, 0);
+    const uint32_t first = ImageHash();
+    EXPECT_EQ(first, DirectRender());
+
+    // A page step of the Amount slider edits the record and renders it.
+    QScrollBar* amount = Slider("Lines", 1023);
+    ASSERT_NE(amount, nullptr);
+    const int before = g_effectList[0]->words()[4];
+    amount->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(g_effectList[0]->words()[4], before + 10 * g_config.sliderStep);
+    EXPECT_NE(ImageHash(), first);
+    EXPECT_EQ(ImageHash(), DirectRender());
+    dialog->View()->repaint();
+    EXPECT_TRUE(ViewShowsImage());
+
+    dialog->m_addButton->click();
+    EXPECT_EQ(g_effectCount, 1);
+    EXPECT_EQ(g_currentEffect, 1);
+    EXPECT_EQ(g_addingEffect, 0);
+    EXPECT_TRUE(g_scriptList->isEnabled());
+    EXPECT_FALSE(dialog->m_addButton->isEnabled());
+    EXPECT_FALSE(dialog->m_cancelButton->isEnabled());
+    EXPECT_EQ(tree->currentItem()->text(0), g_categoryNames[0]);
+    EXPECT_EQ(std::memcmp(g_cachedImage, g_image, static_cast<size_t>(g_imageBytes)), 0);
+
+    // The next entry renders over the cached image and matches a full run.
+    Choose("Circles");
+    EXPECT_EQ(g_fullRender, 0);
+    EXPECT_EQ(ImageHash(), DirectRender());
+}
+
+TEST_F(ScriptEditing, ReplacingCancellingAndDroppingThePendingEntry) {
+    Choose("Lines");
+    Choose("Circles");
+    EXPECT_EQ(RowTexts(), QStringList{"Circles"});
+    EXPECT_EQ(Ids(), std::vector<int32_t>{kCirclesId});
+    dialog->m_cancelButton->click();
+    EXPECT_EQ(g_scriptList->count(), 0);
+    EXPECT_TRUE(g_effectList.empty());
+    EXPECT_EQ(g_addingEffect, 0);
+    for (int i = 0; i < g_imageBytes; ++i) ASSERT_EQ(g_image[i], 0) << i;  // empty script: black
+    EXPECT_FALSE(dialog->m_addButton->isEnabled());
+
+    // A category drops the pending entry; a buffer effect makes the run full.
+    AddEffect("Lines");
+    Choose("Move to Buffer");
+    EXPECT_EQ(g_fullRender, 1);
+    Choose("Deform");
+    EXPECT_EQ(Ids(), std::vector<int32_t>{kLinesId});
+    EXPECT_EQ(RowTexts(), QStringList{"Lines"});
+    EXPECT_TRUE(g_scriptList->isEnabled());
+    EXPECT_EQ(ImageHash(), DirectRender());
+}
+
+TEST_F(ScriptEditing, CommandsRefusedWhileAnEffectIsPending) {
+    Choose("Lines");
+    QString shown;
+    for (auto command : {&CMainDlg::OnResample, &CMainDlg::OnBatchProcessing}) {
+        beeps.clear();
+        QTimer::singleShot(0, [&shown] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box) return;
+            shown = box->windowTitle();
+            for (const QLabel* l : box->findChildren<QLabel*>())
+                if (!l->text().isEmpty()) shown += "|" + l->text();
+            box->close();
+        });
+        (dialog.get()->*command)();
+        EXPECT_EQ(shown, "Warning...|Press \"Add\" or \"Cancel\" button before");
+        EXPECT_EQ(beeps, std::vector<platform::BeepKind>{platform::BeepKind::Exclamation});
+    }
+    EXPECT_EQ(g_pendingEffect, 1);
+}
+
+TEST_F(ScriptEditing, StateAndRemove) {
+    AddEffect("Lines");
+    AddEffect("Circles");
+    SelectRow(0);
+    EXPECT_EQ(g_currentEffect, 0);
+    EXPECT_TRUE(dialog->m_stateButton->isEnabled());
+    EXPECT_TRUE(Panel("Lines")->isVisible());
+    dialog->m_stateButton->click();
+    EXPECT_EQ(g_effectList[0]->disabled, 1);
+    EXPECT_EQ(RowImage(0), 6);
+    EXPECT_EQ(g_currentEffect, -1);
+    EXPECT_FALSE(dialog->m_removeButton->isEnabled());
+    EXPECT_EQ(ImageHash(), DirectRender());
+    // Now only Circles shows.
+    const uint32_t circlesOnly = ImageHash();
+    SelectRow(0);
+    dialog->m_stateButton->click();
+    EXPECT_EQ(g_effectList[0]->disabled, 0);
+    EXPECT_EQ(RowImage(0), kCategoryGenerate - 1);
+    EXPECT_NE(ImageHash(), circlesOnly);
+
+    SelectRow(0);
+    dialog->m_removeButton->click();
+    EXPECT_EQ(Ids(), std::vector<int32_t>{kCirclesId});
+    EXPECT_EQ(RowTexts(), QStringList{"Circles"});
+    EXPECT_EQ(g_effectCount, 1);
+    EXPECT_EQ(ImageHash(), circlesOnly);
+    // Without a selected row the buttons do nothing.
+    dialog->OnRemoveEffect();
+    dialog->OnToggleEffectState();
+    EXPECT_EQ(g_effectCount, 1);
+    EXPECT_EQ(g_effectList[0]->disabled, 0);
+}
+
+TEST_F(ScriptEditing, ReorderByDrag) {
+    AddEffect("Lines");
+    AddEffect("Circles");
+    AddEffect("Rectangles");
+    std::memset(g_image, 0x11, 16);  // shows whether the move rendered
+    DragRow(0, QPoint(5, g_scriptList->viewport()->height() - 12));  // below the last row
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{kCirclesId, kRectanglesId, kLinesId}));
+    EXPECT_EQ(RowTexts(), (QStringList{"Circles", "Rectangles", "Lines"}));
+    EXPECT_EQ(g_currentEffect, 2);
+    EXPECT_EQ(g_scriptList->currentRow(), 2);
+    EXPECT_EQ(ImageHash(), DirectRender());
+
+    // Dropped on itself: nothing moves, nothing renders.
+    g_fullRender = 0;
+    std::memset(g_image, 0x11, 16);
+    const QRect own = g_scriptList->visualItemRect(g_scriptList->item(1));
+    DragRow(1, own.topLeft() + QPoint(2, 0));
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{kCirclesId, kRectanglesId, kLinesId}));
+    EXPECT_EQ(g_image[0], 0x11);
+}
+
+TEST_F(ScriptEditing, CopyAndPaste) {
+    AddEffect("Lines");
+    AddEffect("Circles");
+    AddEffect("Rectangles");
+    SelectRow(2);
+    dialog->m_copyButton->click();
+    EXPECT_TRUE(dialog->m_pasteButton->isEnabled());
+    SelectRow(0);
+    dialog->m_pasteButton->click();
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{kRectanglesId, kLinesId, kCirclesId, kRectanglesId}));
+    EXPECT_EQ(RowTexts(), (QStringList{"Rectangles", "Lines", "Circles", "Rectangles"}));
+    EXPECT_EQ(std::memcmp(g_effectList[0], g_effectList[3], static_cast<size_t>(g_effectList[3]->size)), 0);
+    EXPECT_EQ(g_currentEffect, 1);
+    EXPECT_EQ(g_scriptList->currentRow(), 1);
+    EXPECT_EQ(ImageHash(), DirectRender());
+    // A click on the pasted row shows its panel.
+    SelectRow(0);
+    EXPECT_EQ(g_currentEffect, 0);
+    EXPECT_TRUE(Panel("Rectangles")->isVisible());
+
+    // A held record of a kind this build cannot run is not pasted.
+    g_copiedRecord->effectId = 999;
+    beeps.clear();
+    dialog->m_pasteButton->click();
+    EXPECT_EQ(g_effectCount, 4);
+    EXPECT_EQ(g_scriptList->count(), 4);
+    EXPECT_EQ(beeps.size(), 1u);
+}
+
+TEST_F(ScriptEditing, ChangedSeamlessBoxRunsTheWholeScript) {
+    AddEffect("Lines");
+    AddEffect("Circles");
+    g_fullRender = 0;
+    const uint32_t before = ImageHash();
+    g_scriptList->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(g_fullRender, 1);
+    EXPECT_EQ(g_seamlessFlags[0], 0);
+    EXPECT_NE(ImageHash(), before);
+    EXPECT_EQ(ImageHash(), DirectRender());
+}
+
+TEST_F(ScriptEditing, NothingRendersWithAutoGenerateOffUntilGenerate) {
+    dialog->m_autoGenerateCheck->click();
+    EXPECT_EQ(g_config.autoGenerate, 0);
+    EXPECT_FALSE(dialog->Action(cmd::AutoGenerate)->isChecked());
+    const uint32_t black = ImageHash();
+    AddEffect("Lines");
+    Choose("Circles");
+    Slider("Circles", 1023)->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(ImageHash(), black);
+    dialog->m_generateButton->click();
+    EXPECT_EQ(ImageHash(), DirectRender());
+    EXPECT_EQ(g_forceRender, 0);
+    EXPECT_EQ(g_fullRender, 0);  // kept for the pending entry
+    const uint32_t generated = ImageHash();
+    Slider("Circles", 1023)->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(ImageHash(), generated);
+    // Switching it on from the menu renders the pending change at once.
+    dialog->Action(cmd::AutoGenerate)->trigger();
+    EXPECT_TRUE(dialog->m_autoGenerateCheck->isChecked());
+    EXPECT_EQ(g_config.autoGenerate, 1);
+    EXPECT_NE(ImageHash(), generated);
+    EXPECT_EQ(ImageHash(), DirectRender());
+}
+
+TEST_F(ScriptEditing, ZoomAndPanClamp) {
+    const auto zoomText = [this] { return dialog->m_zoomLabel->text(); };
+    EXPECT_EQ(g_zoomPercent, 100);
+    dialog->m_zoomBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(g_zoomPercent, 110);
+    EXPECT_EQ(dialog->m_zoomBar->value(), 110);
+    EXPECT_EQ(zoomText(), "110 %");
+    dialog->m_zoomBar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(g_zoomPercent, 109);
+    struct Step {
+        void (CMainDlg::*command)();
+        int from, to;
+    };
+    const Step steps[] = {
+        {&CMainDlg::OnZoomOut, 1, 1},      {&CMainDlg::OnZoomOut, 101, 50},
+        {&CMainDlg::OnZoomIn, 1000, 1600}, {&CMainDlg::OnZoomIn, 30, 60},
+        {&CMainDlg::OnZoom100, 7, 100},
+    };
+    for (const Step& s : steps) {
+        g_zoomPercent = s.from;
+        (dialog.get()->*s.command)();
+        EXPECT_EQ(g_zoomPercent, s.to) << s.from;
+        EXPECT_EQ(dialog->m_zoomBar->value(), s.to);
+        EXPECT_EQ(zoomText(), QString("%1 %").arg(s.to));
+    }
+    dialog->m_zoomBar->setValue(1600);
+    g_zoomPercent = 1600;
+    dialog->m_zoomBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(g_zoomPercent, 1600);
+
+    // Panning at 400 %: the picture is 1024 pixels wide, the pan at most 384.
+    g_zoomPercent = 400;
+    QWidget* client = dialog->Client();
+    const QPoint centre(dialog->m_viewOriginX + 129, dialog->m_viewOriginY + 129);
+    SendMouse(client, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    EXPECT_EQ(g_viewPanning, 1);
+    SendMouse(client, QEvent::MouseMove, centre + QPoint(30, -20), Qt::LeftButton);
+    EXPECT_EQ(g_viewPanX, 30);
+    EXPECT_EQ(g_viewPanY, -20);
+    SendMouse(client, QEvent::MouseMove, centre + QPoint(30, -20) + QPoint(700, -700), Qt::LeftButton);
+    EXPECT_EQ(g_viewPanX, 384);
+    EXPECT_EQ(g_viewPanY, -384);
+    // With a modifier held the view does not move.
+    SendMouse(client, QEvent::MouseMove, centre, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(g_viewPanX, 384);
+    SendMouse(client, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    EXPECT_EQ(g_viewPanning, 0);
+    // Outside the view a click does not pan.
+    SendMouse(client, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+    EXPECT_EQ(g_viewPanning, 0);
+    SendMouse(client, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
+    // Back at 100 % the pan is 0 again.
+    dialog->OnZoom100();
+    EXPECT_EQ(g_viewPanX, 0);
+    EXPECT_EQ(g_viewPanY, 0);
+}
+
+TEST_F(ScriptEditing, AutoZoomFollowsTheCanvas) {
+    struct Case {
+        int w, h, zoom;
+    };
+    const Case cases[] = {{256, 256, 100}, {300, 20, 86}, {1000, 200, 26}, {8, 8, 1600}, {30000, 8, 1}};
+    for (const Case& c : cases) {
+        ASSERT_FALSE(AllocImageStore(c.w, c.h));
+        g_viewPanX = 5;
+        dialog->OnAutoZoom();
+        EXPECT_EQ(g_zoomPercent, c.zoom) << c.w;
+        EXPECT_EQ(dialog->m_zoomBar->value(), c.zoom);
+        EXPECT_EQ(g_viewPanX, 0);
+    }
+}
+
+TEST_F(ScriptEditing, ViewSourceShowsABufferWithoutRunning) {
+    AddEffect("Lines");
+    const uint32_t image = ImageHash();
+    FillBytes(g_buffers[1], 0x40, static_cast<size_t>(g_imageBytes));
+    g_viewSourceCombo->setCurrentIndex(2);
+    emit g_viewSourceCombo->activated(2);
+    EXPECT_EQ(g_viewSource, 2);
+    EXPECT_EQ(g_viewBits[1 * kViewSide + 1] & 0xFFFFFFu, 0x404040u);
+    EXPECT_EQ(ImageHash(), image);
+    g_viewSourceCombo->setCurrentIndex(0);
+    emit g_viewSourceCombo->activated(0);
+    dialog->View()->repaint();
+    EXPECT_TRUE(ViewShowsImage());
+}
+
+TEST_F(ScriptEditing, ClipboardAndLinks) {
+    AddEffect("Lines");
+    dialog->OnCopyImage();
+    EXPECT_EQ(dialog->StatusText(), "Image is copied to clipboard.");
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), QSize(g_canvasWidth, g_canvasHeight));
+    for (int y = 0; y < g_canvasHeight; y += 17)
+        for (int x = 0; x < g_canvasWidth; x += 13) {
+            const uint8_t* p = PixelAt(g_image, x, y);
+            ASSERT_EQ(copied.pixel(x, y) & 0xFFFFFFu, qRgb(p[2], p[1], p[0]) & 0xFFFFFFu) << x << "," << y;
+        }
+    dialog->OnWebSite();
+    dialog->OnTechnicalSupport();
+    dialog->OnHelpContents();
+    ASSERT_EQ(urls.size(), 3u);
+    EXPECT_TRUE(urls[0].startsWith("https://"));
+    EXPECT_TRUE(urls[1].startsWith("mailto:"));
+    EXPECT_TRUE(urls[2].endsWith("/ve.chm"));
+}
+
+}  // namespace
