@@ -206,6 +206,25 @@ TEST_F(ScriptEditing, ReplacingCancellingAndDroppingThePendingEntry) {
     EXPECT_EQ(ImageHash(), DirectRender());
 }
 
+TEST_F(ScriptEditing, RecordThatCannotBeAllocated) {
+    Choose("Lines");
+    g_panelRecordAllocator = [](size_t) -> EffectRecord* { return nullptr; };
+    Choose("Circles");
+    g_panelRecordAllocator = AllocRecord;
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "Not enough memory.");
+    EXPECT_EQ(calls[0].caption, "Error");
+    EXPECT_EQ(calls[0].icon, platform::MsgIcon::Exclamation);
+    // Nothing is pending: the replaced Lines entry is gone as well.
+    EXPECT_EQ(g_pendingEffect, 0);
+    EXPECT_EQ(g_addingEffect, 0);
+    EXPECT_TRUE(g_effectList.empty());
+    EXPECT_EQ(g_scriptList->count(), 0);
+    EXPECT_TRUE(g_scriptList->isEnabled());
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+    EXPECT_TRUE(g_panels[0]->isVisible());
+}
+
 TEST_F(ScriptEditing, CommandsRefusedWhileAnEffectIsPending) {
     Choose("Lines");
     QString shown;
