@@ -206,6 +206,20 @@ TEST_F(ScriptEditing, ReplacingCancellingAndDroppingThePendingEntry) {
     EXPECT_EQ(ImageHash(), DirectRender());
 }
 
+// Cancelling a buffer effect runs the whole script again: the buffer loses
+// the image that the pending entry moved into it.
+TEST_F(ScriptEditing, CancelledMoveToBufferEmptiesTheBuffer) {
+    AddEffect("Lines");
+    Choose("Move to Buffer");
+    const auto bufferHash = [] { return Fnv1a(g_buffers[0], static_cast<size_t>(g_imageBytes)); };
+    EXPECT_EQ(bufferHash(), ImageHash());
+    dialog->m_cancelButton->click();
+    std::vector<uint8_t> black(static_cast<size_t>(g_imageBytes), 0);
+    EXPECT_EQ(bufferHash(), Fnv1a(black.data(), black.size()));
+    EXPECT_EQ(ImageHash(), DirectRender());
+    EXPECT_NE(ImageHash(), Fnv1a(black.data(), black.size()));
+}
+
 TEST_F(ScriptEditing, RecordThatCannotBeAllocated) {
     Choose("Lines");
     g_panelRecordAllocator = [](size_t) -> EffectRecord* { return nullptr; };

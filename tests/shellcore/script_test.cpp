@@ -229,6 +229,24 @@ TEST_F(ScriptModel, PendingAfterFullRunRefreshesTheCache) {
     EXPECT_EQ(std::memcmp(g_cachedImage, g_image, static_cast<size_t>(g_imageBytes)), 0);
 }
 
+// With Auto Generate off, Add caches an image that was never rendered; the
+// cache is rebuilt before the first incremental run.
+TEST_F(ScriptModel, RebuiltCacheUnderlaysThePendingEntry) {
+    g_config.autoGenerate = 0;
+    AddEffect("Image File", PictureRecord(1));
+    ASSERT_TRUE(ChooseEffect("Image File", PictureRecord(2)));
+    GenerateImage();  // nothing runs
+    g_config.autoGenerate = 1;
+    ScriptRebuildCache();
+    EXPECT_EQ(g_fullRender, 0);
+    EXPECT_EQ(g_addingEffect, 1);
+    GenerateImage();
+    const uint32_t incremental = Fnv1a(g_image, static_cast<size_t>(g_imageBytes));
+    g_fullRender = 1;
+    GenerateImage();
+    EXPECT_EQ(Fnv1a(g_image, static_cast<size_t>(g_imageBytes)), incremental);
+}
+
 TEST_F(ScriptModel, StateTogglesAndNeedsAValidRow) {
     AddEffect("Lines", PlainRecord(kLinesId, 1));
     AddEffect("Lines", PlainRecord(kLinesId, 2));
