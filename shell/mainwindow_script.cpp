@@ -202,7 +202,9 @@ void CMainDlg::OnEffectsTreeSelChanged() {
         if (QListWidgetItem* row = g_scriptList->item(g_currentEffect)) row->setSelected(false);
         const bool wasPending = ScriptBeginPending();
         if (wasPending) DeleteRow(g_effectCount);
-        // The panel, seeing g_addingEffect, appends the new record.
+        // The panel, seeing g_addingEffect, appends the new record (a kind
+        // without a panel yet appends none, which is no memory failure).
+        g_addFailed = 0;
         ShowEffectPanel(name.c_str());
         if (!ScriptPendingCreated()) {
             if (g_addFailed == 1)
