@@ -264,6 +264,7 @@ TEST_F(ScriptEditing, StateAndRemove) {
     AddEffect("Circles");
     SelectRow(0);
     EXPECT_EQ(g_currentEffect, 0);
+    EXPECT_EQ(tree->currentItem(), nullptr);  // the tree's highlight is gone
     EXPECT_TRUE(dialog->m_stateButton->isEnabled());
     EXPECT_TRUE(Panel("Lines")->isVisible());
     dialog->m_stateButton->click();
@@ -388,6 +389,9 @@ TEST_F(ScriptEditing, ZoomAndPanClamp) {
     EXPECT_EQ(zoomText(), "110 %");
     dialog->m_zoomBar->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(g_zoomPercent, 109);
+    dialog->m_zoomBar->setSliderPosition(500);  // dragging the thumb
+    EXPECT_EQ(g_zoomPercent, 500);
+    EXPECT_EQ(zoomText(), "500 %");
     struct Step {
         void (CMainDlg::*command)();
         int from, to;
