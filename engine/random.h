@@ -23,6 +23,8 @@ void SetRandomSeed(int32_t n);
 // still advances the state).
 int32_t Random(int32_t n);
 double SubtractiveRandom();
+// The state of `count` draws of SubtractiveRandom, without making them one by one.
+void SkipSubtractiveDraws(uint64_t count);
 
 // Restores both generators to their start-of-program state (tests).
 void ResetRandomGenerators();

@@ -113,3 +113,36 @@ TEST_F(RandomTest, SwitchingGeneratorsKeepsBothStates) {
     g_randomGenerator = 0;
     EXPECT_EQ(Random(100), 84);
 }
+
+TEST_F(RandomTest, SkippingDrawsReachesTheSameState) {
+    for (uint64_t k : {1ull, 54ull, 55ull, 56ull, 4095ull, 4096ull, 4097ull, 10007ull, 123457ull, 1048579ull}) {
+        for (int seed : {1, 321, 32767}) {
+            g_randomGenerator = 1;
+            SetRandomSeed(seed);
+            for (int i = 0; i < seed % 7; ++i) SubtractiveRandom();  // some cursor position
+            const SubtractiveState start = g_subtractiveState;
+            for (uint64_t i = 0; i < k; ++i) SubtractiveRandom();
+            const SubtractiveState plain = g_subtractiveState;
+            g_subtractiveState = start;
+            SkipSubtractiveDraws(k);
+            EXPECT_EQ(g_subtractiveState.a, plain.a) << k;
+            EXPECT_EQ(g_subtractiveState.b, plain.b) << k;
+            for (int i = 1; i <= 55; ++i) ASSERT_EQ(g_subtractiveState.table[i], plain.table[i]) << k << " " << i;
+        }
+    }
+}
+
+TEST_F(RandomTest, HugeSeedsAreFastAndExact) {
+    // A seed of 2^20 made the plain way and through the skip agree.
+    g_randomGenerator = 1;
+    g_subtractiveState.seed = -(1 << 20);
+    for (int i = 0; i < (1 << 20) + 77; ++i) SubtractiveRandom();
+    const int expected = Random(1000000);
+    SetRandomSeed(1 << 20);
+    EXPECT_EQ(Random(1000000), expected);
+    // The largest variant a record can carry no longer stalls a render.
+    SetRandomSeed(INT_MAX);
+    const int v = Random(100);
+    EXPECT_GE(v, 0);
+    EXPECT_LT(v, 100);
+}
