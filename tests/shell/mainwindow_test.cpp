@@ -215,7 +215,10 @@ TEST_F(MainWindowTest, CommandLineFileMovesToTheHeadOfTheRecentFiles) {
     WriteConfig(record);
     g_commandLineFile = "/s/three.vef";
     ASSERT_TRUE(Start());
-    EXPECT_EQ(g_recentPick, 1);
+    // Start-up opened recent file 1 (which does not exist) and Open reset the pick.
+    EXPECT_EQ(g_recentPick, 0);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "Unable to open file.");
     QStringList captions;
     for (QAction* a : dialog->RecentFilesMenu()->actions()) captions << a->text();
     EXPECT_EQ(captions, QStringList({"&1 /s/three.vef", "&2 /s/one.vef", "&3 /s/two.vef", "&4 /s/four.vef",
