@@ -26,6 +26,7 @@
 #include "random.h"
 #include "render.h"
 #include "script.h"
+#include "scriptedit.h"
 #include "settings.h"
 #include "stylecommands.h"
 #include "stylefile.h"
@@ -72,10 +73,12 @@ std::string FileTitle(const std::string& path) {
 void InsertScriptRow(int32_t i) {
     const EffectRecord* r = g_effectList[static_cast<size_t>(i)];
     const int position = FindCataloguePosition(r->effectId);
-    auto* row = new QListWidgetItem(position >= 0 ? g_effectNames[position] : "");
     const int icon = r->disabled != 0 ? 6 : (position >= 0 ? g_effectCatalogue[position].category - 1 : 6);
-    if (icon >= 0 && icon < g_scriptImageList.size()) row->setIcon(g_scriptImageList[icon]);
-    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+    auto* row = new QListWidgetItem(g_scriptImageList.value(icon), position >= 0 ? g_effectNames[position] : "");
+    // Rows as script editing makes them: the image index beside the icon (a
+    // dragged row is rebuilt from it), selectable and checkable only.
+    row->setData(Qt::UserRole, icon);
+    row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     row->setCheckState(SeamlessFlag(i) ? Qt::Checked : Qt::Unchecked);
     g_scriptList->insertItem(i, row);
 }
@@ -132,11 +135,7 @@ void LoadFileDialog::ShowFileInformation(const QString& path) {
 void CMainDlg::OnFileOpen() {
     const bool merge = g_mergeMode == 1;
     // 2. Merge waits for a pending effect; Open drops it with the script.
-    if (merge && g_addingEffect == 1) {
-        platform::Beep(platform::BeepKind::Exclamation);
-        Message(this, "Press \"Add\" or \"Cancel\" button before", "Warning...");
-        return;
-    }
+    if (merge && RefuseWhileAdding(this)) return;
     // 3. The save question.
     if (!merge && g_modified == 1 && g_effectCount != 0) {
         const int answer = platform::MessageBox(this, Q("Save changes to " + g_stylePath + "?"), Q(g_appTitle),

@@ -1,6 +1,8 @@
 // Open, Merge, Save and Save As in the main window, with the file dialogs
 // answered by hooks, and the open dialog's "File Information:" panel.
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <cstring>
@@ -202,10 +204,17 @@ TEST_F(StyleCommandsTest, MergeAppendsOrRefuses) {
     // Merge while an effect waits for Add or Cancel.
     calls.clear();
     g_addingEffect = 1;
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        shown = box->windowTitle();
+        box->close();
+    });
     dialog->OnCommand(cmd::FileMerge);
     g_addingEffect = 0;
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text, "Press \"Add\" or \"Cancel\" button before");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(shown, "Warning...");
     EXPECT_EQ(beeps, std::vector<platform::BeepKind>{platform::BeepKind::Exclamation});
     EXPECT_EQ(g_effectCount, 4);
 }
