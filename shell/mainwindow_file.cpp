@@ -279,6 +279,11 @@ void CMainDlg::OnFileMerge() {
 }
 
 void CMainDlg::OnFileSave() {
+    // A style that was never saved has no folder yet: ask for a name first.
+    if (g_stylePath.find('/') == std::string::npos) {
+        OnFileSaveAs();
+        return;
+    }
     RepaintWindow();
     platform::WaitCursor wait;
     UpdateData(true);
@@ -312,6 +317,7 @@ void CMainDlg::OnFileSaveAs() {
     }
     if (chosen.isEmpty()) return;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += ".vef";
+    chosen = QFileInfo(chosen).absoluteFilePath();
     g_stylePath = chosen.toStdString();
     g_styleName = FileTitle(g_stylePath);
     SetStatusText(Q(" " + g_stylePath));

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "catalogue.h"
+#include "stylecommands.h"
 #include "host.h"
 #include "random.h"
 #include "imagestore.h"
@@ -168,6 +169,14 @@ TEST_F(MainWindowTest, ExitAsksToSaveOnlyAModifiedNonEmptyScript) {
         {1, 2, platform::kIdYes, true, true},
         {1, 1, platform::kIdCancel, true, false},
     };
+    // Yes saves a style that was never saved: the save dialog asks for a name.
+    const QString savedPath = QDir::temp().filePath("exit-saved.vef");
+    QFile::remove(savedPath);
+    int saveDialogs = 0;
+    SetSaveStyleDialogHook([&](const QString&) {
+        ++saveDialogs;
+        return savedPath;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.modified) << " " << c.entries << " " << c.answer);
         QFile::remove(ConfigPath());
@@ -206,6 +215,9 @@ TEST_F(MainWindowTest, ExitAsksToSaveOnlyAModifiedNonEmptyScript) {
         }
         dialog.reset();
     }
+    SetSaveStyleDialogHook(nullptr);
+    EXPECT_EQ(saveDialogs, 1);
+    EXPECT_TRUE(QFile::exists(savedPath));
 }
 
 TEST_F(MainWindowTest, CommandLineFileMovesToTheHeadOfTheRecentFiles) {
