@@ -76,17 +76,17 @@ void FillBufferCombo(QComboBox* combo, bool withNone) {
 
 }  // namespace
 
-CEffectPanel::CEffectPanel(const char* className, const PanelSpec* spec) : m_spec(spec) {
+CEffectPanel::CEffectPanel(const char* className, const PanelTable* desc) : m_table(desc) {
     setObjectName(QString::fromLatin1(className));
     if (HasRecord()) {
-        const size_t words = (static_cast<size_t>(spec->recordBytes) + 3) / 4;
+        const size_t words = (static_cast<size_t>(desc->recordBytes) + 3) / 4;
         m_default.assign(words, 0);
         EffectRecord* d = DefaultRecord();
-        if (const KindDesc* kind = FindKind(spec->effectId); kind && kind->sizeBytes == spec->recordBytes) {
+        if (const KindDesc* kind = FindKind(desc->effectId); kind && kind->sizeBytes == desc->recordBytes) {
             BuildDefaultRecord(*kind, d);
         } else {
-            d->size = spec->recordBytes;
-            d->effectId = spec->effectId;
+            d->size = desc->recordBytes;
+            d->effectId = desc->effectId;
         }
         m_working = m_default;
     }
@@ -106,7 +106,7 @@ void CEffectPanel::Create(QWidget* parent) {
 }
 
 void CEffectPanel::BuildControls() {
-    if (!m_spec) return;
+    if (!m_table) return;
     int y = 4;
     QGroupBox* box = nullptr;
     int boxTop = 0;
@@ -122,7 +122,7 @@ void CEffectPanel::BuildControls() {
         l->setGeometry(r);
         return l;
     };
-    for (const ControlSpec& c : m_spec->controls) {
+    for (const ControlDesc& c : m_table->controls) {
         QWidget* w = nullptr;
         QLineEdit* edit = nullptr;
         switch (c.kind) {
@@ -193,7 +193,7 @@ bool CEffectPanel::OnInitDialog() {
     if (!HasRecord()) return true;
     ExchangeGuard guard(*this);
     for (const Bound& b : m_bound)
-        if (b.spec->kind == Ctl::BlendCombo) {
+        if (b.desc->kind == Ctl::BlendCombo) {
             auto* combo = static_cast<QComboBox*>(b.widget);
             for (const char* name : g_blendNames) combo->addItem(QString::fromLatin1(name));
         }
@@ -203,7 +203,7 @@ bool CEffectPanel::OnInitDialog() {
 
 void CEffectPanel::OnShowWindow(bool show, int) {
     if (!show || !HasRecord()) return;
-    const size_t bytes = static_cast<size_t>(m_spec->recordBytes);
+    const size_t bytes = static_cast<size_t>(m_table->recordBytes);
     if (g_addingEffect == 1) {
         EffectRecord* record = g_panelRecordAllocator(bytes);
         if (!record) {
@@ -215,7 +215,7 @@ void CEffectPanel::OnShowWindow(bool show, int) {
         const size_t at = std::min(static_cast<size_t>(std::max(g_effectCount, 0)), g_effectList.size());
         g_effectList.insert(g_effectList.begin() + static_cast<std::ptrdiff_t>(at), record);
         EffectRecord* def = DefaultRecord();
-        for (const AddRule& rule : m_spec->addRules)
+        for (const AddRule& rule : m_table->addRules)
             (*def)[rule.word] = rule.variant ? Random(32767) : EvaluateLimit(rule.value);
         std::memcpy(record, def, bytes);
     }
@@ -226,7 +226,7 @@ void CEffectPanel::OnShowWindow(bool show, int) {
             m_working = m_default;
             const size_t n = std::min(bytes, static_cast<size_t>(std::max(entry->size, 0)));
             std::memcpy(WorkingCopy(), entry, n);
-            WorkingCopy()->size = m_spec->recordBytes;
+            WorkingCopy()->size = m_table->recordBytes;
         }
     }
     LoadControls();
@@ -235,7 +235,7 @@ void CEffectPanel::OnShowWindow(bool show, int) {
 void CEffectPanel::LoadControls() {
     ExchangeGuard guard(*this);
     for (const Bound& b : m_bound) {
-        const ControlSpec& c = *b.spec;
+        const ControlDesc& c = *b.desc;
         switch (c.kind) {
             case Ctl::Slider: {
                 auto* bar = static_cast<QScrollBar*>(b.widget);
@@ -322,7 +322,7 @@ void CEffectPanel::OnHScroll(ScrollCode code, int position, QScrollBar* bar) {
         ExchangeGuard guard(*this);
         bar->setSliderPosition(static_cast<int>(pos));
         bar->setValue(static_cast<int>(pos));
-        Word(*b->spec) = static_cast<int32_t>(pos);
+        Word(*b->desc) = static_cast<int32_t>(pos);
         b->edit->setText(QString::asprintf("%d", static_cast<int32_t>(pos)));
     }
     if (pos != old) Apply();
@@ -339,18 +339,18 @@ void CEffectPanel::OnEditUpdate(QLineEdit* edit) {
         ExchangeGuard guard(*this);
         bar->setValue(value);
     }
-    Word(*it->spec) = value;
+    Word(*it->desc) = value;
     Apply();
 }
 
 void CEffectPanel::OnBlendChanged() {
     if (Exchanging() || !HasRecord()) return;
     for (const Bound& b : m_bound) {
-        if (b.spec->kind != Ctl::BlendCombo) continue;
+        if (b.desc->kind != Ctl::BlendCombo) continue;
         const QString text = static_cast<QComboBox*>(b.widget)->currentText();
         for (int i = 0; i < kBlendModeCount; ++i)
             if (text == QLatin1String(g_blendNames[i])) {
-                Word(*b.spec) = g_blendCodes[i];
+                Word(*b.desc) = g_blendCodes[i];
                 Apply();
                 return;
             }
@@ -361,7 +361,7 @@ void CEffectPanel::OnBufferChanged(QComboBox* combo) {
     if (Exchanging() || !HasRecord()) return;
     const Bound* b = Find(combo);
     if (!b) return;
-    Word(*b->spec) = combo->currentIndex();
+    Word(*b->desc) = combo->currentIndex();
     ApplyEnablingRules();
     Apply();
 }
@@ -370,15 +370,15 @@ void CEffectPanel::OnCheckClicked(QCheckBox* box) {
     if (Exchanging() || !HasRecord()) return;
     const Bound* b = Find(box);
     if (!b) return;
-    Word(*b->spec) = box->isChecked() ? 1 : 0;
+    Word(*b->desc) = box->isChecked() ? 1 : 0;
     ApplyEnablingRules();
     Apply();
 }
 
 QWidget* CEffectPanel::Control(int id) const {
     for (const Bound& b : m_bound) {
-        if (b.spec->id == id) return b.widget;
-        if (b.edit && b.spec->editId == id) return b.edit;
+        if (b.desc->id == id) return b.widget;
+        if (b.edit && b.desc->editId == id) return b.edit;
     }
     return nullptr;
 }
@@ -389,14 +389,14 @@ const CEffectPanel::Bound* CEffectPanel::Find(const QWidget* w) const {
     return nullptr;
 }
 
-int32_t& CEffectPanel::Word(const ControlSpec& c) { return (*WorkingCopy())[c.word]; }
+int32_t& CEffectPanel::Word(const ControlDesc& c) { return (*WorkingCopy())[c.word]; }
 
 namespace {
-constexpr ControlSpec kBlankControls[] = {Text(1014, "Blank Page.")};
-constexpr PanelSpec kBlankSpec{"CBlankDlg", 0, 142, 0, 0, kBlankControls, {}};
+constexpr ControlDesc kBlankControls[] = {Text(1014, "Blank Page.")};
+constexpr PanelTable kBlankTable{"CBlankDlg", 0, 142, 0, 0, kBlankControls, {}};
 }  // namespace
 
-CBlankDlg::CBlankDlg() : CEffectPanel("CBlankDlg", &kBlankSpec) {}
+CBlankDlg::CBlankDlg() : CEffectPanel("CBlankDlg", &kBlankTable) {}
 
 void CConnectBufferDlg::ApplyEnablingRules() {
     auto* mask = static_cast<QComboBox*>(Control(1126));

@@ -24,8 +24,8 @@ enum class ScrollCode { LineLeft, LineRight, PageLeft, PageRight, ThumbPosition,
 class CEffectPanel : public QWidget {
     Q_OBJECT
 public:
-    // spec may be nullptr: a panel without record and controls.
-    CEffectPanel(const char* className, const PanelSpec* spec);
+    // desc may be nullptr: a panel without record and controls.
+    CEffectPanel(const char* className, const PanelTable* desc);
     ~CEffectPanel() override;
 
     // Creates the window as a hidden child of parent, with the controls of
@@ -46,8 +46,8 @@ public:
     virtual void OnOK() {}
     virtual void OnCancel() {}
 
-    const PanelSpec* Spec() const { return m_spec; }
-    bool HasRecord() const { return m_spec && m_spec->recordBytes > 0; }
+    const PanelTable* Table() const { return m_table; }
+    bool HasRecord() const { return m_table && m_table->recordBytes > 0; }
     EffectRecord* DefaultRecord() { return RecordIn(m_default); }
     EffectRecord* WorkingCopy() { return RecordIn(m_working); }
     // The control with this id, or nullptr.
@@ -62,7 +62,7 @@ protected:
 
 private:
     struct Bound {
-        const ControlSpec* spec;
+        const ControlDesc* desc;
         QWidget* widget;
         QLineEdit* edit;  // sliders
     };
@@ -72,10 +72,10 @@ private:
     void BuildControls();
     void LoadControls();
     const Bound* Find(const QWidget* w) const;
-    int32_t& Word(const ControlSpec& c);
+    int32_t& Word(const ControlDesc& c);
     void OnScrollAction(QScrollBar* bar, int action);
 
-    const PanelSpec* m_spec;
+    const PanelTable* m_table;
     std::vector<int32_t> m_default;
     std::vector<int32_t> m_working;
     std::vector<Bound> m_bound;
@@ -96,7 +96,7 @@ public:
 class CConnectBufferDlg : public CEffectPanel {
     Q_OBJECT
 public:
-    explicit CConnectBufferDlg(const PanelSpec* spec) : CEffectPanel("CConnectBufferDlg", spec) {}
+    explicit CConnectBufferDlg(const PanelTable* desc) : CEffectPanel("CConnectBufferDlg", desc) {}
 
 protected:
     void ApplyEnablingRules() override;

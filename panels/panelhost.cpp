@@ -22,9 +22,9 @@ std::string PanelClassName(int position) {
 
 CEffectPanel* NewPanel(int position) {
     if (position == 0) return new CBlankDlg;
-    const PanelSpec* spec = FindPanelSpec(position);
-    if (spec && std::strcmp(spec->className, "CConnectBufferDlg") == 0) return new CConnectBufferDlg(spec);
-    if (spec) return new CEffectPanel(spec->className, spec);
+    const PanelTable* desc = FindPanelTable(position);
+    if (desc && std::strcmp(desc->className, "CConnectBufferDlg") == 0) return new CConnectBufferDlg(desc);
+    if (desc) return new CEffectPanel(desc->className, desc);
     // Kinds whose panel is not built yet: an empty panel without record.
     return new CEffectPanel(PanelClassName(position).c_str(), nullptr);
 }

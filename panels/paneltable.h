@@ -19,7 +19,7 @@ enum class Ctl : uint8_t {
     Check,        // check box; state 0 or 1 = word
 };
 
-struct ControlSpec {
+struct ControlDesc {
     Ctl kind;
     int16_t id;            // control id (objectName "id<N>")
     int16_t editId;        // paired edit of a slider, else 0
@@ -39,13 +39,13 @@ struct AddRule {
     Limit value;
 };
 
-struct PanelSpec {
+struct PanelTable {
     const char* className;
     int32_t position;     // catalogue position
     int32_t dialogId;
     int32_t effectId;
     int32_t recordBytes;  // 0: the panel has no record
-    std::span<const ControlSpec> controls;
+    std::span<const ControlDesc> controls;
     std::span<const AddRule> addRules;
 };
 
@@ -60,31 +60,31 @@ constexpr Limit kOffsetHiX = Canvas(Dim::Width, 1, -1);
 constexpr Limit kOffsetLoY = Canvas(Dim::Height, 1, 1, -1);
 constexpr Limit kOffsetHiY = Canvas(Dim::Height, 1, -1);
 
-constexpr ControlSpec Group(int16_t id, const char* title) {
+constexpr ControlDesc Group(int16_t id, const char* title) {
     return {Ctl::Group, id, 0, title, nullptr, -1, nullptr, {}, {}, 0};
 }
-constexpr ControlSpec Text(int16_t id, const char* text) {
+constexpr ControlDesc Text(int16_t id, const char* text) {
     return {Ctl::Text, id, 0, text, nullptr, -1, nullptr, {}, {}, 0};
 }
-constexpr ControlSpec Slider(int16_t id, int16_t edit, const char* label, int16_t word,
+constexpr ControlDesc Slider(int16_t id, int16_t edit, const char* label, int16_t word,
                              const char* name, Limit lo, Limit hi, int8_t chars = 5) {
     return {Ctl::Slider, id, edit, label, nullptr, word, name, lo, hi, chars};
 }
-constexpr ControlSpec Slider(int16_t id, int16_t edit, const char* label, int16_t word,
+constexpr ControlDesc Slider(int16_t id, int16_t edit, const char* label, int16_t word,
                              const char* name, int32_t lo, int32_t hi, int8_t chars = 5) {
     return Slider(id, edit, label, word, name, Fixed(lo), Fixed(hi), chars);
 }
-constexpr ControlSpec Blend(int16_t word) {
+constexpr ControlDesc Blend(int16_t word) {
     return {Ctl::BlendCombo, 1030, 0, nullptr, nullptr, word, "blendCode", {}, {}, 0};
 }
-constexpr ControlSpec Buffers(int16_t id, const char* label, const char* trailer, int16_t word,
+constexpr ControlDesc Buffers(int16_t id, const char* label, const char* trailer, int16_t word,
                               const char* name = "bufferIndex") {
     return {Ctl::BufferCombo, id, 0, label, trailer, word, name, {}, {}, 0};
 }
-constexpr ControlSpec Mask(int16_t id, const char* label, const char* trailer, int16_t word) {
+constexpr ControlDesc Mask(int16_t id, const char* label, const char* trailer, int16_t word) {
     return {Ctl::MaskCombo, id, 0, label, trailer, word, "maskBuffer", {}, {}, 0};
 }
-constexpr ControlSpec Check(int16_t id, const char* label, int16_t word, const char* name) {
+constexpr ControlDesc Check(int16_t id, const char* label, int16_t word, const char* name) {
     return {Ctl::Check, id, 0, label, nullptr, word, name, {}, {}, 0};
 }
 constexpr AddRule NewVariant(int16_t word = 3) { return {word, "variant", true, {}}; }
@@ -92,6 +92,6 @@ constexpr AddRule Scaled(int16_t word, const char* name, Dim d, int32_t div) {
     return {word, name, false, Canvas(d, div, 0)};
 }
 
-// The spec of the panel at a catalogue position, or nullptr where the
+// The table of the panel at a catalogue position, or nullptr where the
 // panel is not described by a table (Blank, and kinds without a panel yet).
-const PanelSpec* FindPanelSpec(int position);
+const PanelTable* FindPanelTable(int position);

@@ -27,7 +27,7 @@ constexpr Limit kBig = Canvas(Dim::Big, 1, 0);
 
 // Lines, Circles and Rectangles share one layout; the sliders 1024 and 1028
 // and the check box 1044 differ.
-constexpr std::array<ControlSpec, 18> LinesLayout(ControlSpec size, ControlSpec second, ControlSpec check) {
+constexpr std::array<ControlDesc, 18> LinesLayout(ControlDesc size, ControlDesc second, ControlDesc check) {
     return {
         Group(1001, "Controls:"),
         VARIANT,
@@ -56,7 +56,7 @@ constexpr auto kRectangles =
                 Slider(1028, 1051, "Height:", 6, "height", Fixed(1), Canvas(Dim::Height, 1, -1)),
                 Check(1044, "Filled", 16, "filled"));
 
-constexpr ControlSpec kPoints[] = {
+constexpr ControlDesc kPoints[] = {
     Group(1001, "Controls:"),
     VARIANT,
     Slider(1023, 1049, "Amount:", 4, "amount", 1, 5000),
@@ -67,7 +67,7 @@ constexpr ControlSpec kPoints[] = {
     GENERATOR_COMMON(9),
 };
 
-constexpr ControlSpec kSplines[] = {
+constexpr ControlDesc kSplines[] = {
     Group(1001, "Controls:"),
     VARIANT,
     Slider(1023, 1049, "Amount:", 4, "amount", 1, 5000),
@@ -84,7 +84,7 @@ constexpr ControlSpec kSplines[] = {
     GENERATOR_COMMON(12),
 };
 
-constexpr ControlSpec kWorms[] = {
+constexpr ControlDesc kWorms[] = {
     Group(1001, "Controls:"),
     VARIANT,
     Slider(1023, 1049, "Amount:", 4, "amount", 1, 5000),
@@ -97,7 +97,7 @@ constexpr ControlSpec kWorms[] = {
     GENERATOR_COMMON(11),
 };
 
-constexpr ControlSpec kFibers[] = {
+constexpr ControlDesc kFibers[] = {
     Group(1001, "Controls:"),
     VARIANT,
     Slider(1023, 1049, "Range:", 4, "range", Fixed(4), Canvas(Dim::Big, 2, 0)),
@@ -110,7 +110,7 @@ constexpr ControlSpec kFibers[] = {
     GENERATOR_COMMON(13),
 };
 
-constexpr ControlSpec kTrees[] = {
+constexpr ControlDesc kTrees[] = {
     Group(1001, "Controls:"),
     VARIANT,
     Slider(1023, 1049, "Amount:", 4, "amount", 1, 5000),
@@ -128,7 +128,7 @@ constexpr ControlSpec kTrees[] = {
     GENERATOR_COMMON(12),
 };
 
-constexpr ControlSpec kSprites[] = {
+constexpr ControlDesc kSprites[] = {
     Group(1001, "Controls:"),
     VARIANT,
     Slider(1023, 1049, "Amount:", 4, "amount", 1, 5000),
@@ -141,12 +141,12 @@ constexpr ControlSpec kSprites[] = {
     Check(1074, "Fixed Size", 9, "fixedSize"),
 };
 
-constexpr ControlSpec kMoveToBuffer[] = {
+constexpr ControlDesc kMoveToBuffer[] = {
     Group(1001, "Controls:"),
     Buffers(1124, "Move Image to:", nullptr, 3),
 };
 
-constexpr ControlSpec kExchangeBuffer[] = {
+constexpr ControlDesc kExchangeBuffer[] = {
     Group(1001, "Controls:"),
     Buffers(1124, "Exchange Image with:", nullptr, 3),
 };
@@ -158,43 +158,43 @@ constexpr ControlSpec kExchangeBuffer[] = {
         Slider(1027, 1049, "XY-Offset:", 4, "xOffset", kOffsetLoX, kOffsetHiX),     \
         Slider(1029, 1050, nullptr, 5, "yOffset", kOffsetLoY, kOffsetHiY)
 
-constexpr ControlSpec kConnectBuffer[] = {
+constexpr ControlDesc kConnectBuffer[] = {
     COMPOSITE_CONTROLS,
     Buffers(1125, "Connect:", "with Image", 7),
     Mask(1126, "Use:", "as alpha mask", 8),
 };
 
-constexpr ControlSpec kAddToBuffer[] = {
+constexpr ControlDesc kAddToBuffer[] = {
     COMPOSITE_CONTROLS,
     Buffers(1125, "Add Image to:", nullptr, 7),
 };
 
-constexpr ControlSpec kNoControls[] = {Text(1014, "No Controls.")};
+constexpr ControlDesc kNoControls[] = {Text(1014, "No Controls.")};
 
 // The colour adjustments: one box "Controls:" with sliders at these ids.
 #define ADJUST3(l0, n0, l1, n1, l2, n2, lo, hi)                 \
     Group(1001, "Controls:"), Slider(1006, 1048, l0, 3, n0, lo, hi), \
         Slider(1023, 1049, l1, 4, n1, lo, hi), Slider(1024, 1050, l2, 5, n2, lo, hi)
 
-constexpr ControlSpec kGamma[] = {
+constexpr ControlDesc kGamma[] = {
     Group(1001, "Controls:"),
     Slider(1006, 1048, "Percents:", 3, "gammaPercent", 1, 1000),
 };
-constexpr ControlSpec kBrightness[] = {
+constexpr ControlDesc kBrightness[] = {
     ADJUST3("Red in Percents:", "redPercent", "Green in Percents:", "greenPercent",
             "Blue in Percents:", "bluePercent", 0, 1000),
 };
-constexpr ControlSpec kThreshold[] = {
+constexpr ControlDesc kThreshold[] = {
     ADJUST3("Minimum:", "minimum", "Maximum:", "maximum", "Smooth:", "smooth", 0, 255),
 };
-constexpr ControlSpec kContrast[] = {
+constexpr ControlDesc kContrast[] = {
     Group(1001, "Controls:"),
     Slider(1006, 1048, "Percents:", 3, "contrastPercent", 0, 500),
 };
-constexpr ControlSpec kColorize[] = {
+constexpr ControlDesc kColorize[] = {
     ADJUST3("Red:", "red", "Green:", "green", "Blue:", "blue", 0, 512),
 };
-constexpr ControlSpec kShifter[] = {
+constexpr ControlDesc kShifter[] = {
     Group(1001, "Controls:"),
     Slider(1006, 1048, "X Red Shift:", 3, "xRedShift", kOffsetLoX, kOffsetHiX),
     Slider(1023, 1049, "Y Red Shift:", 4, "yRedShift", kOffsetLoY, kOffsetHiY),
@@ -203,7 +203,7 @@ constexpr ControlSpec kShifter[] = {
     Slider(1025, 1052, "X Blue Shift:", 7, "xBlueShift", kOffsetLoX, kOffsetHiX),
     Slider(1019, 1053, "Y Blue Shift:", 8, "yBlueShift", kOffsetLoY, kOffsetHiY),
 };
-constexpr ControlSpec kHsv[] = {
+constexpr ControlDesc kHsv[] = {
     Group(1001, "Controls:"),
     Slider(1006, 1048, "Hue:", 3, "hue", 0, 360),
     Slider(1023, 1049, "Saturation:", 4, "saturation", 0, 200),
@@ -222,7 +222,7 @@ constexpr AddRule kFibersAdd[] = {NewVariant(), Scaled(4, "range", Dim::Big, 8),
 constexpr AddRule kTreesAdd[] = {NewVariant(), Scaled(5, "size", Dim::Big, 8)};
 constexpr AddRule kSpritesAdd[] = {NewVariant(), Scaled(5, "spriteSize", Dim::Big, 4)};
 
-constexpr PanelSpec kSpecs[] = {
+constexpr PanelTable kPanelTables[] = {
     {"CLinesDlg", 1, 140, 1, 76, kLines, kLinesAdd},
     {"CPointsDlg", 2, 215, 43, 60, kPoints, kVariantAdd},
     {"CCirclesDlg", 3, 149, 2, 76, kCircles, kCirclesAdd},
@@ -249,8 +249,8 @@ constexpr PanelSpec kSpecs[] = {
 
 }  // namespace
 
-const PanelSpec* FindPanelSpec(int position) {
-    for (const PanelSpec& s : kSpecs)
+const PanelTable* FindPanelTable(int position) {
+    for (const PanelTable& s : kPanelTables)
         if (s.position == position) return &s;
     return nullptr;
 }

@@ -37,11 +37,11 @@ public:
 };
 
 // The panels of the buffer, Sprites, adjustment, stroke and curve kinds.
-std::vector<const PanelSpec*> TablePanels() {
-    std::vector<const PanelSpec*> specs;
+std::vector<const PanelTable*> TablePanels() {
+    std::vector<const PanelTable*> tables;
     for (int p = 0; p < kCatalogueSize; ++p)
-        if (const PanelSpec* s = FindPanelSpec(p)) specs.push_back(s);
-    return specs;
+        if (const PanelTable* s = FindPanelTable(p)) tables.push_back(s);
+    return tables;
 }
 
 template <class T>
@@ -114,7 +114,7 @@ TEST_F(PanelsTest, HostCreatesEveryPanelHiddenAtTheGroupBox) {
         for (const char* c = g_effectNames[p]; *c; ++c)
             if (*c != ' ') expected += *c;
         expected += "Dlg";
-        if (const PanelSpec* s = FindPanelSpec(p)) expected = s->className;  // "CMoveToBufferDlg"
+        if (const PanelTable* s = FindPanelTable(p)) expected = s->className;  // "CMoveToBufferDlg"
         EXPECT_EQ(panel->objectName().toStdString(), expected) << p;
         EXPECT_EQ(panel->parentWidget(), main.get());
         EXPECT_TRUE(panel->isHidden());
@@ -173,7 +173,7 @@ TEST_F(PanelsTest, TwoEntriesOfOneKindShowTheirOwnValues) {
 
 TEST_F(PanelsTest, TablesAgreeWithTheCatalogueAndTheDescriptors) {
     int checkedWithEngine = 0;
-    for (const PanelSpec* s : TablePanels()) {
+    for (const PanelTable* s : TablePanels()) {
         SCOPED_TRACE(s->className);
         const EffectCatalogueEntry& e = g_effectCatalogue[s->position];
         EXPECT_EQ(e.dialogId, s->dialogId);
@@ -193,7 +193,7 @@ TEST_F(PanelsTest, TablesAgreeWithTheCatalogueAndTheDescriptors) {
         CEffectPanel* panel = g_panels[static_cast<size_t>(s->position)];
         const QRect inside = panel->rect();
         std::vector<int> ids;
-        for (const ControlSpec& c : s->controls) {
+        for (const ControlDesc& c : s->controls) {
             if (c.word >= 0) checkWord(c.word, c.wordName);
             QWidget* w = Ctrl<QWidget>(panel, c.id);
             ASSERT_NE(w, nullptr) << c.id;
@@ -217,7 +217,7 @@ TEST_F(PanelsTest, TablesAgreeWithTheCatalogueAndTheDescriptors) {
 
 TEST_F(PanelsTest, DefaultRecordsAreStoredInCatalogueOrder) {
     int32_t pos = 0;
-    for (const PanelSpec* s : TablePanels()) {
+    for (const PanelTable* s : TablePanels()) {
         SCOPED_TRACE(s->className);
         ASSERT_LE(pos + s->recordBytes, g_defaultRecordsFill);
         const auto* r = reinterpret_cast<const EffectRecord*>(g_defaultRecords.data() + pos);
@@ -244,7 +244,7 @@ TEST_F(PanelsTest, DefaultRecordsAreStoredInCatalogueOrder) {
 int32_t Pick(int k, int lo, int hi) { return hi > lo ? lo + (k * 7 + 1) % (hi - lo) : lo; }
 
 TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
-    for (const PanelSpec* s : TablePanels()) {
+    for (const PanelTable* s : TablePanels()) {
         SCOPED_TRACE(s->className);
         CEffectPanel* panel = g_panels[static_cast<size_t>(s->position)];
         // A record with a distinct in-range value behind every control.
@@ -252,7 +252,7 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
         std::memcpy(words.data(), panel->DefaultRecord(), static_cast<size_t>(s->recordBytes));
         words[2] = 1;  // disabled: the renders are counted, not drawn
         int k = 0;
-        for (const ControlSpec& c : s->controls) {
+        for (const ControlDesc& c : s->controls) {
             ++k;
             switch (c.kind) {
                 case Ctl::Slider: words[c.word] = Pick(k, EvaluateLimit(c.lo), EvaluateLimit(c.hi)); break;
@@ -267,7 +267,7 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
         Edit(reinterpret_cast<EffectRecord*>(words.data()));
         EXPECT_EQ(host.renders, 0) << "loading rendered";
         k = 0;
-        for (const ControlSpec& c : s->controls) {
+        for (const ControlDesc& c : s->controls) {
             ++k;
             SCOPED_TRACE(c.id);
             QWidget* w = Ctrl<QWidget>(panel, c.id);

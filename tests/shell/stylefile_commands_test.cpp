@@ -21,7 +21,7 @@
 
 namespace {
 
-struct StyleSpec {
+struct StyleFixture {
     int w = 40, h = 30;
     int buffers = 2;
     int generator = 1;
@@ -31,27 +31,27 @@ struct StyleSpec {
 
 // A style file from the writer: an Image File record and a hand record of a
 // kind that this build may not know.
-std::vector<uint8_t> StyleBytes(const StyleSpec& spec) {
+std::vector<uint8_t> StyleBytes(const StyleFixture& desc) {
     std::vector<RecordPtr> owned;
-    RecordPtr pic(AllocRecord(56 + static_cast<size_t>(spec.w) * spec.h * 4));
+    RecordPtr pic(AllocRecord(56 + static_cast<size_t>(desc.w) * desc.h * 4));
     RecordPtr def(NewDefaultRecord(kImageFileId));
     std::memcpy(pic.get(), def.get(), 56);
-    pic->size = 56 + spec.w * spec.h * 4;
-    for (int i = 0; i < spec.w * spec.h * 4; ++i) pic->bytes()[56 + i] = static_cast<uint8_t>(i % 13 * 19);
+    pic->size = 56 + desc.w * desc.h * 4;
+    for (int i = 0; i < desc.w * desc.h * 4; ++i) pic->bytes()[56 + i] = static_cast<uint8_t>(i % 13 * 19);
     RecordPtr hand(FindKind(58) ? NewDefaultRecord(58) : AllocRecord(20));
     hand->effectId = 58;
     hand->disabled = 1;
     (*hand)[3] = 5;
     std::vector<EffectRecord*> list = {pic.get(), hand.get()};
     StyleToSave s;
-    s.width = spec.w;
-    s.height = spec.h;
-    s.defaultSeamless = spec.seamless;
+    s.width = desc.w;
+    s.height = desc.h;
+    s.defaultSeamless = desc.seamless;
     s.remark = "commands";
-    s.bufferCount = spec.buffers;
-    s.randomGenerator = spec.generator;
+    s.bufferCount = desc.buffers;
+    s.randomGenerator = desc.generator;
     s.records = list;
-    s.seamlessFlags = spec.flags;
+    s.seamlessFlags = desc.flags;
     return BuildStyleFile(s, g_config.compressionLevel);
 }
 
@@ -175,7 +175,7 @@ TEST_F(StyleCommandsTest, MergeAppendsOrRefuses) {
     chosen = Write("base.vef", StyleBytes({}));
     dialog->OnCommand(cmd::FileOpen);
     struct Case {
-        StyleSpec spec;
+        StyleFixture desc;
         const char* text;
     } refusals[] = {
         {{.w = 41}, "The file does not correspond to the current width and height."},
@@ -184,7 +184,7 @@ TEST_F(StyleCommandsTest, MergeAppendsOrRefuses) {
     };
     for (const Case& c : refusals) {
         calls.clear();
-        chosen = Write("merge.vef", StyleBytes(c.spec));
+        chosen = Write("merge.vef", StyleBytes(c.desc));
         dialog->OnCommand(cmd::FileMerge);
         ASSERT_EQ(calls.size(), 1u) << c.text;
         EXPECT_EQ(calls[0].text, c.text);
