@@ -29,7 +29,7 @@ struct WordClamp {
 
 struct WordDesc {
     int16_t index;      // word index in the record (3 and up)
-    const char* name;   // the word's name in the code and the documents
+    const char* name;   // the word's name, as the code refers to it
     int32_t def;        // value in the default record
     WordClamp clamp;    // what the executor enforces and writes back
 };

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "atomicfile.h"
 #include "stylefile.h"
 
 #include <fcntl.h>
@@ -175,31 +176,9 @@ int ClampConfigForRun(ConfigRecord& r) {
     return changed;
 }
 
-bool WriteFileReplacing(const std::string& path, const void* data, size_t bytes) {
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
-    const auto* p = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes) {
-        const ssize_t n = ::write(fd, p + done, bytes - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
-}
-
 bool WriteConfigFile(const std::string& path, const ConfigRecord& record) {
-    return WriteFileReplacing(path, &record, kConfigBytes);
+    std::string error;
+    return WriteFileAtomically(path, {reinterpret_cast<const uint8_t*>(&record), kConfigBytes}, error);
 }
 
 bool LoadSettings(const std::string& path) {
@@ -262,5 +241,6 @@ void LoadFolderHistory(const std::string& path, const std::string& defaultFolder
 bool SaveFolderHistory(const std::string& path) {
     std::string text;
     for (const auto& folder : g_lastFolders) text += folder.substr(0, kMaxPathChars) + "\n";
-    return WriteFileReplacing(path, text.data(), text.size());
+    std::string error;
+    return WriteFileAtomically(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error);
 }

@@ -69,5 +69,3 @@ void RememberFolder(FolderSlot k, const std::string& folder);
 void LoadFolderHistory(const std::string& path, const std::string& defaultFolder);
 bool SaveFolderHistory(const std::string& path);
 
-// Writes bytes through "<path>.tmp" renamed over path.
-bool WriteFileReplacing(const std::string& path, const void* data, size_t bytes);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "atomicfile.h"
 #include "record.h"
 
 #pragma pack(push, 1)
@@ -107,9 +108,6 @@ struct StyleToSave {
 // packed length is left in each picture record's packedSize word.
 std::vector<uint8_t> BuildStyleFile(const StyleToSave& style, int32_t compressionLevel);
 
-// Writes bytes to path through a temporary file in the same folder renamed
-// into place; on failure the old file stays whole and error holds a message.
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
 // What the open dialog's "File Information:" panel shows of a file.
 struct StyleFileInfo {

@@ -180,7 +180,9 @@ TEST_F(PanelsTest, TablesAgreeWithTheCatalogueAndTheDescriptors) {
         EXPECT_EQ(e.effectId, s->effectId);
         EXPECT_EQ(g_panels[static_cast<size_t>(s->position)]->objectName(), s->className);
         const KindDesc* kind = FindKind(s->effectId);
-        if (kind) EXPECT_EQ(kind->sizeBytes, s->recordBytes);
+        if (kind) {
+            EXPECT_EQ(kind->sizeBytes, s->recordBytes);
+        }
         auto checkWord = [&](int word, const char* name) {
             EXPECT_GE(word, 3);
             EXPECT_LE(word * 4 + 4, s->recordBytes);

@@ -1,6 +1,9 @@
 // The settings file, its defaults and run-time clamping, the folder history,
 // the recent-files list and the long form of command-line paths.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,10 +222,17 @@ TEST(ConfigFile, AFailedWriteLeavesTheOldFileWhole) {
     const std::string path = dir.File(kConfigFileName);
     const std::vector<uint8_t> old = DefaultFileBytes();
     WriteAll(path, old.data(), old.size());
-    // A directory in the temporary file's place makes the write fail.
-    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
+    // A file size limit below the record's size makes the write fail.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     ConfigRecord record{};
-    EXPECT_FALSE(WriteConfigFile(path, record));
+    const bool written = WriteConfigFile(path, record);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(written);
     EXPECT_EQ(ReadAll(path), old);
 }
 

@@ -1,0 +1,10 @@
+// Writing a whole file so that a failure never leaves it half-written.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Writes bytes to path through a temporary file in the same folder renamed
+// into place; on failure the old file stays whole and error holds a message.
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
