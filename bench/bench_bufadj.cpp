@@ -10,6 +10,7 @@
 #include "composite.h"
 #include "descriptor.h"
 #include "executor.h"
+#include "bench_store.h"
 #include "imagestore.h"
 #include "random.h"
 #include "record.h"
@@ -47,17 +48,12 @@ const std::vector<BenchKind>& Kinds() {
 
 // The test picture: the image and the buffers hold different noise.
 void Prepare(int side) {
-    static int prepared = 0;
-    if (prepared == 0) InitBlendTables();
-    if (prepared == side) return;
-    g_bufferCount = 3;
-    AllocImageStore(side, side);
+    if (!PrepareStore(side, 3, "bufadj")) return;
     uint32_t seed = 777;
     std::vector<uint8_t*> planes{g_image};
     planes.insert(planes.end(), g_buffers.begin(), g_buffers.end());
     for (uint8_t* plane : planes)
         for (int i = 0; i < g_imageBytes; ++i) plane[i] = static_cast<uint8_t>((seed = seed * 69069u + 1u) >> 24);
-    prepared = side;
 }
 
 void BM_Kind(benchmark::State& state) {

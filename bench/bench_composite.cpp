@@ -4,27 +4,19 @@
 
 #include "catalogue.h"
 #include "composite.h"
+#include "bench_store.h"
 #include "imagestore.h"
 
 namespace {
 
 void Prepare(int side) {
-    static int prepared = 0;
-    static bool tables = false;
-    if (!tables) {
-        InitBlendTables();
-        tables = true;
-    }
-    if (prepared == side) return;
-    g_bufferCount = 1;
-    AllocImageStore(side, side);
+    if (!PrepareStore(side, 1, "composite")) return;
     uint32_t seed = 12345;
     for (int i = 0; i < g_imageBytes; ++i) {
         seed = seed * 1664525u + 1013904223u;
         g_image[i] = static_cast<uint8_t>(seed >> 24);
         g_layer[i] = static_cast<uint8_t>(seed >> 16);
     }
-    prepared = side;
 }
 
 void BM_CompositeLayer(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include "composite.h"
 #include "config.h"
 #include "descriptor.h"
+#include "bench_store.h"
 #include "imagestore.h"
 #include "random.h"
 #include "render.h"
@@ -28,9 +29,7 @@ void BuildScript() {
 
 void BM_GenerateImage(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    InitBlendTables();
-    g_bufferCount = 3;
-    AllocImageStore(side, side);
+    PrepareStore(side, 3, "render");
     BuildScript();
     g_config.autoGenerate = 1;
     g_fullRender = 1;

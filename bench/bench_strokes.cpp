@@ -6,6 +6,7 @@
 #include "composite.h"
 #include "descriptor.h"
 #include "executor.h"
+#include "bench_store.h"
 #include "imagestore.h"
 #include "random.h"
 #include "record.h"
@@ -20,18 +21,9 @@ constexpr Kind kKinds[] = {{1, "Lines"},   {43, "Points"}, {2, "Circles"}, {3, "
                            {4, "Splines"}, {37, "Worms"},  {59, "Fibers"}, {58, "Trees"}};
 
 void Prepare(int side) {
-    static int prepared = 0;
-    static bool tables = false;
-    if (!tables) {
-        InitBlendTables();
-        tables = true;
-    }
-    if (prepared == side) return;
-    g_bufferCount = 1;
-    AllocImageStore(side, side);
+    if (!PrepareStore(side, 1, "strokes")) return;
     FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));  // touch the pages once
     FillBytes(g_layer, 0, static_cast<size_t>(g_imageBytes));
-    prepared = side;
 }
 
 void BM_StrokeKind(benchmark::State& state) {

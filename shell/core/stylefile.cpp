@@ -399,6 +399,19 @@ void AppendMergedStyle(LoadedStyle&& style) {
     TakeRecords(style, static_cast<size_t>(committed));
 }
 
+StyleToSave SaveFormOf(const LoadedStyle& style, std::span<EffectRecord* const> records) {
+    StyleToSave s;
+    s.width = style.width;
+    s.height = style.height;
+    s.defaultSeamless = style.defaultSeamless;
+    s.remark = style.remark;
+    s.bufferCount = style.bufferCount;
+    s.randomGenerator = style.randomGenerator;
+    s.records = records;
+    s.seamlessFlags = style.seamlessFlags;
+    return s;
+}
+
 StyleToSave CurrentStyleToSave(bool defaultSeamless, const std::string& remark) {
     StyleToSave s;
     s.width = g_canvasWidth;

@@ -103,6 +103,9 @@ struct StyleToSave {
     std::span<EffectRecord* const> records;  // committed entries (and a pending one)
     std::span<const uint8_t> seamlessFlags;  // one per record; missing ones are 0
 };
+// What the writer stores of a style read from a file; records are the
+// style's own records, in a list the caller keeps alive.
+StyleToSave SaveFormOf(const LoadedStyle& style, std::span<EffectRecord* const> records);
 // The file's bytes. Pictures are packed at the given level (1..10; others
 // are limited to that range for the call) when that makes them smaller; the
 // packed length is left in each picture record's packedSize word.

@@ -20,16 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<EffectRecord*> list;
     for (const RecordPtr& r : style.records) list.push_back(r.get());
-    StyleToSave save;
-    save.width = style.width;
-    save.height = style.height;
-    save.defaultSeamless = style.defaultSeamless;
-    save.remark = style.remark;
-    save.bufferCount = style.bufferCount;
-    save.randomGenerator = style.randomGenerator;
-    save.records = list;
-    save.seamlessFlags = style.seamlessFlags;
-    const std::vector<uint8_t> file = BuildStyleFile(save, 1);
+    const std::vector<uint8_t> file = BuildStyleFile(SaveFormOf(style, list), 1);
     LoadedStyle again;
     if (ReadStyle(file, again) != StyleError::None || again.records.size() != style.records.size())
         __builtin_trap();

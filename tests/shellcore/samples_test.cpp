@@ -50,16 +50,7 @@ TEST(SampleStyles, OpenRenderAndSaveBack) {
         int lit = 0;
         for (int32_t i = 0; i < g_imageBytes; i += 4) lit += (g_image[i] | g_image[i + 1] | g_image[i + 2]) != 0;
         EXPECT_GT(lit, g_pixelCount / 4);
-        StyleToSave save;
-        save.width = style.width;
-        save.height = style.height;
-        save.defaultSeamless = style.defaultSeamless;
-        save.remark = style.remark;
-        save.bufferCount = style.bufferCount;
-        save.randomGenerator = style.randomGenerator;
-        save.records = list;
-        save.seamlessFlags = style.seamlessFlags;
-        EXPECT_EQ(BuildStyleFile(save, 5), bytes);
+        EXPECT_EQ(BuildStyleFile(SaveFormOf(style, list), 5), bytes);
         g_effectList.clear();
         g_effectCount = 0;
     }
