@@ -20,6 +20,7 @@
 #include "brush.h"
 #include "composite.h"
 #include "descriptor.h"
+#include "engine_test_util.h"
 #include "executor.h"
 #include "imagestore.h"
 #include "random.h"
@@ -30,12 +31,7 @@ namespace drawtest {
 // A black w x h canvas with one buffer; blend tables built; drawing into the
 // layer with a thickness-1 brush, step 1.
 inline void UseCanvas(int w, int h) {
-    static bool tables = false;
-    if (!tables) {
-        InitBlendTables();
-        std::atexit(FreeImageStore);  // the last store is not a leak
-        tables = true;
-    }
+    InitTablesOnce();
     g_bufferCount = 1;
     ASSERT_FALSE(AllocImageStore(w, h));
     FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));
@@ -48,11 +44,7 @@ inline void UseCanvas(int w, int h) {
 }
 
 // FNV-1a of the canvas bytes of a plane (width x height x 4).
-inline uint32_t Checksum(const uint8_t* plane) {
-    uint32_t h = 2166136261u;
-    for (int32_t i = 0; i < g_imageBytes; ++i) h = (h ^ plane[i]) * 16777619u;
-    return h;
-}
+inline uint32_t Checksum(const uint8_t* plane) { return PlaneChecksum32(plane); }
 
 // The picture as a binary PPM (colour bytes only) in the test's temp folder.
 inline std::string DumpPpm(const uint8_t* plane, const std::string& name) {

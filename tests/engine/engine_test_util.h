@@ -65,12 +65,14 @@ struct ScopedHost {
     ~ScopedHost() { SetHost(nullptr); }
 };
 
+// The start-up tables, built once per test program.
+inline void InitTablesOnce() {
+    static const bool built = (InitBlendTables(), true);
+    (void)built;
+}
+
 inline void MakeStore(int w, int h, int buffers = 3) {
-    static bool tables = false;
-    if (!tables) {
-        InitBlendTables();
-        tables = true;
-    }
+    InitTablesOnce();
     g_bufferCount = buffers;
     AllocImageStore(w, h);
 }
@@ -85,6 +87,13 @@ inline uint64_t PlaneHash(const uint8_t* plane) {
     return h;
 }
 
+// FNV-1a (32 bits) over the width x height pixels of a plane.
+inline uint32_t PlaneChecksum32(const uint8_t* plane) {
+    uint32_t h = 2166136261u;
+    for (int32_t i = 0; i < g_imageBytes; ++i) h = (h ^ plane[i]) * 16777619u;
+    return h;
+}
+
 // Fills a plane with a reproducible pattern, byte 3 included.
 inline void FillPattern(uint8_t* plane, uint32_t seed) {
     for (int32_t i = 0; i < g_imageBytes; ++i) {
@@ -92,9 +101,3 @@ inline void FillPattern(uint8_t* plane, uint32_t seed) {
         plane[i] = static_cast<uint8_t>(seed >> 24);
     }
 }
-
-// Frees the store when the tests end, so the leak checker sees no plane left.
-struct FreeStoreAtExit : ::testing::Environment {
-    void TearDown() override { FreeImageStore(); }
-};
-inline const bool kFreeStoreAtExit = (::testing::AddGlobalTestEnvironment(new FreeStoreAtExit), true);

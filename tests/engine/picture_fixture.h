@@ -11,6 +11,7 @@
 
 #include "composite.h"
 #include "descriptor.h"
+#include "engine_test_util.h"
 #include "executor.h"
 #include "imagestore.h"
 #include "random.h"
@@ -18,21 +19,10 @@
 
 namespace fixture {
 
-// Frees the last store at the end of the run: g_buffers is a global vector,
-// destroyed before the leak checker looks, so its planes would show as leaks.
-struct FreeStoreAtEnd : testing::Environment {
-    void TearDown() override { FreeImageStore(); }
-};
-inline testing::Environment* const kFreeStoreAtEnd = testing::AddGlobalTestEnvironment(new FreeStoreAtEnd);
-
 // A w x h canvas with `buffers` black buffers, both generators reset to
 // their start, the subtractive one selected, wrapping off, progress at 0.
 inline void Canvas(int w, int h, int buffers = 3) {
-    static bool tables = false;
-    if (!tables) {
-        InitBlendTables();
-        tables = true;
-    }
+    InitTablesOnce();
     g_bufferCount = buffers;
     AllocImageStore(w, h);
     ResetRandomGenerators();
@@ -51,11 +41,7 @@ inline void Picture(uint8_t* plane, uint32_t seed) {
 }
 
 // FNV-1a over the plane's width x height x 4 bytes.
-inline uint32_t Checksum(const uint8_t* plane) {
-    uint32_t h = 2166136261u;
-    for (int32_t i = 0; i < g_imageBytes; ++i) h = (h ^ plane[i]) * 16777619u;
-    return h;
-}
+inline uint32_t Checksum(const uint8_t* plane) { return PlaneChecksum32(plane); }
 
 inline std::vector<uint8_t> Copy(const uint8_t* plane) { return {plane, plane + g_imageBytes}; }
 inline bool Same(const uint8_t* plane, const std::vector<uint8_t>& copy) {
