@@ -40,7 +40,6 @@ int32_t g_zoomedWidth = 0;
 int32_t g_zoomedHeight = 0;
 uint32_t g_viewBits[kViewSide * kViewSide];
 
-ConfigRecord g_config{};
 
 namespace {
 

@@ -1,0 +1,3 @@
+#include "config.h"
+
+ConfigRecord g_config{};
