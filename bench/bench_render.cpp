@@ -2,7 +2,6 @@
 #include <benchmark/benchmark.h>
 
 #include "composite.h"
-#include "config.h"
 #include "descriptor.h"
 #include "bench_store.h"
 #include "imagestore.h"
@@ -31,7 +30,6 @@ void BM_GenerateImage(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     PrepareStore(side, 3, "render");
     BuildScript();
-    g_config.autoGenerate = 1;
     g_fullRender = 1;
     g_randomGenerator = 1;
     for (auto _ : state) {

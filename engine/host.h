@@ -1,8 +1,9 @@
 // The engine's window onto the user interface. The engine never includes a
 // GUI header; where it must reach the user (message boxes, progress, status
-// text, wait cursor, the view, video frames, instant saving) it calls the
-// host that the program, the plug-in or a test has installed. The default
-// host does nothing and answers message boxes with OK.
+// text, wait cursor, the Auto Generate setting, the view, video frames,
+// instant saving) it calls the host that the program, the plug-in or a test
+// has installed. The default host does nothing, answers message boxes with
+// OK and lets every render run.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,9 @@
 #include <string>
 
 enum class HostIcon { None, Exclamation, Stop, Information, Question };
+
+// The image file formats of instant saving, chosen by the file's extension.
+enum class ImageFileType { Bmp, Jpeg, Png, Tiff, Gif };
 
 class EngineHost {
 public:
@@ -27,18 +31,18 @@ public:
     virtual void SetStatusText(const std::string& text) { (void)text; }
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
-    // Whether script entry i's seamless box is ticked; the default reads
-    // g_seamlessFlags, so a headless caller sets those flags directly.
-    virtual bool EntrySeamless(int index);
+    // The program's Auto Generate setting: false makes GenerateImage run only
+    // when forced.
+    virtual bool AutoGenerate() { return true; }
     // The 258 x 258 view bitmap g_viewBits is ready to be shown at (12, 24).
     virtual void PresentView() {}
     // One recorded video frame (24-bit rows, bottom row first), key frame.
     virtual void WriteVideoFrame(const uint8_t* data, size_t bytes, int sampleIndex) {
         (void)data; (void)bytes; (void)sampleIndex;
     }
-    // Instant saving of the image; format 0 BMP, 2 JPEG, 13 PNG, 18 TIFF, -1 GIF.
+    // Instant saving of the image (width x height pixels of the store's layout).
     virtual void SaveImageFile(const uint8_t* plane, int width, int height, const std::string& path,
-                               int format) {
+                               ImageFileType format) {
         (void)plane; (void)width; (void)height; (void)path; (void)format;
     }
 };

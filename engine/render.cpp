@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "composite.h"
-#include "config.h"
 #include "executor.h"
 #include "host.h"
 
@@ -83,14 +82,16 @@ void InstantSave() {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "_%d", g_instantSaveCounter);
     ++g_instantSaveCounter;
+    // Any other extension saves nothing but still uses up a number.
     static const struct {
         const char* ext;
-        int format;
-    } kFormats[] = {{"jpg", 2}, {"bmp", 0}, {"png", 13}, {"tif", 18}, {"gif", -1}};
+        ImageFileType type;
+    } kFormats[] = {{"jpg", ImageFileType::Jpeg}, {"bmp", ImageFileType::Bmp}, {"png", ImageFileType::Png},
+                    {"tif", ImageFileType::Tiff}, {"gif", ImageFileType::Gif}};
     for (const auto& f : kFormats) {
         if (g_instantSaveExt == f.ext) {
             Host().SaveImageFile(g_image, g_canvasWidth, g_canvasHeight,
-                                 g_instantSavePath + suffix + "." + f.ext, f.format);
+                                 g_instantSavePath + suffix + "." + f.ext, f.type);
             return;
         }
     }
@@ -119,46 +120,51 @@ void DrawViewBitmap() {
     DrawViewLine(257, 0, 257, 257, 1, g_viewBits);
 }
 
+int32_t ScriptEntriesToRun() {
+    int32_t n = g_effectCount + (g_addingEffect == 1 ? 1 : 0);
+    if (n > static_cast<int32_t>(g_effectList.size())) n = static_cast<int32_t>(g_effectList.size());
+    return n < 0 ? 0 : n;
+}
+
+void RunScript(bool full) {
+    const size_t bytes = static_cast<size_t>(g_imageBytes);
+    if (full) {
+        if (g_hostPicture) FastCopy(g_image, g_hostPicture, bytes);
+        else FillBytes(g_image, 0, bytes);
+        for (uint8_t* b : g_buffers) FillBytes(b, 0, bytes);
+    } else {
+        FastCopy(g_image, g_cachedImage, bytes);
+    }
+    const int32_t n = ScriptEntriesToRun();
+    Host().SetProgressRange(0, full ? 32 * n + 1 : 32);
+    g_styleWidth = g_canvasWidth;
+    g_styleHeight = g_canvasHeight;
+    for (int32_t i = 0; i < n; ++i) {
+        g_renderIndex = i;
+        g_seamless = static_cast<size_t>(i) < g_seamlessFlags.size() && g_seamlessFlags[static_cast<size_t>(i)] != 0;
+        g_recordScratch = g_effectList[static_cast<size_t>(i)];
+        g_progressPos = static_cast<float>(32 * i);
+        if (full) {
+            RunEffect(g_recordScratch);
+        } else if (i == g_currentEffect) {
+            g_progressPos = 0;
+            RunEffect(g_recordScratch);
+        }
+    }
+    Host().SetProgressPos(32 * (n + 1));
+}
+
 void GenerateImage() {
-    if (g_config.autoGenerate != 1 && g_forceRender != 1) return;
+    if (!Host().AutoGenerate() && g_forceRender != 1) return;
     FillBytes(g_viewBits, 0x5f, sizeof g_viewBits);
     if (g_displayOnly == 1) {
         g_displayOnly = 0;
     } else if (g_image) {
         if (!g_noWaitCursor) Host().BeginWaitCursor();
-        const size_t bytes = static_cast<size_t>(g_imageBytes);
-        if (g_fullRender == 1) {
-            if (g_hostPicture) FastCopy(g_image, g_hostPicture, bytes);
-            else FillBytes(g_image, 0, bytes);
-            for (uint8_t* b : g_buffers) FillBytes(b, 0, bytes);
-        } else {
-            FastCopy(g_image, g_cachedImage, bytes);
-        }
         if (!g_aviRecording && !g_keepStatusText && Host().StatusText() != "Ready")
             Host().SetStatusText("Ready");
         g_modified = 1;
-        int32_t n = g_effectCount + (g_addingEffect == 1 ? 1 : 0);
-        if (n > static_cast<int32_t>(g_effectList.size())) n = static_cast<int32_t>(g_effectList.size());
-        if (n < 0) n = 0;
-        Host().SetProgressRange(0, g_fullRender == 1 ? 32 * n + 1 : 32);
-        g_styleWidth = g_canvasWidth;
-        g_styleHeight = g_canvasHeight;
-        if (g_seamlessFlags.size() < static_cast<size_t>(n)) g_seamlessFlags.resize(static_cast<size_t>(n), 0);
-        for (int32_t i = 0; i < n; ++i) {
-            g_renderIndex = i;
-            const uint8_t seamless = Host().EntrySeamless(i) ? 1 : 0;
-            g_seamless = seamless;
-            g_seamlessFlags[static_cast<size_t>(i)] = seamless;
-            g_recordScratch = g_effectList[static_cast<size_t>(i)];
-            g_progressPos = static_cast<float>(32 * i);
-            if (g_fullRender == 1) {
-                RunEffect(g_recordScratch);
-            } else if (i == g_currentEffect) {
-                g_progressPos = 0;
-                RunEffect(g_recordScratch);
-            }
-        }
-        Host().SetProgressPos(32 * (n + 1));
+        RunScript(g_fullRender == 1);
         if (g_aviRecording == 1) WriteVideoFrame();
         if (g_instantSaving == 1) InstantSave();
         if (!g_noWaitCursor) Host().EndWaitCursor();

@@ -1,6 +1,11 @@
 // The render pass: runs the script (fully from a cleared image, or only the
 // entry being edited over the cached image), hands the result to video
 // recording and instant saving, and draws the 258 x 258 view bitmap.
+//
+// GenerateImage is the program's render: it asks the host whether Auto
+// Generate lets it run, keeps the status text and the modified flag, and
+// redraws the view. RunScript is the bare run inside it, without any of that;
+// batch processing, video, previews and the plug-in call it directly.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +20,7 @@ extern std::vector<EffectRecord*> g_effectList;
 extern int32_t g_effectCount;        // committed entries
 extern int32_t g_currentEffect;      // the entry the visible panel edits
 extern uint8_t g_addingEffect;       // a pending entry sits at g_effectCount
-extern std::vector<uint8_t> g_seamlessFlags;
+extern std::vector<uint8_t> g_seamlessFlags;  // 1 wraps entry i; the only source the run reads
 extern EffectRecord* g_recordScratch;  // the record being run
 extern int32_t g_renderIndex;
 
@@ -50,6 +55,15 @@ extern int32_t g_zoomedHeight;
 extern uint32_t g_viewBits[kViewSide * kViewSide];
 
 void GenerateImage();
-// Step 12 of the pass alone: zoom, pan, source, stretch and frame into
-// g_viewBits (no hand-over to the host).
+// Runs the script entries (the committed ones and a pending one) into g_image:
+// a full run starts from a black image (g_hostPicture when set) with black
+// buffers and runs every entry; an incremental run starts from g_cachedImage
+// and runs only g_currentEffect. Each entry runs with g_seamless from its
+// g_seamlessFlags byte and its share of the progress bar.
+void RunScript(bool full);
+// The number of script entries a run takes: the committed ones, and the
+// pending one while an effect waits for Add or Cancel.
+int32_t ScriptEntriesToRun();
+// The view alone: zoom, pan, source, stretch and frame into g_viewBits (no
+// hand-over to the host).
 void DrawViewBitmap();

@@ -352,12 +352,18 @@ void CMainDlg::OnScriptItemChanged() {
         return;
     }
     if (g_styleLoading == 1) return;
+    // A seamless box the user changed writes its entry's flag; the render
+    // reads only the flags.
+    bool changed = false;
     for (int i = 0; i < g_effectCount && i < g_scriptList->count(); ++i) {
         if (RowChecked(i) != (SeamlessFlag(i) != 0)) {
-            g_fullRender = 1;
-            GenerateImage();
-            return;
+            SetSeamlessFlag(i, RowChecked(i));
+            changed = true;
         }
+    }
+    if (changed) {
+        g_fullRender = 1;
+        GenerateImage();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 
+#include "config.h"
 #include "mainwindow.h"
 #include "messagebox.h"
 #include "system.h"
@@ -45,13 +46,10 @@ void CShellHost::BeginWaitCursor() { platform::BeginWaitCursor(); }
 
 void CShellHost::EndWaitCursor() { platform::EndWaitCursor(); }
 
-bool CShellHost::EntrySeamless(int index) {
-    if (g_scriptList && index >= 0 && index < g_scriptList->count()) {
-        const QListWidgetItem* row = g_scriptList->item(index);
-        if (row->flags() & Qt::ItemIsUserCheckable) return row->checkState() == Qt::Checked;
-    }
-    return EngineHost::EntrySeamless(index);
-}
+bool CShellHost::AutoGenerate() { return g_config.autoGenerate == 1; }
+
+// The image writer comes with image export; until then instant saving writes nothing.
+void CShellHost::SaveImageFile(const uint8_t*, int, int, const std::string&, ImageFileType) {}
 
 void CShellHost::PresentView() {
     if (g_mainWnd && g_mainWnd->View()) g_mainWnd->View()->Present();

@@ -13,7 +13,10 @@ public:
     void SetStatusText(const std::string& text) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
-    // The script list's check box of row index, where the row exists.
-    bool EntrySeamless(int index) override;
+    // The Auto Generate setting of g_config.
+    bool AutoGenerate() override;
+    // Instant saving through the image writer.
+    void SaveImageFile(const uint8_t* plane, int width, int height, const std::string& path,
+                       ImageFileType format) override;
     void PresentView() override;
 };

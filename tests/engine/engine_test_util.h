@@ -53,9 +53,21 @@ struct RecordingHost : EngineHost {
         frames.emplace_back(d, d + n);
         frameSamples.push_back(sample);
     }
-    void SaveImageFile(const uint8_t*, int w, int h, const std::string& path, int format) override {
+    // Formats are recorded as the image library's numbers (0 BMP, 2 JPEG,
+    // 13 PNG, 18 TIFF, -1 for the program's own GIF writer).
+    void SaveImageFile(const uint8_t*, int w, int h, const std::string& path, ImageFileType type) override {
+        int format = -1;
+        switch (type) {
+            case ImageFileType::Bmp: format = 0; break;
+            case ImageFileType::Jpeg: format = 2; break;
+            case ImageFileType::Png: format = 13; break;
+            case ImageFileType::Tiff: format = 18; break;
+            case ImageFileType::Gif: format = -1; break;
+        }
         saves.push_back({path, format, w, h});
     }
+    bool autoGenerate = true;
+    bool AutoGenerate() override { return autoGenerate; }
 };
 
 // Installs a RecordingHost for the scope.

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "config.h"
 #include "descriptor.h"
 #include "engine_test_util.h"
 #include "executor.h"
@@ -11,20 +10,14 @@
 
 namespace {
 
-// A script host whose seamless boxes the test ticks.
-struct ScriptHost : RecordingHost {
-    std::vector<bool> ticked;
-    bool EntrySeamless(int i) override { return i < static_cast<int>(ticked.size()) && ticked[i]; }
-};
 
 class RenderTest : public ::testing::Test {
 protected:
-    ScriptHost host;
+    RecordingHost host;
     void SetUp() override {
         SetHost(&host);
         MakeStore(64, 48, 2);
-        g_config = ConfigRecord{};
-        g_config.autoGenerate = 1;
+        host.autoGenerate = true;
         g_forceRender = g_displayOnly = g_noWaitCursor = g_keepStatusText = 0;
         g_fullRender = 1;
         g_modified = 0;
@@ -53,7 +46,7 @@ protected:
         r->disabled = disabled ? 1 : 0;
         g_effectList.push_back(r);
         ++g_effectCount;
-        host.ticked.push_back(seamless);
+        g_seamlessFlags.push_back(seamless ? 1 : 0);
     }
     uint32_t ViewAt(int x, int y) { return g_viewBits[y * kViewSide + x]; }
 };
@@ -63,7 +56,7 @@ constexpr uint32_t kGrey = 0x5f5f5f5fu;
 }  // namespace
 
 TEST_F(RenderTest, NothingHappensWithoutAutoGenerateOrForce) {
-    g_config.autoGenerate = 0;
+    host.autoGenerate = false;
     FillPattern(g_image, 1);
     const uint64_t image = PlaneHash(g_image);
     std::memset(g_viewBits, 0x33, sizeof g_viewBits);
@@ -116,7 +109,7 @@ TEST_F(RenderTest, FullRunClearsImageAndBuffersAndReportsProgress) {
     EXPECT_EQ(host.waitDepth, 0);
     EXPECT_EQ(g_styleWidth, 64);
     EXPECT_EQ(g_styleHeight, 48);
-    // Every entry's flag follows its box, the disabled one included.
+    // The flags are what the run reads; it leaves them as they are.
     ASSERT_EQ(g_seamlessFlags.size(), 3u);
     EXPECT_EQ(g_seamlessFlags[0], 1);
     EXPECT_EQ(g_seamlessFlags[1], 0);
@@ -298,7 +291,7 @@ TEST_F(RenderTest, FullRenderOfAScriptIsPinned) {
             if (r->words()[3] == 0 && id != 12 && id != 15) r->words()[3] = 1234 + id;  // variant
             g_effectList.push_back(r);
             ++g_effectCount;
-            host.ticked.push_back(id != 2);
+            g_seamlessFlags.push_back(id != 2 ? 1 : 0);
         }
         g_effectList[4]->words()[6] = kBlendDifference;
         g_effectList[4]->words()[4] = 9;  // Connect Buffer x offset

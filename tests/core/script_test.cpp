@@ -9,6 +9,7 @@
 #include "config.h"
 #include "defaults.h"
 #include "descriptor.h"
+#include "host.h"
 #include "imagestore.h"
 #include "picture.h"
 #include "random.h"
@@ -46,9 +47,16 @@ EffectRecord* PlainRecord(int32_t id, int32_t marker, size_t bytes = 40) {
     return r;
 }
 
+// The program's Auto Generate setting as the render pass sees it.
+struct AutoGenerateHost : EngineHost {
+    bool AutoGenerate() override { return g_config.autoGenerate == 1; }
+};
+
 class ScriptModel : public ::testing::Test {
 protected:
+    AutoGenerateHost host;
     void SetUp() override {
+        SetHost(&host);
         InitBlendTables();
         g_bufferCount = 2;
         ASSERT_FALSE(AllocImageStore(kW, kH));
@@ -78,6 +86,7 @@ protected:
         ScriptClearCopy();
         ResetDefaultRecords();
         FreeImageStore();
+        SetHost(nullptr);
     }
 
     // The tree selection of an effect as the main window runs it, with the
