@@ -25,10 +25,6 @@ uint8_t g_copyValid = 0;
 
 namespace {
 
-constexpr int32_t kMoveToBufferId = 12;
-constexpr int32_t kExchangeBufferId = 34;
-constexpr int32_t kAddToBufferId = 33;
-
 void EnsureFlags(size_t n) {
     const size_t want = std::max(n, static_cast<size_t>(kSeamlessFlagCount));
     if (g_seamlessFlags.size() < want) g_seamlessFlags.resize(want, 0);

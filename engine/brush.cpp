@@ -7,8 +7,6 @@
 #include "executor.h"
 #include "fixmath.h"
 #include "imagestore.h"
-#include "random.h"
-#include "record.h"
 
 uint8_t* g_drawTarget = nullptr;
 uint8_t g_drawColor[3] = {0, 0, 0};
@@ -100,9 +98,9 @@ void PlotImage(int x, int y) {
     const int py = Wrap ? WrapCoord(y, h) : ClipCoord(y, h);
     if (px < 0 || py < 0) return;
     uint8_t* p = PixelAt(g_image, px, py);
-    p[0] = static_cast<uint8_t>(g_plotColor[2]);
-    p[1] = static_cast<uint8_t>(g_plotColor[1]);
-    p[2] = static_cast<uint8_t>(g_plotColor[0]);
+    p[0] = static_cast<uint8_t>(g_plotColor.blue);
+    p[1] = static_cast<uint8_t>(g_plotColor.green);
+    p[2] = static_cast<uint8_t>(g_plotColor.red);
 }
 
 }  // namespace
@@ -164,10 +162,10 @@ void BuildBrush() {
     }
 }
 
-void SetDrawColor(int blue, int green, int red) {
-    g_drawColor[0] = static_cast<uint8_t>(red);
-    g_drawColor[1] = static_cast<uint8_t>(green);
-    g_drawColor[2] = static_cast<uint8_t>(blue);
+void SetDrawColor(const Rgb& color) {
+    g_drawColor[0] = static_cast<uint8_t>(color.red);
+    g_drawColor[1] = static_cast<uint8_t>(color.green);
+    g_drawColor[2] = static_cast<uint8_t>(color.blue);
 }
 
 void PlotBrushWrap(int x, int y) { PlotBrush<true>(x, y); }
@@ -182,11 +180,6 @@ void DrawLineClip(int x1, int y1, int x2, int y2) {
 
 void PlotImageWrap(int x, int y) { PlotImage<true>(x, y); }
 void PlotImageClip(int x, int y) { PlotImage<false>(x, y); }
-
-StrokePoint StrokeEnd(int32_t x, int32_t y, double length, int32_t degrees) {
-    const double theta = degrees * kRadiansPerDegree;
-    return {TruncToInt32(x + length * std::sin(theta)), TruncToInt32(y + length * std::cos(theta))};
-}
 
 float Lerp(float t, float a, float b) {
     // Worked in double precision, rounded once to single on return.
@@ -235,44 +228,3 @@ void SetBrushFromRecord(int32_t thickness, int32_t hardness) {
     g_brushHardness = static_cast<float>(hardness * 0.01);
 }
 
-int32_t RandomChannel(int32_t draw, int32_t word) {
-    const int64_t v = int64_t(draw) + word - 255;
-    return v < 0 ? 0 : static_cast<int32_t>(v);
-}
-
-ItemColor DrawItemColor(int32_t red, int32_t green, int32_t blue, bool fixedColors) {
-    const int32_t r1 = Random(255);
-    const int32_t r2 = Random(255);
-    const int32_t r3 = Random(255);
-    if (fixedColors) return {blue, green, red};
-    return {RandomChannel(r1, blue), RandomChannel(r2, green), RandomChannel(r3, red)};
-}
-
-StrokePoint RandomStart(int32_t marginX, int32_t shiftX, int32_t marginY, int32_t shiftY) {
-    StrokePoint p;
-    if (g_seamless == 1) {
-        p.x = Random(g_canvasWidth);
-        p.y = Random(g_canvasHeight);
-    } else {
-        p.x = Random(marginX + g_canvasWidth) - shiftX;
-        p.y = Random(marginY + g_canvasHeight) - shiftY;
-    }
-    return p;
-}
-
-void SetItemProgress(int64_t items) {
-    if (items > 0) g_progressStep = static_cast<float>(32.0 / static_cast<double>(items));
-}
-
-void BeginStrokes(const EffectRecord& record, int compositeWord, int thicknessWord, int hardnessWord,
-                  int stepWord) {
-    g_opacity = record[compositeWord];
-    g_offsetX = record[compositeWord + 1];
-    g_offsetY = record[compositeWord + 2];
-    g_blendCode = record[compositeWord + 3];
-    ClearLayer();
-    SetRandomSeed(record[3]);
-    SetBrushFromRecord(record[thicknessWord], record[hardnessWord]);
-    if (stepWord >= 0) g_lineStep = record[stepWord];
-    BuildBrush();
-}

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-struct EffectRecord;
+#include "fixmath.h"
+#include "record.h"
 
 extern uint8_t* g_drawTarget;     // plane written by stamps and lines
 extern uint8_t g_drawColor[3];    // red, green, blue (SetDrawColor only)
@@ -27,7 +28,7 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 void BuildBrush();
 float BrushKernel(float x);
-void SetDrawColor(int blue, int green, int red);
+void SetDrawColor(const Rgb& color);
 void PlotBrushWrap(int x, int y);
 void PlotBrushClip(int x, int y);
 void DrawLineWrap(int x1, int y1, int x2, int y2);
@@ -44,22 +45,6 @@ inline int32_t BrushRadius() {
     const int32_t t = g_brushThickness;
     return t < 1 ? 1 : (t > kMaxBrushRadius ? kMaxBrushRadius : t);
 }
-
-// a + b with the wrap-around of 32-bit arithmetic: step counters and angles
-// from hand-made records (INT32_MIN, INT32_MAX) never overflow.
-inline int32_t AddWrapped(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline int32_t StepCounterNext(int32_t counter) { return AddWrapped(counter, 1); }
-
-struct StrokePoint {
-    int32_t x;
-    int32_t y;
-};
-// The end of a stroke of the given length from (x, y) at an angle in degrees
-// (0 points down the image, 90 to the right): (trunc(x + L sin a),
-// trunc(y + L cos a)) in double precision, truncated toward zero.
-StrokePoint StrokeEnd(int32_t x, int32_t y, double length, int32_t degrees);
 
 // The points of the stepped line from (x1, y1) to (x2, y2), in drawing order:
 // plot(x, y) for every g_lineStep-th point of the line starting with the
@@ -135,16 +120,6 @@ void WalkCircleOutline(int cx, int cy, int32_t r, int32_t step, Plot&& plot) {
     eight();
 }
 
-// Helpers of the stroke and curve generators.
-
-// The common start of a stroke or curve generator: transparency, xOffset,
-// yOffset and blendCode (four consecutive words from compositeWord) handed
-// to the composite, the layer cleared, the generator seeded with the variant
-// (word 3), the brush set from its words (stepWord < 0: the kind has no
-// step) and built.
-void BeginStrokes(const EffectRecord& record, int compositeWord, int thicknessWord, int hardnessWord,
-                  int stepWord);
-
 // The stamp and the stepped line of the current entry: the wrap forms when
 // g_seamless is 1, the clip forms otherwise.
 void PlotBrushSeamless(int x, int y);
@@ -153,22 +128,3 @@ void DrawLineSeamless(int x1, int y1, int x2, int y2);
 // g_brushThickness = thickness, g_brushHardness = hardness x 0.01 (stored as
 // float); the caller sets g_lineStep where the kind has a step, then builds.
 void SetBrushFromRecord(int32_t thickness, int32_t hardness);
-
-// The colour of one item: three Random(255) draws, always made; with random
-// colours channel = draw + word - 255, raised to 0; else the words themselves.
-struct ItemColor {
-    int32_t blue;
-    int32_t green;
-    int32_t red;
-};
-ItemColor DrawItemColor(int32_t red, int32_t green, int32_t blue, bool fixedColors);
-// One random channel from its draw: draw + word - 255, at least 0.
-int32_t RandomChannel(int32_t draw, int32_t word);
-
-// The start point of an item: x = Random(w), then y = Random(h) when the
-// entry is seamless; otherwise x = Random(marginX + w) - shiftX, then
-// y = Random(marginY + h) - shiftY, so items may start outside the image.
-StrokePoint RandomStart(int32_t marginX, int32_t shiftX, int32_t marginY, int32_t shiftY);
-
-// g_progressStep = 32 / items as float; untouched when there are no items.
-void SetItemProgress(int64_t items);

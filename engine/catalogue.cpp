@@ -3,67 +3,67 @@
 #include <cstring>
 
 const EffectCatalogueEntry g_effectCatalogue[kCatalogueSize] = {
-    {142, 0, kCategoryNone},          // Blank
-    {140, 1, kCategoryGenerate},      // Lines
-    {215, 43, kCategoryGenerate},     // Points
-    {149, 2, kCategoryGenerate},      // Circles
-    {152, 3, kCategoryGenerate},      // Rectangles
-    {164, 4, kCategoryGenerate},      // Splines
-    {205, 37, kCategoryGenerate},     // Worms
-    {308, 59, kCategoryGenerate},     // Fibers
-    {307, 58, kCategoryGenerate},     // Trees
-    {181, 21, kCategoryGenerate},     // Noise
-    {190, 20, kCategoryGenerate},     // Blobs
-    {141, 5, kCategoryGenerate},      // Plasma
-    {318, 60, kCategoryGenerate},     // Sprites
-    {192, 24, kCategoryGenerate},     // Sine Plasma
-    {299, 55, kCategoryGenerate},     // Fractal Plasma
-    {250, 47, kCategoryGenerate},     // Freehand Layer
-    {283, 48, kCategoryGenerate},     // Gradient Map
-    {178, 11, kCategoryGenerate},     // Perlin Noise
-    {206, 40, kCategoryGenerate},     // Image File
-    {214, 42, kCategoryGenerate},     // Pattern
-    {165, 6, kCategoryDeform},        // Twirl
-    {166, 13, kCategoryDeform},       // Sine Distortion
-    {179, 14, kCategoryDeform},       // Distortion by Buffer
-    {284, 49, kCategoryDeform},       // Kaleidoscope
-    {303, 56, kCategoryDeform},       // Scratch
-    {182, 16, kCategoryDeform},       // Waves
-    {183, 17, kCategoryDeform},       // Divider
-    {185, 18, kCategoryDeform},       // Carpet
-    {186, 38, kCategoryDeform},       // Offset
-    {217, 45, kCategoryDeform},       // Pinch
-    {187, 39, kCategoryDeform},       // Glass
-    {188, 22, kCategoryDeform},       // Voxel
-    {184, 41, kCategoryDeform},       // Flip
-    {285, 50, kCategorySpecialFx},    // Zoom
-    {287, 51, kCategorySpecialFx},    // Rotate
-    {295, 52, kCategorySpecialFx},    // Seamless
-    {296, 53, kCategorySpecialFx},    // Border
-    {298, 54, kCategorySpecialFx},    // Tilt
-    {167, 7, kCategoryFilters},       // Blur
-    {189, 19, kCategoryFilters},      // Edge
-    {195, 27, kCategoryFilters},      // Bump
-    {191, 23, kCategoryFilters},      // Emboss
-    {203, 35, kCategoryFilters},      // Unsharp Mask
-    {304, 57, kCategoryFilters},      // Gaussian Blur
-    {231, 46, kCategoryFilters},      // Motion Blur
-    {193, 25, kCategoryFilters},      // Maximum
-    {194, 26, kCategoryFilters},      // Minimum
-    {204, 36, kCategoryFilters},      // Median
-    {170, 12, kCategoryBuffer},       // Move to Buffer
-    {201, 34, kCategoryBuffer},       // Exchange Buffer
-    {180, 15, kCategoryBuffer},       // Connect Buffer
-    {202, 33, kCategoryBuffer},       // Add to Buffer
-    {171, 8, kCategoryBuffer},        // Clear Image
-    {168, 9, kCategoryAdjustColors},  // Gamma Correction
-    {169, 10, kCategoryAdjustColors}, // Brightness
-    {196, 30, kCategoryAdjustColors}, // Threshold
-    {198, 29, kCategoryAdjustColors}, // Inversion
-    {199, 31, kCategoryAdjustColors}, // Contrast
-    {197, 28, kCategoryAdjustColors}, // Colorize
-    {216, 44, kCategoryAdjustColors}, // Shifter
-    {200, 32, kCategoryAdjustColors}, // HSV
+    {142, kBlankId, kCategoryNone},
+    {140, kLinesId, kCategoryGenerate},
+    {215, kPointsId, kCategoryGenerate},
+    {149, kCirclesId, kCategoryGenerate},
+    {152, kRectanglesId, kCategoryGenerate},
+    {164, kSplinesId, kCategoryGenerate},
+    {205, kWormsId, kCategoryGenerate},
+    {308, kFibersId, kCategoryGenerate},
+    {307, kTreesId, kCategoryGenerate},
+    {181, kNoiseId, kCategoryGenerate},
+    {190, kBlobsId, kCategoryGenerate},
+    {141, kPlasmaId, kCategoryGenerate},
+    {318, kSpritesId, kCategoryGenerate},
+    {192, kSinePlasmaId, kCategoryGenerate},
+    {299, kFractalPlasmaId, kCategoryGenerate},
+    {250, kFreehandLayerId, kCategoryGenerate},
+    {283, kGradientMapId, kCategoryGenerate},
+    {178, kPerlinNoiseId, kCategoryGenerate},
+    {206, kImageFileId, kCategoryGenerate},
+    {214, kPatternId, kCategoryGenerate},
+    {165, kTwirlId, kCategoryDeform},
+    {166, kSineDistortionId, kCategoryDeform},
+    {179, kDistortionByBufferId, kCategoryDeform},
+    {284, kKaleidoscopeId, kCategoryDeform},
+    {303, kScratchId, kCategoryDeform},
+    {182, kWavesId, kCategoryDeform},
+    {183, kDividerId, kCategoryDeform},
+    {185, kCarpetId, kCategoryDeform},
+    {186, kOffsetId, kCategoryDeform},
+    {217, kPinchId, kCategoryDeform},
+    {187, kGlassId, kCategoryDeform},
+    {188, kVoxelId, kCategoryDeform},
+    {184, kFlipId, kCategoryDeform},
+    {285, kZoomId, kCategorySpecialFx},
+    {287, kRotateId, kCategorySpecialFx},
+    {295, kSeamlessId, kCategorySpecialFx},
+    {296, kBorderId, kCategorySpecialFx},
+    {298, kTiltId, kCategorySpecialFx},
+    {167, kBlurId, kCategoryFilters},
+    {189, kEdgeId, kCategoryFilters},
+    {195, kBumpId, kCategoryFilters},
+    {191, kEmbossId, kCategoryFilters},
+    {203, kUnsharpMaskId, kCategoryFilters},
+    {304, kGaussianBlurId, kCategoryFilters},
+    {231, kMotionBlurId, kCategoryFilters},
+    {193, kMaximumId, kCategoryFilters},
+    {194, kMinimumId, kCategoryFilters},
+    {204, kMedianId, kCategoryFilters},
+    {170, kMoveToBufferId, kCategoryBuffer},
+    {201, kExchangeBufferId, kCategoryBuffer},
+    {180, kConnectBufferId, kCategoryBuffer},
+    {202, kAddToBufferId, kCategoryBuffer},
+    {171, kClearImageId, kCategoryBuffer},
+    {168, kGammaCorrectionId, kCategoryAdjustColors},
+    {169, kBrightnessId, kCategoryAdjustColors},
+    {196, kThresholdId, kCategoryAdjustColors},
+    {198, kInversionId, kCategoryAdjustColors},
+    {199, kContrastId, kCategoryAdjustColors},
+    {197, kColorizeId, kCategoryAdjustColors},
+    {216, kShifterId, kCategoryAdjustColors},
+    {200, kHSVId, kCategoryAdjustColors},
 };
 
 const char* const g_effectNames[kCatalogueSize] = {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "record.h"
+
 enum BlendCode : int32_t {
     kBlendAdd = 0, kBlendMiddle = 1, kBlendScreen = 2, kBlendOverlay = 3, kBlendSubtract = 4,
     kBlendDifference = 5, kBlendMultiply = 6, kBlendLighten = 7, kBlendDarken = 8,
@@ -38,6 +40,15 @@ extern int32_t g_hsvComponents[3];
 extern float g_hsvHue;
 extern float g_hsvSaturation;
 extern float g_hsvValue;
+
+// Sets g_opacity, g_offsetX, g_offsetY and g_blendCode from a record's
+// composite words.
+inline void LoadComposite(const CompositeWords& c) {
+    g_opacity = c.transparency;
+    g_offsetX = c.xOffset;
+    g_offsetY = c.yOffset;
+    g_blendCode = c.blendCode;
+}
 
 void InitBlendTables();
 void ClearLayer();

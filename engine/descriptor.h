@@ -1,13 +1,34 @@
-// Per-kind descriptor tables: every effect kind lists its record words once
-// (index, name, default, clamp rule). Default records, the executor's
+// Per-kind descriptors. Every effect kind has a record struct of named 32-bit
+// fields (its stored layout) and one table that lists each field once with
+// its default and its clamp rule. Default records, the executor's
 // written-back clamps, the style reader's padding of short records and the
-// panels all read these tables.
+// panels all read these tables; kernels and panels name the fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "record.h"
+
+// One word of a record: its index (the byte offset / 4) and its name.
+struct Field {
+    int16_t index;
+    const char* name;
+};
+
+// The name after the last '.', so that a field inside a shared part
+// ("composite.xOffset") is known by its own name.
+constexpr const char* LeafName(const char* path) {
+    const char* leaf = path;
+    for (const char* c = path; *c; ++c)
+        if (*c == '.') leaf = c + 1;
+    return leaf;
+}
+
+// The field `member` of the record struct R.
+#define VE_FIELD(R, member) (Field{static_cast<int16_t>(offsetof(R, member) / 4), LeafName(#member)})
 
 // A bound that may follow the canvas: sign x (dim / div) + add.
 enum class Dim : uint8_t { Const, Width, Height, Big };
@@ -29,10 +50,15 @@ struct WordClamp {
 
 struct WordDesc {
     int16_t index;      // word index in the record (3 and up)
-    const char* name;   // the word's name, as the code refers to it
+    const char* name;   // the field's name
     int32_t def;        // value in the default record
     WordClamp clamp;    // what the executor enforces and writes back
+
+    constexpr WordDesc(Field f, int32_t d, WordClamp c = {}) : index(f.index), name(f.name), def(d), clamp(c) {}
+    constexpr WordDesc(int16_t i, const char* n, int32_t d, WordClamp c = {}) : index(i), name(n), def(d), clamp(c) {}
 };
+// A row of a descriptor table: field, default, clamp.
+#define VE_WORD(R, member, ...) WordDesc(VE_FIELD(R, member), __VA_ARGS__)
 
 struct KindDesc {
     int32_t effectId;
@@ -41,6 +67,31 @@ struct KindDesc {
     void (*run)(EffectRecord& record);
     bool picture = false;  // size grows with the stored picture
 };
+
+// The record struct R over a record of its kind. R begins with the
+// EffectRecord head and consists of int32 fields only.
+template <class R>
+R& RecordAs(EffectRecord& record) {
+    static_assert(std::is_standard_layout_v<R> && offsetof(R, head) == 0 && sizeof(R) % 4 == 0);
+    return *reinterpret_cast<R*>(&record);
+}
+
+// A kind's descriptor from its record struct: the size is sizeof(R). The
+// table must name words in ascending order, from word 3, inside the record.
+template <class R>
+constexpr bool TableFits(std::span<const WordDesc> words) {
+    int last = 2;
+    for (const WordDesc& w : words) {
+        if (w.index <= last || w.index * 4 >= static_cast<int>(sizeof(R))) return false;
+        last = w.index;
+    }
+    return true;
+}
+template <class R>
+constexpr KindDesc Kind(int32_t effectId, std::span<const WordDesc> words, void (*run)(EffectRecord&),
+                        bool picture = false) {
+    return KindDesc{effectId, static_cast<int32_t>(sizeof(R)), words, run, picture};
+}
 
 // Clamp rules.
 constexpr WordClamp kNoClamp{};
@@ -73,6 +124,13 @@ constexpr WordClamp ClampOffset(Dim d) {
 }
 constexpr WordClamp kClampOffsetX = ClampOffset(Dim::Width);
 constexpr WordClamp kClampOffsetY = ClampOffset(Dim::Height);
+
+// The rows of the shared parts: a CompositeWords part (offsets clamped to
+// the canvas) and an Rgb part.
+#define VE_COMPOSITE_WORDS(R, part, blendDefault)                                                  \
+    VE_WORD(R, part.transparency, 255), VE_WORD(R, part.xOffset, 0, kClampOffsetX),               \
+        VE_WORD(R, part.yOffset, 0, kClampOffsetY), VE_WORD(R, part.blendCode, blendDefault)
+#define VE_RGB_WORDS(R, part, r, g, b) VE_WORD(R, part.red, r), VE_WORD(R, part.green, g), VE_WORD(R, part.blue, b)
 // At most dim / div + add, compared as unsigned (a negative word becomes the bound).
 constexpr WordClamp ClampAtMostUnsigned(Dim d, int32_t div, int32_t add) {
     WordClamp c;

@@ -121,3 +121,9 @@ void StepProgress() {
     const int32_t after = TruncToInt32(g_progressPos);
     if (after != before) Host().SetProgressPos(after);
 }
+
+void SpreadProgressOverItems(int64_t items) {
+    if (items > 0) g_progressStep = static_cast<float>(32.0 / static_cast<double>(items));
+}
+
+float RowProgressStep() { return 32.0f / static_cast<float>(g_canvasHeight); }

@@ -21,3 +21,9 @@ void RunEffect(EffectRecord* record);
 // Advances g_progressPos by g_progressStep and moves the progress bar when
 // the integer position changes.
 void StepProgress();
+
+// Spreading an effect's 32 progress units. Items: g_progressStep = 32 / items
+// (untouched when there are none). Rows: 32 / height in single precision,
+// divided further by `passes` where an effect walks the image several times.
+void SpreadProgressOverItems(int64_t items);
+float RowProgressStep();

@@ -12,3 +12,10 @@ inline int32_t TruncToInt32(double v) {
 }
 
 inline int32_t ClampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// a + b with the wrap-around of 32-bit arithmetic: step counters and angles
+// from hand-made records (INT32_MIN, INT32_MAX) never overflow.
+inline int32_t AddWrapped(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t StepCounterNext(int32_t counter) { return AddWrapped(counter, 1); }

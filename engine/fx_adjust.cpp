@@ -10,9 +10,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "canvaswalk.h"
+#include "catalogue.h"
 #include "composite.h"
 #include "executor.h"
 #include "fixmath.h"
+#include "fx_adjust.h"
 #include "imagestore.h"
 #include "kinds.h"
 #include "smoothing.h"
@@ -23,13 +26,10 @@ using Table = uint8_t[256];
 
 uint8_t ToByte(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }
 
-// 32 / height per row, in single precision.
-float RowStep() { return 32.0f / static_cast<float>(g_canvasHeight); }
-
 // Calls f(row) for every row of g_image, stepping the progress bar first.
 template <class F>
 void ForEachRow(F&& f) {
-    g_progressStep = RowStep();
+    g_progressStep = RowProgressStep();
     for (int32_t y = 0; y < g_canvasHeight; ++y) {
         StepProgress();
         f(g_image + g_rowOffsets[y]);
@@ -46,10 +46,10 @@ void MapEveryByte(const Table& table) {
 // A percentage scaled to a factor of 256: truncation of percent x 2.56.
 int64_t PercentFactor(int32_t percent) { return TruncToInt32(percent * 2.56); }
 
-void RunGamma(EffectRecord& r) {
+void RunGamma(EffectRecord& record) {
     // i x 0.00392156862745098 x 255 rounds to just below i for some bytes
     // (33, 37, 41, ...), so even 100 percent maps those one lower.
-    const double exponent = r[3] * 0.01;
+    const double exponent = RecordAs<GammaRecord>(record).gammaPercent * 0.01;
     Table table;
     for (int i = 0; i < 256; ++i) {
         const double v = std::pow(i * 0.00392156862745098, exponent) * 255;
@@ -58,8 +58,9 @@ void RunGamma(EffectRecord& r) {
     MapEveryByte(table);
 }
 
-void RunBrightness(EffectRecord& r) {
-    const int64_t factor[3] = {PercentFactor(r[5]), PercentFactor(r[4]), PercentFactor(r[3])};
+void RunBrightness(EffectRecord& record) {
+    const BrightnessRecord& r = RecordAs<BrightnessRecord>(record);
+    const int64_t factor[3] = {PercentFactor(r.bluePercent), PercentFactor(r.greenPercent), PercentFactor(r.redPercent)};
     Table table[3];  // bytes 0 (blue), 1 (green), 2 (red)
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 256; ++i) table[c][i] = ToByte((i * factor[c]) >> 8);
@@ -69,12 +70,13 @@ void RunBrightness(EffectRecord& r) {
     });
 }
 
-void RunThreshold(EffectRecord& r) {
-    const int64_t lo = 3 * int64_t(r[3]), hi = 3 * int64_t(r[4]);
-    const int32_t smooth = r[5];
+void RunThreshold(EffectRecord& record) {
+    const ThresholdRecord& r = RecordAs<ThresholdRecord>(record);
+    const int64_t lo = 3 * int64_t(r.minimum), hi = 3 * int64_t(r.maximum);
+    const int32_t smooth = r.smooth;
     // Only the smoothing passes step the progress bar; without passes the
     // step is not computed (it would divide by zero).
-    if (smooth > 0) g_progressStep = RowStep() / static_cast<float>(smooth);
+    if (smooth > 0) g_progressStep = RowProgressStep() / static_cast<float>(smooth);
     for (int32_t i = 0; i < g_pixelCount; ++i) {
         uint8_t* p = g_image + int64_t(i) * 4;
         const int32_t s = p[0] + p[1] + p[2];
@@ -90,15 +92,16 @@ void RunInversion(EffectRecord&) {
     MapEveryByte(table);
 }
 
-void RunContrast(EffectRecord& r) {
-    const int64_t c = PercentFactor(r[3]);
+void RunContrast(EffectRecord& record) {
+    const int64_t c = PercentFactor(RecordAs<ContrastRecord>(record).contrastPercent);
     Table table;
     for (int i = 0; i < 256; ++i) table[i] = ToByte(((c * (i - 128)) >> 8) + 128);
     MapEveryByte(table);
 }
 
-void RunColorize(EffectRecord& r) {
-    const int64_t red = r[3], green = r[4], blue = r[5];
+void RunColorize(EffectRecord& record) {
+    const Rgb& color = RecordAs<ColorizeRecord>(record).color;
+    const int64_t red = color.red, green = color.green, blue = color.blue;
     ForEachRow([&](uint8_t* row) {
         for (int32_t b = 0; b < g_imageStride; b += 4) {
             uint8_t* p = row + b;
@@ -110,40 +113,32 @@ void RunColorize(EffectRecord& r) {
     });
 }
 
-// v brought into 0 .. n - 1; false when it lies outside and there is no wrapping.
-bool SourceIndex(int64_t& v, int64_t n, bool wrap) {
-    if (v >= 0 && v < n) return true;
-    if (!wrap) return false;
-    v %= n;
-    if (v < 0) v += n;
-    return true;
-}
-
-void RunShifter(EffectRecord& r) {
+void RunShifter(EffectRecord& record) {
+    const ShifterRecord& r = RecordAs<ShifterRecord>(record);
     FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes));
     // (32 / height) x (1/3), single precision: three passes share the 32 units.
-    g_progressStep = RowStep() * (1.0f / 3.0f);
-    const int64_t w = g_canvasWidth, h = g_canvasHeight;
-    const bool wrap = g_seamless == 1;
-    // Red (byte 2, words 3 and 4), green (byte 1, words 5 and 6), blue (byte 0, words 7 and 8).
-    for (int pass = 0; pass < 3; ++pass) {
-        const int c = 2 - pass;
-        const int64_t dx = r[3 + 2 * pass], dy = r[4 + 2 * pass];
-        for (int64_t y = 0; y < h; ++y) {
-            StepProgress();
-            int64_t sy = y + dy;
-            if (!SourceIndex(sy, h, wrap)) continue;
-            for (int64_t x = 0; x < w; ++x) {
-                int64_t sx = x + dx;
-                if (!SourceIndex(sx, w, wrap)) continue;
-                g_image[(y * w + x) * 4 + c] = g_layer[(sy * w + sx) * 4 + c];
-            }
-        }
+    g_progressStep = RowProgressStep() * (1.0f / 3.0f);
+    const int64_t w = g_canvasWidth;
+    // Red (byte 2), then green (byte 1), then blue (byte 0).
+    const struct {
+        int c;
+        int32_t dx, dy;
+    } passes[3] = {{2, r.xRedShift, r.yRedShift}, {1, r.xGreenShift, r.yGreenShift}, {0, r.xBlueShift, r.yBlueShift}};
+    for (const auto& pass : passes) {
+        ForEachShiftedRun(
+            pass.dx, pass.dy, g_seamless == 1,
+            [&](int64_t y, int64_t sy, int64_t x, int64_t sx, int64_t n) {
+                uint8_t* d = g_image + (y * w + x) * 4 + pass.c;
+                const uint8_t* s = g_layer + (sy * w + sx) * 4 + pass.c;
+                for (int64_t i = 0; i < n; ++i) d[i * 4] = s[i * 4];
+            },
+            [](int64_t) { StepProgress(); });
     }
 }
 
-void RunHsv(EffectRecord& r) {
-    const int32_t hue = r[3], saturation = r[4], value = r[5];
+void RunHsv(EffectRecord& record) {
+    const HsvRecord& r = RecordAs<HsvRecord>(record);
+    const int32_t hue = r.hue, saturation = r.saturation, value = r.value;
     // The products in double precision, each stored as a float. The hue and
     // saturation factors are the single-precision 1/180 and 0.01; the value
     // factor is written without a precision, so it is the double 0.01.
@@ -166,44 +161,40 @@ void RunHsv(EffectRecord& r) {
     });
 }
 
-constexpr WordDesc kGammaWords[] = {{3, "gammaPercent", 100, kNoClamp}};
+constexpr WordDesc kGammaWords[] = {VE_WORD(GammaRecord, gammaPercent, 100)};
 constexpr WordDesc kBrightnessWords[] = {
-    {3, "redPercent", 100, kNoClamp},
-    {4, "greenPercent", 100, kNoClamp},
-    {5, "bluePercent", 100, kNoClamp},
+    VE_WORD(BrightnessRecord, redPercent, 100),
+    VE_WORD(BrightnessRecord, greenPercent, 100),
+    VE_WORD(BrightnessRecord, bluePercent, 100),
 };
 constexpr WordDesc kThresholdWords[] = {
-    {3, "minimum", 64, kNoClamp},
-    {4, "maximum", 192, kNoClamp},
-    {5, "smooth", 0, kNoClamp},
+    VE_WORD(ThresholdRecord, minimum, 64),
+    VE_WORD(ThresholdRecord, maximum, 192),
+    VE_WORD(ThresholdRecord, smooth, 0),
 };
-constexpr WordDesc kInversionWords[] = {{3, "unused", 0, kNoClamp}};
-constexpr WordDesc kContrastWords[] = {{3, "contrastPercent", 100, kNoClamp}};
-constexpr WordDesc kColorizeWords[] = {
-    {3, "red", 256, kNoClamp},
-    {4, "green", 256, kNoClamp},
-    {5, "blue", 256, kNoClamp},
-};
+constexpr WordDesc kInversionWords[] = {VE_WORD(InversionRecord, unused, 0)};
+constexpr WordDesc kContrastWords[] = {VE_WORD(ContrastRecord, contrastPercent, 100)};
+constexpr WordDesc kColorizeWords[] = {VE_RGB_WORDS(ColorizeRecord, color, 256, 256, 256)};
 constexpr WordDesc kShifterWords[] = {
-    {3, "xRedShift", 0, kClampOffsetX},   {4, "yRedShift", 0, kClampOffsetY},
-    {5, "xGreenShift", 0, kClampOffsetX}, {6, "yGreenShift", 0, kClampOffsetY},
-    {7, "xBlueShift", 0, kClampOffsetX},  {8, "yBlueShift", 0, kClampOffsetY},
+    VE_WORD(ShifterRecord, xRedShift, 0, kClampOffsetX),   VE_WORD(ShifterRecord, yRedShift, 0, kClampOffsetY),
+    VE_WORD(ShifterRecord, xGreenShift, 0, kClampOffsetX), VE_WORD(ShifterRecord, yGreenShift, 0, kClampOffsetY),
+    VE_WORD(ShifterRecord, xBlueShift, 0, kClampOffsetX),  VE_WORD(ShifterRecord, yBlueShift, 0, kClampOffsetY),
 };
 constexpr WordDesc kHsvWords[] = {
-    {3, "hue", 180, kNoClamp},
-    {4, "saturation", 100, kNoClamp},
-    {5, "value", 100, kNoClamp},
+    VE_WORD(HsvRecord, hue, 180),
+    VE_WORD(HsvRecord, saturation, 100),
+    VE_WORD(HsvRecord, value, 100),
 };
 
 constexpr KindDesc kAdjustKinds[] = {
-    {9, 16, kGammaWords, RunGamma},
-    {10, 24, kBrightnessWords, RunBrightness},
-    {30, 24, kThresholdWords, RunThreshold},
-    {29, 16, kInversionWords, RunInversion},
-    {31, 16, kContrastWords, RunContrast},
-    {28, 24, kColorizeWords, RunColorize},
-    {44, 36, kShifterWords, RunShifter},
-    {32, 24, kHsvWords, RunHsv},
+    Kind<GammaRecord>(kGammaCorrectionId, kGammaWords, RunGamma),
+    Kind<BrightnessRecord>(kBrightnessId, kBrightnessWords, RunBrightness),
+    Kind<ThresholdRecord>(kThresholdId, kThresholdWords, RunThreshold),
+    Kind<InversionRecord>(kInversionId, kInversionWords, RunInversion),
+    Kind<ContrastRecord>(kContrastId, kContrastWords, RunContrast),
+    Kind<ColorizeRecord>(kColorizeId, kColorizeWords, RunColorize),
+    Kind<ShifterRecord>(kShifterId, kShifterWords, RunShifter),
+    Kind<HsvRecord>(kHSVId, kHsvWords, RunHsv),
 };
 
 }  // namespace

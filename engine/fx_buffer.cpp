@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "canvaswalk.h"
+#include "catalogue.h"
 #include "composite.h"
+#include "fx_buffer.h"
 #include "imagestore.h"
 #include "kinds.h"
 #include "random.h"
@@ -21,28 +24,15 @@ uint8_t* BufferAt(int64_t index) {
     return g_buffers[static_cast<size_t>(index)];
 }
 
-// v reduced into 0 .. n - 1 (a true modulo; clamped offsets need one turn).
-int64_t WrapInto(int64_t v, int64_t n) {
-    v %= n;
-    return v < 0 ? v + n : v;
-}
-
-void LoadComposite(int32_t transparency, int32_t xOffset, int32_t yOffset, int32_t blendCode) {
-    g_opacity = transparency;
-    g_offsetX = xOffset;
-    g_offsetY = yOffset;
-    g_blendCode = blendCode;
-}
-
 void RunClearImage(EffectRecord&) { FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes)); }
 
-void RunMoveToBuffer(EffectRecord& r) {
-    uint8_t* buffer = BufferAt(r[3]);
+void RunMoveToBuffer(EffectRecord& record) {
+    uint8_t* buffer = BufferAt(RecordAs<BufferIndexRecord>(record).bufferIndex);
     if (buffer) FastCopy(buffer, g_image, static_cast<size_t>(g_imageBytes));
 }
 
-void RunExchangeBuffer(EffectRecord& r) {
-    uint8_t* buffer = BufferAt(r[3]);
+void RunExchangeBuffer(EffectRecord& record) {
+    uint8_t* buffer = BufferAt(RecordAs<BufferIndexRecord>(record).bufferIndex);
     if (!buffer) return;
     // Exchanged through a small block, which is what a byte-wise exchange does.
     uint8_t block[4096];
@@ -58,35 +48,26 @@ void RunExchangeBuffer(EffectRecord& r) {
 // mask is black the buffer replaces the image, where it is white the image is
 // nearly kept. The blend mode does not take part; byte 3 is left alone.
 void ConnectThroughMask(const uint8_t* buffer, const uint8_t* mask, int32_t transparency) {
-    const int64_t w = g_canvasWidth, h = g_canvasHeight;
-    const bool wrap = g_seamless == 1;
-    for (int64_t y = 0; y < h; ++y) {
-        int64_t sy = y + g_offsetY;
-        if (sy < 0 || sy >= h) {
-            if (!wrap) continue;
-            sy = WrapInto(sy, h);
-        }
-        for (int64_t x = 0; x < w; ++x) {
-            int64_t sx = x + g_offsetX;
-            if (sx < 0 || sx >= w) {
-                if (!wrap) continue;
-                sx = WrapInto(sx, w);
-            }
-            const uint8_t* m = mask + (y * w + x) * 4;
-            const uint8_t* s = buffer + (sy * w + sx) * 4;
-            uint8_t* d = g_image + (y * w + x) * 4;
-            const int32_t a = (m[0] + m[1] + m[2]) / 3;
-            const int32_t alpha = (a * transparency) >> 8;
-            for (int c = 0; c < 3; ++c)
-                d[c] = static_cast<uint8_t>(s[c] + (((d[c] - s[c]) * alpha) >> 8));
-        }
-    }
+    const int64_t w = g_canvasWidth;
+    ForEachShiftedRun(g_offsetX, g_offsetY, g_seamless == 1,
+                      [&](int64_t y, int64_t sy, int64_t x, int64_t sx, int64_t n) {
+                          const uint8_t* m = mask + (y * w + x) * 4;
+                          const uint8_t* s = buffer + (sy * w + sx) * 4;
+                          uint8_t* d = g_image + (y * w + x) * 4;
+                          for (int64_t i = 0; i < n; ++i, m += 4, s += 4, d += 4) {
+                              const int32_t a = (m[0] + m[1] + m[2]) / 3;
+                              const int32_t alpha = (a * transparency) >> 8;
+                              for (int c = 0; c < 3; ++c)
+                                  d[c] = static_cast<uint8_t>(s[c] + (((d[c] - s[c]) * alpha) >> 8));
+                          }
+                      });
 }
 
-void RunConnectBuffer(EffectRecord& r) {
-    LoadComposite(r[3], r[4], r[5], r[6]);
-    const uint8_t* buffer = BufferAt(r[7]);
-    const int32_t maskNumber = r[8];
+void RunConnectBuffer(EffectRecord& record) {
+    const ConnectBufferRecord& r = RecordAs<ConnectBufferRecord>(record);
+    LoadComposite(r.composite);
+    const uint8_t* buffer = BufferAt(r.bufferIndex);
+    const int32_t maskNumber = r.maskBuffer;
     if (!buffer || maskNumber < 0) return;
     if (maskNumber == 0) {
         CompositeLayer(buffer);
@@ -97,9 +78,10 @@ void RunConnectBuffer(EffectRecord& r) {
     if (mask) ConnectThroughMask(buffer, mask, EffectiveOpacity());
 }
 
-void RunAddToBuffer(EffectRecord& r) {
-    LoadComposite(r[3], r[4], r[5], r[6]);
-    uint8_t* buffer = BufferAt(r[7]);
+void RunAddToBuffer(EffectRecord& record) {
+    const AddToBufferRecord& r = RecordAs<AddToBufferRecord>(record);
+    LoadComposite(r.composite);
+    uint8_t* buffer = BufferAt(r.bufferIndex);
     if (!buffer) return;
     g_selectedBuffer = buffer;
     CompositeLayer(nullptr);
@@ -113,14 +95,15 @@ void RunAddToBuffer(EffectRecord& r) {
 // The draws are made as for any size, and their count does not change.
 constexpr int32_t kMaxSpriteEdge = kMaxCanvasSide - 1;
 
-void RunSprites(EffectRecord& r) {
-    LoadComposite(r[6], r[7], r[8], r[10]);
-    const uint8_t* sprite = BufferAt(r[11]);
+void RunSprites(EffectRecord& record) {
+    const SpritesRecord& r = RecordAs<SpritesRecord>(record);
+    LoadComposite({r.transparency, r.xOffset, r.yOffset, r.blendCode});
+    const uint8_t* sprite = BufferAt(r.bufferIndex);
     if (!sprite) return;
-    SetRandomSeed(r[3]);
-    const int32_t amount = r[4];
-    const int32_t size = std::clamp(r[5], 0, kMaxSpriteEdge);
-    const bool fixedSize = r[9] != 0;
+    SetRandomSeed(r.variant);
+    const int32_t amount = r.amount;
+    const int32_t size = std::clamp(r.spriteSize, 0, kMaxSpriteEdge);
+    const bool fixedSize = r.fixedSize != 0;
     const int32_t w = g_canvasWidth, h = g_canvasHeight;
     for (int32_t i = 0; i < amount; ++i) {
         const int64_t edge = fixedSize ? size : Random(size);
@@ -134,40 +117,42 @@ void RunSprites(EffectRecord& r) {
 }
 
 constexpr WordDesc kClearImageWords[] = {
-    {3, "unused", 0, kNoClamp},
+    VE_WORD(ClearImageRecord, unused, 0),
 };
 constexpr WordDesc kBufferIndexWords[] = {
-    {3, "bufferIndex", 0, kNoClamp},
+    VE_WORD(BufferIndexRecord, bufferIndex, 0),
 };
-// Add to Buffer has the first five words of Connect Buffer.
 constexpr WordDesc kConnectBufferWords[] = {
-    {3, "transparency", 255, kNoClamp},
-    {4, "xOffset", 0, kClampOffsetX},
-    {5, "yOffset", 0, kClampOffsetY},
-    {6, "blendCode", kBlendAdd, kNoClamp},
-    {7, "bufferIndex", 0, kNoClamp},
-    {8, "maskBuffer", 0, kNoClamp},
+    VE_COMPOSITE_WORDS(ConnectBufferRecord, composite, kBlendAdd),
+    VE_WORD(ConnectBufferRecord, bufferIndex, 0),
+    VE_WORD(ConnectBufferRecord, maskBuffer, 0),
+};
+constexpr WordDesc kAddToBufferWords[] = {
+    VE_COMPOSITE_WORDS(AddToBufferRecord, composite, kBlendAdd),
+    VE_WORD(AddToBufferRecord, bufferIndex, 0),
 };
 constexpr WordDesc kSpritesWords[] = {
-    {3, "variant", 0, kNoClamp},
-    {4, "amount", 32, kNoClamp},
-    {5, "spriteSize", 8, kNoClamp},
-    {6, "transparency", 255, kNoClamp},
-    {7, "xOffset", 0, kClampOffsetX},
-    {8, "yOffset", 0, kClampOffsetY},
-    {9, "fixedSize", 1, kNoClamp},
-    {10, "blendCode", kBlendAdd, kNoClamp},
-    {11, "bufferIndex", 0, kNoClamp},
+    VE_WORD(SpritesRecord, variant, 0),
+    VE_WORD(SpritesRecord, amount, 32),
+    VE_WORD(SpritesRecord, spriteSize, 8),
+    VE_WORD(SpritesRecord, transparency, 255),
+    VE_WORD(SpritesRecord, xOffset, 0, kClampOffsetX),
+    VE_WORD(SpritesRecord, yOffset, 0, kClampOffsetY),
+    VE_WORD(SpritesRecord, fixedSize, 1),
+    VE_WORD(SpritesRecord, blendCode, kBlendAdd),
+    VE_WORD(SpritesRecord, bufferIndex, 0),
 };
 
 constexpr KindDesc kBufferKinds[] = {
-    {8, 16, kClearImageWords, RunClearImage},
-    {12, 16, kBufferIndexWords, RunMoveToBuffer},
-    {34, 16, kBufferIndexWords, RunExchangeBuffer},
-    {15, 36, kConnectBufferWords, RunConnectBuffer},
-    {33, 32, std::span(kConnectBufferWords, 5), RunAddToBuffer},
-    {60, 48, kSpritesWords, RunSprites},
+    Kind<ClearImageRecord>(kClearImageId, kClearImageWords, RunClearImage),
+    Kind<BufferIndexRecord>(kMoveToBufferId, kBufferIndexWords, RunMoveToBuffer),
+    Kind<BufferIndexRecord>(kExchangeBufferId, kBufferIndexWords, RunExchangeBuffer),
+    Kind<ConnectBufferRecord>(kConnectBufferId, kConnectBufferWords, RunConnectBuffer),
+    Kind<AddToBufferRecord>(kAddToBufferId, kAddToBufferWords, RunAddToBuffer),
+    Kind<SpritesRecord>(kSpritesId, kSpritesWords, RunSprites),
 };
+static_assert(TableFits<ConnectBufferRecord>(kConnectBufferWords) &&
+              TableFits<AddToBufferRecord>(kAddToBufferWords) && TableFits<SpritesRecord>(kSpritesWords));
 
 }  // namespace
 

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "brush.h"
+#include "catalogue.h"
 #include "composite.h"
-#include "curves.h"
 #include "executor.h"
 #include "fixmath.h"
+#include "fx_curves.h"
+#include "generators.h"
 #include "imagestore.h"
 #include "kinds.h"
 #include "random.h"
@@ -23,24 +25,22 @@ TreeBranch g_treeNodes[kMaxTreeBranches];
 
 int32_t AtMost(int32_t v, int32_t hi) { return v > hi ? hi : v; }
 
-// Splines: 3 variant, 4 amount, 5 knots, 6 quality, 7 maxLength,
-// 8 thickness, 9..11 colour, 12..15 composite, 16 fixedColors, 17 hardness,
-// 18 step.
-void RunSplines(EffectRecord& rec) {
-    BeginStrokes(rec, 12, 8, 17, 18);
-    const int32_t amount = rec[4], maxLength = rec[7];
+void RunSplines(EffectRecord& record) {
+    const SplinesRecord& r = RecordAs<SplinesRecord>(record);
+    BeginStrokes(r.composite, r.variant, r.thickness, r.hardness, r.step);
+    const int32_t amount = r.amount, maxLength = r.maxLength;
     // The control and curve tables hold 256 points; larger counts from a
     // hand-made record are limited for the run.
-    const int32_t knots = AtMost(rec[5], kMaxBezierPoints);
-    const int32_t quality = AtMost(rec[6], kMaxBezierPoints);
-    SetItemProgress(amount);
+    const int32_t knots = AtMost(r.knots, kMaxBezierPoints);
+    const int32_t quality = AtMost(r.quality, kMaxBezierPoints);
+    SpreadProgressOverItems(amount);
     for (int32_t i = 0; i < amount; ++i) {
-        const ItemColor color = DrawItemColor(rec[9], rec[10], rec[11], rec[16] != 0);
+        const Rgb color = DrawItemColor(r.color, r.fixedColors != 0);
         int32_t x = Random(g_canvasWidth);
         int32_t y = Random(g_canvasHeight);
         Random(knots);  // two draws whose results are not used
         Random(knots);
-        SetDrawColor(color.blue, color.green, color.red);
+        SetDrawColor(color);
         StepProgress();
         g_bezierCount = knots;
         for (int32_t k = 0; k < knots; ++k) {
@@ -58,24 +58,23 @@ void RunSplines(EffectRecord& rec) {
     CompositeLayer(g_layer);
 }
 
-// Worms: 3 variant, 4 amount, 5 maxLength, 6 twirl, 7 thickness,
-// 8..10 colour, 11..14 composite, 15 fixedColors, 16 hardness.
-void RunWorms(EffectRecord& rec) {
-    BeginStrokes(rec, 11, 7, 16, -1);
-    const int32_t amount = rec[4], maxLength = rec[5], twirl = rec[6];
-    SetItemProgress(amount);
+void RunWorms(EffectRecord& record) {
+    const WormsRecord& r = RecordAs<WormsRecord>(record);
+    BeginStrokes(r.composite, r.variant, r.thickness, r.hardness);
+    const int32_t amount = r.amount, maxLength = r.maxLength, twirl = r.twirl;
+    SpreadProgressOverItems(amount);
     for (int32_t i = 0; i < amount; ++i) {
         const StrokePoint start = RandomStart(maxLength, maxLength / 2, maxLength, maxLength / 2);
         int32_t x = start.x, y = start.y;
         // Random colours draw after the start, and only when needed.
-        ItemColor color{rec[10], rec[9], rec[8]};
-        if (rec[15] == 0) {
-            color.blue = RandomChannel(Random(255), rec[10]);
-            color.green = RandomChannel(Random(255), rec[9]);
-            color.red = RandomChannel(Random(255), rec[8]);
+        Rgb color = r.color;
+        if (r.fixedColors == 0) {
+            color.blue = RandomChannel(Random(255), r.color.blue);
+            color.green = RandomChannel(Random(255), r.color.green);
+            color.red = RandomChannel(Random(255), r.color.red);
         }
         const int32_t length = Random(maxLength);
-        SetDrawColor(color.blue, color.green, color.red);
+        SetDrawColor(color);
         StepProgress();
         for (int32_t n = 0; n < length; ++n) {
             PlotBrushSeamless(x, y);
@@ -88,11 +87,10 @@ void RunWorms(EffectRecord& rec) {
     CompositeLayer(g_layer);
 }
 
-// Fibers: 3 variant, 4 range, 5 bend, 6 spot, 7 thickness, 8..10 colour,
-// 11 hardness, 12 step, 13..16 composite.
-void RunFibers(EffectRecord& rec) {
-    BeginStrokes(rec, 13, 7, 11, 12);
-    const int32_t range = rec[4], bend = rec[5], spot = rec[6], thickness = rec[7];
+void RunFibers(EffectRecord& record) {
+    const FibersRecord& r = RecordAs<FibersRecord>(record);
+    BeginStrokes(r.composite, r.variant, r.thickness, r.hardness, r.step);
+    const int32_t range = r.range, bend = r.bend, spot = r.spot, thickness = r.thickness;
     const int32_t w = g_canvasWidth, h = g_canvasHeight;
     // A range of 0 (hand-made records only) has no mesh; without a column or
     // a row the mesh makes no draws and draws nothing either.
@@ -111,7 +109,7 @@ void RunFibers(EffectRecord& rec) {
         CompositeLayer(g_layer);
         return;
     }
-    SetItemProgress(int64_t(nx) * ny);
+    SpreadProgressOverItems(int64_t(nx) * ny);
     const auto at = [&](int32_t i, int32_t j) -> StrokePoint& { return mesh[size_t(j) * (nx + 1) + i]; };
     for (int32_t j = 0; j <= ny; ++j) {
         for (int32_t i = 0; i < nx; ++i) {
@@ -135,40 +133,36 @@ void RunFibers(EffectRecord& rec) {
     BuildBrush();
     const size_t spotBytes = size_t(4) * BrushRadius() * BrushRadius();
     const std::vector<uint8_t> spotMask(g_brushMask, g_brushMask + spotBytes);
-    const int32_t red = rec[8], green = rec[9], blue = rec[10];
     for (int32_t j = 0; j < ny; ++j) {
         for (int32_t i = 0; i < nx; ++i) {
             StepProgress();
             g_brushThickness = thickness;
             std::memcpy(g_brushMask, lineMask.data(), lineBytes);
-            SetDrawColor(blue, green, red);
+            SetDrawColor(r.color);
             const StrokePoint p = at(i, j), right = at(i + 1, j), below = at(i, j + 1);
             DrawLineSeamless(p.x, p.y, right.x, right.y);
             DrawLineSeamless(p.x, p.y, below.x, below.y);
             g_brushThickness = spot;
             std::memcpy(g_brushMask, spotMask.data(), spotBytes);
-            SetDrawColor(blue, green, red);
+            SetDrawColor(r.color);
             PlotBrushSeamless(p.x, p.y);
         }
     }
     CompositeLayer(g_layer);
 }
 
-// Trees: 3 variant, 4 amount, 5 size, 6 branches, 7 angle, 8 thickness,
-// 9..11 colour, 12..15 composite, 16 fixedColors, 17 hardness, 18 step,
-// 19 pomp.
-void RunTrees(EffectRecord& rec) {
-    BeginStrokes(rec, 12, 8, 17, 18);
-    const int32_t amount = rec[4], size = rec[5], angle = rec[7];
+void RunTrees(EffectRecord& record) {
+    const TreesRecord& r = RecordAs<TreesRecord>(record);
+    BeginStrokes(r.composite, r.variant, r.thickness, r.hardness, r.step);
+    const int32_t amount = r.amount, size = r.size, angle = r.angle;
     // Hand-made records: more than 10 levels overrun the branch table, a pomp
     // above 100 lets the branches grow without bound (200 divides by zero).
-    const int32_t levels = AtMost(rec[6], 10);
-    const int32_t pomp = ClampInt(rec[19], 1, 100);
+    const int32_t levels = AtMost(r.branches, 10);
+    const int32_t pomp = ClampInt(r.pomp, 1, 100);
     const float divisor = static_cast<float>((100 - pomp) * 0.01 + 1.0);
-    SetItemProgress(amount);
+    SpreadProgressOverItems(amount);
     for (int32_t i = 0; i < amount; ++i) {
-        const ItemColor color = DrawItemColor(rec[9], rec[10], rec[11], rec[16] != 0);
-        SetDrawColor(color.blue, color.green, color.red);
+        SetDrawColor(DrawItemColor(r.color, r.fixedColors != 0));
         StepProgress();
         const StrokePoint root = RandomStart(size, size / 2, size, size / 2);
         const int32_t a = AddWrapped(Random(360), angle);
@@ -184,56 +178,66 @@ void RunTrees(EffectRecord& rec) {
 constexpr WordClamp kBig = ClampAtMostUnsigned(Dim::Big, 1, 0);
 
 constexpr WordDesc kSplinesWords[] = {
-    {3, "variant", 0, kNoClamp},         {4, "amount", 10, kNoClamp},
-    {5, "knots", 4, kNoClamp},           {6, "quality", 64, kNoClamp},
-    {7, "maxLength", 128, kBig},         {8, "thickness", 1, kNoClamp},
-    {9, "red", 255, kNoClamp},           {10, "green", 255, kNoClamp},
-    {11, "blue", 255, kNoClamp},         {12, "transparency", 255, kNoClamp},
-    {13, "xOffset", 0, kClampOffsetX},   {14, "yOffset", 0, kClampOffsetY},
-    {15, "blendCode", 0, kNoClamp},      {16, "fixedColors", 0, kNoClamp},
-    {17, "hardness", 50, kNoClamp},      {18, "step", 1, kNoClamp},
+    VE_WORD(SplinesRecord, variant, 0),
+    VE_WORD(SplinesRecord, amount, 10),
+    VE_WORD(SplinesRecord, knots, 4),
+    VE_WORD(SplinesRecord, quality, 64),
+    VE_WORD(SplinesRecord, maxLength, 128, kBig),
+    VE_WORD(SplinesRecord, thickness, 1),
+    VE_RGB_WORDS(SplinesRecord, color, 255, 255, 255),
+    VE_COMPOSITE_WORDS(SplinesRecord, composite, kBlendAdd),
+    VE_WORD(SplinesRecord, fixedColors, 0),
+    VE_WORD(SplinesRecord, hardness, 50),
+    VE_WORD(SplinesRecord, step, 1),
 };
 
 constexpr WordDesc kWormsWords[] = {
-    {3, "variant", 0, kNoClamp},         {4, "amount", 50, kNoClamp},
-    {5, "maxLength", 128, kBig},         {6, "twirl", 5, kNoClamp},
-    {7, "thickness", 1, kNoClamp},       {8, "red", 255, kNoClamp},
-    {9, "green", 255, kNoClamp},         {10, "blue", 255, kNoClamp},
-    {11, "transparency", 255, kNoClamp}, {12, "xOffset", 0, kClampOffsetX},
-    {13, "yOffset", 0, kClampOffsetY},   {14, "blendCode", 0, kNoClamp},
-    {15, "fixedColors", 0, kNoClamp},    {16, "hardness", 50, kNoClamp},
+    VE_WORD(WormsRecord, variant, 0),
+    VE_WORD(WormsRecord, amount, 50),
+    VE_WORD(WormsRecord, maxLength, 128, kBig),
+    VE_WORD(WormsRecord, twirl, 5),
+    VE_WORD(WormsRecord, thickness, 1),
+    VE_RGB_WORDS(WormsRecord, color, 255, 255, 255),
+    VE_COMPOSITE_WORDS(WormsRecord, composite, kBlendAdd),
+    VE_WORD(WormsRecord, fixedColors, 0),
+    VE_WORD(WormsRecord, hardness, 50),
 };
 
 constexpr WordDesc kFibersWords[] = {
-    {3, "variant", 0, kNoClamp},
-    {4, "range", 80, ClampAtMostUnsigned(Dim::Big, 2, 0)},
-    {5, "bend", 5, ClampAtMostUnsigned(Dim::Big, 4, 0)},
-    {6, "spot", 1, kNoClamp},
-    {7, "thickness", 1, kNoClamp},       {8, "red", 255, kNoClamp},
-    {9, "green", 255, kNoClamp},         {10, "blue", 255, kNoClamp},
-    {11, "hardness", 50, kNoClamp},      {12, "step", 1, kNoClamp},
-    {13, "transparency", 255, kNoClamp}, {14, "xOffset", 0, kClampOffsetX},
-    {15, "yOffset", 0, kClampOffsetY},   {16, "blendCode", 0, kNoClamp},
+    VE_WORD(FibersRecord, variant, 0),
+    VE_WORD(FibersRecord, range, 80, ClampAtMostUnsigned(Dim::Big, 2, 0)),
+    VE_WORD(FibersRecord, bend, 5, ClampAtMostUnsigned(Dim::Big, 4, 0)),
+    VE_WORD(FibersRecord, spot, 1),
+    VE_WORD(FibersRecord, thickness, 1),
+    VE_RGB_WORDS(FibersRecord, color, 255, 255, 255),
+    VE_WORD(FibersRecord, hardness, 50),
+    VE_WORD(FibersRecord, step, 1),
+    VE_COMPOSITE_WORDS(FibersRecord, composite, kBlendAdd),
 };
 
 constexpr WordDesc kTreesWords[] = {
-    {3, "variant", 0, kNoClamp},         {4, "amount", 16, kNoClamp},
-    {5, "size", 4, ClampAtMostUnsigned(Dim::Big, 1, -1)},
-    {6, "branches", 3, kNoClamp},        {7, "angle", 0, kNoClamp},
-    {8, "thickness", 1, kNoClamp},       {9, "red", 255, kNoClamp},
-    {10, "green", 255, kNoClamp},        {11, "blue", 255, kNoClamp},
-    {12, "transparency", 255, kNoClamp}, {13, "xOffset", 0, kClampOffsetX},
-    {14, "yOffset", 0, kClampOffsetY},   {15, "blendCode", 0, kNoClamp},
-    {16, "fixedColors", 0, kNoClamp},    {17, "hardness", 50, kNoClamp},
-    {18, "step", 1, kNoClamp},           {19, "pomp", 50, kNoClamp},
+    VE_WORD(TreesRecord, variant, 0),
+    VE_WORD(TreesRecord, amount, 16),
+    VE_WORD(TreesRecord, size, 4, ClampAtMostUnsigned(Dim::Big, 1, -1)),
+    VE_WORD(TreesRecord, branches, 3),
+    VE_WORD(TreesRecord, angle, 0),
+    VE_WORD(TreesRecord, thickness, 1),
+    VE_RGB_WORDS(TreesRecord, color, 255, 255, 255),
+    VE_COMPOSITE_WORDS(TreesRecord, composite, kBlendAdd),
+    VE_WORD(TreesRecord, fixedColors, 0),
+    VE_WORD(TreesRecord, hardness, 50),
+    VE_WORD(TreesRecord, step, 1),
+    VE_WORD(TreesRecord, pomp, 50),
 };
 
 constexpr KindDesc kCurveKinds[] = {
-    {4, 76, kSplinesWords, RunSplines},
-    {37, 68, kWormsWords, RunWorms},
-    {59, 68, kFibersWords, RunFibers},
-    {58, 80, kTreesWords, RunTrees},
+    Kind<SplinesRecord>(kSplinesId, kSplinesWords, RunSplines),
+    Kind<WormsRecord>(kWormsId, kWormsWords, RunWorms),
+    Kind<FibersRecord>(kFibersId, kFibersWords, RunFibers),
+    Kind<TreesRecord>(kTreesId, kTreesWords, RunTrees),
 };
+static_assert(TableFits<SplinesRecord>(kSplinesWords) && TableFits<WormsRecord>(kWormsWords) &&
+              TableFits<FibersRecord>(kFibersWords) && TableFits<TreesRecord>(kTreesWords));
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // resampled during a batch run) and is composited onto the image.
 #include <cmath>
 
+#include "catalogue.h"
 #include "composite.h"
 #include "fixmath.h"
 #include "host.h"
@@ -141,10 +142,7 @@ void RunPictureRecord(EffectRecord& record) {
     EffectRecord* r = &record;
     if (g_canvasResized == 1) r = ReplaceAfterResample(r);
     // The offsets were clamped and written back by the executor.
-    g_opacity = (*r)[kPicTransparency];
-    g_offsetX = (*r)[kPicXOffset];
-    g_offsetY = (*r)[kPicYOffset];
-    g_blendCode = (*r)[kPicBlendCode];
+    LoadComposite(RecordAs<ImageFileRecord>(*r).composite);
     if (g_batchRunning == 1) {
         const uint64_t bytes = PictureBytes(g_pictureWidth, g_pictureHeight);
         const uint8_t* picture = bytes ? PicturePixels(*r, bytes) : nullptr;
@@ -160,34 +158,28 @@ void RunPictureRecord(EffectRecord& record) {
 }
 
 constexpr WordDesc kImageFileWords[] = {
-    {kPicPixelOffset, "pixelOffset", kPicturePixelOffset, kNoClamp},
-    {kPicTransparency, "transparency", 255, kNoClamp},
-    {kPicXOffset, "xOffset", 0, kClampOffsetX},
-    {kPicYOffset, "yOffset", 0, kClampOffsetY},
-    {kPicBlendCode, "blendCode", kBlendAdd, kNoClamp},
-    {kPicResize, "resize", 1, kNoClamp},
-    {kPicPackedSize, "packedSize", 0, kNoClamp},
+    VE_WORD(ImageFileRecord, pixelOffset, kPicturePixelOffset),
+    VE_COMPOSITE_WORDS(ImageFileRecord, composite, kBlendAdd),
+    VE_WORD(ImageFileRecord, resize, 1),
+    VE_WORD(ImageFileRecord, packedSize, 0),
 };
 
 constexpr WordDesc kFreehandLayerWords[] = {
-    {kPicPixelOffset, "pixelOffset", kPicturePixelOffset, kNoClamp},
-    {kPicTransparency, "transparency", 255, kNoClamp},
-    {kPicXOffset, "xOffset", 0, kClampOffsetX},
-    {kPicYOffset, "yOffset", 0, kClampOffsetY},
-    {kPicBlendCode, "blendCode", kBlendAdd, kNoClamp},
-    {kPicForeground, "foreground", 0xFFFFFF, kNoClamp},
-    {kPicBackground, "background", 0, kNoClamp},
-    {kPicBrushSize, "brushSize", 1, kNoClamp},
-    {kPicBrushHardness, "brushHardness", 50, kNoClamp},
-    {kPicBrushStep, "brushStep", 1, kNoClamp},
-    {kPicPackedSize, "packedSize", 0, kNoClamp},
+    VE_WORD(FreehandLayerRecord, pixelOffset, kPicturePixelOffset),
+    VE_COMPOSITE_WORDS(FreehandLayerRecord, composite, kBlendAdd),
+    VE_WORD(FreehandLayerRecord, foreground, 0xFFFFFF),
+    VE_WORD(FreehandLayerRecord, background, 0),
+    VE_WORD(FreehandLayerRecord, brushSize, 1),
+    VE_WORD(FreehandLayerRecord, brushHardness, 50),
+    VE_WORD(FreehandLayerRecord, brushStep, 1),
+    VE_WORD(FreehandLayerRecord, packedSize, 0),
 };
 
-// sizeBytes is the head: the executor only checks that a record holds it,
+// The size is the head: the executor only checks that a record holds it,
 // the run function checks the picture against the canvas.
 constexpr KindDesc kPictureKinds[] = {
-    {kImageFileId, kPictureHeadBytes, kImageFileWords, RunPictureRecord, true},
-    {kFreehandLayerId, kPictureHeadBytes, kFreehandLayerWords, RunPictureRecord, true},
+    Kind<ImageFileRecord>(kImageFileId, kImageFileWords, RunPictureRecord, true),
+    Kind<FreehandLayerRecord>(kFreehandLayerId, kFreehandLayerWords, RunPictureRecord, true),
 };
 
 }  // namespace

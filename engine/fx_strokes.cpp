@@ -7,8 +7,11 @@
 #include <cmath>
 
 #include "brush.h"
+#include "catalogue.h"
 #include "composite.h"
 #include "executor.h"
+#include "fx_strokes.h"
+#include "generators.h"
 #include "imagestore.h"
 #include "kinds.h"
 #include "random.h"
@@ -17,37 +20,32 @@ namespace {
 
 constexpr WordClamp kBigMinusOne = ClampAtMostUnsigned(Dim::Big, 1, -1);
 
-// Lines: 3 variant, 4 amount, 5 length, 6 angle, 7 thickness, 8..10 colour,
-// 11..14 composite, 15 fixedColors, 16 lock, 17 hardness, 18 step.
-void RunLines(EffectRecord& rec) {
-    BeginStrokes(rec, 11, 7, 17, 18);
-    const int32_t amount = rec[4], length = rec[5], angle = rec[6];
-    SetItemProgress(amount);
-    for (int32_t i = 0; i < amount; ++i) {
-        const ItemColor color = DrawItemColor(rec[8], rec[9], rec[10], rec[15] != 0);
+void RunLines(EffectRecord& record) {
+    const LinesRecord& r = RecordAs<LinesRecord>(record);
+    BeginStrokes(r.composite, r.variant, r.thickness, r.hardness, r.step);
+    SpreadProgressOverItems(r.amount);
+    for (int32_t i = 0; i < r.amount; ++i) {
+        const Rgb color = DrawItemColor(r.color, r.fixedColors != 0);
         // Lines may start up to half a length outside the image.
-        const StrokePoint p = RandomStart(length, length / 2, length, length / 2);
-        const int32_t a = rec[16] == 0 ? AddWrapped(Random(360), angle) : angle;
-        const StrokePoint end = StrokeEnd(p.x, p.y, length, a);
-        SetDrawColor(color.blue, color.green, color.red);
+        const StrokePoint p = RandomStart(r.length, r.length / 2, r.length, r.length / 2);
+        const int32_t a = r.lock == 0 ? AddWrapped(Random(360), r.angle) : r.angle;
+        const StrokePoint end = StrokeEnd(p.x, p.y, r.length, a);
+        SetDrawColor(color);
         StepProgress();
         DrawLineSeamless(p.x, p.y, end.x, end.y);
     }
     CompositeLayer(g_layer);
 }
 
-// Points: 3 variant, 4 amount, 5 thickness, 6..8 colour, 9..12 composite,
-// 13 fixedColors, 14 hardness.
-void RunPoints(EffectRecord& rec) {
-    BeginStrokes(rec, 9, 5, 14, -1);
-    const int32_t amount = rec[4];
-    SetItemProgress(amount);
+void RunPoints(EffectRecord& record) {
+    const PointsRecord& r = RecordAs<PointsRecord>(record);
+    BeginStrokes(r.composite, r.variant, r.thickness, r.hardness);
+    SpreadProgressOverItems(r.amount);
     const int32_t w = g_canvasWidth, h = g_canvasHeight;
     // The margin of the clipped form is the radius actually drawn (1..64).
     const int32_t t = BrushRadius();
-    for (int32_t i = 0; i < amount; ++i) {
-        const ItemColor color = DrawItemColor(rec[6], rec[7], rec[8], rec[13] != 0);
-        SetDrawColor(color.blue, color.green, color.red);
+    for (int32_t i = 0; i < r.amount; ++i) {
+        SetDrawColor(DrawItemColor(r.color, r.fixedColors != 0));
         StepProgress();
         if (g_seamless == 1) {
             const int32_t y = Random(h);
@@ -62,27 +60,25 @@ void RunPoints(EffectRecord& rec) {
     CompositeLayer(g_layer);
 }
 
-// Circles: as Lines with 5 maxRadius, 6 additionalValue and 16 filled.
-void RunCircles(EffectRecord& rec) {
-    BeginStrokes(rec, 11, 7, 17, 18);
-    const int32_t step = rec[18];
-    const int32_t amount = rec[4], maxRadius = rec[5], additional = rec[6];
-    SetItemProgress(amount);
+void RunCircles(EffectRecord& record) {
+    const CirclesRecord& r = RecordAs<CirclesRecord>(record);
+    BeginStrokes(r.composite, r.variant, r.thickness, r.hardness, r.step);
+    SpreadProgressOverItems(r.amount);
     const int32_t w = g_canvasWidth, h = g_canvasHeight;
-    for (int32_t i = 0; i < amount; ++i) {
-        const ItemColor color = DrawItemColor(rec[8], rec[9], rec[10], rec[15] != 0);
+    for (int32_t i = 0; i < r.amount; ++i) {
+        const Rgb color = DrawItemColor(r.color, r.fixedColors != 0);
         const int32_t cx = Random(w);
         const int32_t cy = Random(h);
-        SetDrawColor(color.blue, color.green, color.red);
+        SetDrawColor(color);
         StepProgress();
-        // Both words are at most big - 1, so r stays below 65535; its square
-        // needs 64 bits.
-        const int32_t r = Random(maxRadius) + additional;
-        if (rec[16] == 0) {
-            WalkCircleOutline(cx, cy, r, step, PlotBrushSeamless);
+        // Both words are at most big - 1, so the radius stays below 65535;
+        // its square needs 64 bits.
+        const int32_t radius = Random(r.maxRadius) + r.additionalValue;
+        if (r.filled == 0) {
+            WalkCircleOutline(cx, cy, radius, r.step, PlotBrushSeamless);
         } else {
-            const int64_t r2 = int64_t(r) * r;
-            for (int32_t j = 1 - r; j <= r - 1; ++j) {
+            const int64_t r2 = int64_t(radius) * radius;
+            for (int32_t j = 1 - radius; j <= radius - 1; ++j) {
                 const auto a = static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(r2 - int64_t(j) * j))));
                 DrawLineSeamless(cx - a, cy + j, cx + a, cy + j);
             }
@@ -91,18 +87,18 @@ void RunCircles(EffectRecord& rec) {
     CompositeLayer(g_layer);
 }
 
-// Rectangles: as Lines with 5 width, 6 height and 16 filled (exactly 1 fills).
-void RunRectangles(EffectRecord& rec) {
-    BeginStrokes(rec, 11, 7, 17, 18);
-    const int32_t amount = rec[4], rw = rec[5], rh = rec[6];
-    SetItemProgress(amount);
-    for (int32_t i = 0; i < amount; ++i) {
-        const ItemColor color = DrawItemColor(rec[8], rec[9], rec[10], rec[15] != 0);
+void RunRectangles(EffectRecord& record) {
+    const RectanglesRecord& r = RecordAs<RectanglesRecord>(record);
+    BeginStrokes(r.composite, r.variant, r.thickness, r.hardness, r.step);
+    SpreadProgressOverItems(r.amount);
+    const int32_t rw = r.width, rh = r.height;
+    for (int32_t i = 0; i < r.amount; ++i) {
+        const Rgb color = DrawItemColor(r.color, r.fixedColors != 0);
         const StrokePoint corner = RandomStart(rw, rw, rh, rh);
         const int32_t x = corner.x, y = corner.y;
-        SetDrawColor(color.blue, color.green, color.red);
+        SetDrawColor(color);
         StepProgress();
-        if (rec[16] == 1) {
+        if (r.filled == 1) {
             for (int32_t j = 0; j < rh; ++j) DrawLineSeamless(x, y + j, x + rw, y + j);
         } else {
             DrawLineSeamless(x, y, x, y + rh);
@@ -114,44 +110,44 @@ void RunRectangles(EffectRecord& rec) {
     CompositeLayer(g_layer);
 }
 
-// Lines, Circles and Rectangles share their layout except words 5, 6 and 16.
-constexpr std::array<WordDesc, 16> LineLikeWords(WordDesc word5, WordDesc word6, WordDesc word16) {
-    return {{
-        {3, "variant", 0, kNoClamp},         {4, "amount", 80, kNoClamp},
-        word5,                               word6,
-        {7, "thickness", 1, kNoClamp},       {8, "red", 255, kNoClamp},
-        {9, "green", 255, kNoClamp},         {10, "blue", 255, kNoClamp},
-        {11, "transparency", 255, kNoClamp}, {12, "xOffset", 0, kClampOffsetX},
-        {13, "yOffset", 0, kClampOffsetY},   {14, "blendCode", 0, kNoClamp},
-        {15, "fixedColors", 0, kNoClamp},    word16,
-        {17, "hardness", 50, kNoClamp},      {18, "step", 1, kNoClamp},
-    }};
-}
+// The rows Lines, Circles and Rectangles share, around their three own words.
+#define LINE_LIKE_WORDS(R, word5, word6, word16)                                                  \
+    VE_WORD(R, variant, 0), VE_WORD(R, amount, 80), word5, word6, VE_WORD(R, thickness, 1),       \
+        VE_RGB_WORDS(R, color, 255, 255, 255), VE_COMPOSITE_WORDS(R, composite, kBlendAdd),       \
+        VE_WORD(R, fixedColors, 0), word16, VE_WORD(R, hardness, 50), VE_WORD(R, step, 1)
 
-constexpr auto kLinesWords = LineLikeWords({5, "length", 40, kBigMinusOne}, {6, "angle", 45, kNoClamp},
-                                           {16, "lock", 0, kNoClamp});
-constexpr auto kCirclesWords = LineLikeWords({5, "maxRadius", 40, kBigMinusOne},
-                                             {6, "additionalValue", 0, kBigMinusOne},
-                                             {16, "filled", 0, kNoClamp});
-constexpr auto kRectanglesWords = LineLikeWords({5, "width", 20, kBigMinusOne},
-                                                {6, "height", 20, kBigMinusOne},
-                                                {16, "filled", 0, kNoClamp});
+constexpr WordDesc kLinesWords[] = {
+    LINE_LIKE_WORDS(LinesRecord, VE_WORD(LinesRecord, length, 40, kBigMinusOne),
+                    VE_WORD(LinesRecord, angle, 45), VE_WORD(LinesRecord, lock, 0)),
+};
+constexpr WordDesc kCirclesWords[] = {
+    LINE_LIKE_WORDS(CirclesRecord, VE_WORD(CirclesRecord, maxRadius, 40, kBigMinusOne),
+                    VE_WORD(CirclesRecord, additionalValue, 0, kBigMinusOne), VE_WORD(CirclesRecord, filled, 0)),
+};
+constexpr WordDesc kRectanglesWords[] = {
+    LINE_LIKE_WORDS(RectanglesRecord, VE_WORD(RectanglesRecord, width, 20, kBigMinusOne),
+                    VE_WORD(RectanglesRecord, height, 20, kBigMinusOne), VE_WORD(RectanglesRecord, filled, 0)),
+};
+#undef LINE_LIKE_WORDS
 
 constexpr WordDesc kPointsWords[] = {
-    {3, "variant", 0, kNoClamp},        {4, "amount", 250, kNoClamp},
-    {5, "thickness", 1, kNoClamp},      {6, "red", 255, kNoClamp},
-    {7, "green", 255, kNoClamp},        {8, "blue", 255, kNoClamp},
-    {9, "transparency", 255, kNoClamp}, {10, "xOffset", 0, kClampOffsetX},
-    {11, "yOffset", 0, kClampOffsetY},  {12, "blendCode", 0, kNoClamp},
-    {13, "fixedColors", 0, kNoClamp},   {14, "hardness", 50, kNoClamp},
+    VE_WORD(PointsRecord, variant, 0),
+    VE_WORD(PointsRecord, amount, 250),
+    VE_WORD(PointsRecord, thickness, 1),
+    VE_RGB_WORDS(PointsRecord, color, 255, 255, 255),
+    VE_COMPOSITE_WORDS(PointsRecord, composite, kBlendAdd),
+    VE_WORD(PointsRecord, fixedColors, 0),
+    VE_WORD(PointsRecord, hardness, 50),
 };
 
 constexpr KindDesc kStrokeKinds[] = {
-    {1, 76, kLinesWords, RunLines},
-    {43, 60, kPointsWords, RunPoints},
-    {2, 76, kCirclesWords, RunCircles},
-    {3, 76, kRectanglesWords, RunRectangles},
+    Kind<LinesRecord>(kLinesId, kLinesWords, RunLines),
+    Kind<PointsRecord>(kPointsId, kPointsWords, RunPoints),
+    Kind<CirclesRecord>(kCirclesId, kCirclesWords, RunCircles),
+    Kind<RectanglesRecord>(kRectanglesId, kRectanglesWords, RunRectangles),
 };
+static_assert(TableFits<LinesRecord>(kLinesWords) && TableFits<PointsRecord>(kPointsWords) &&
+              TableFits<CirclesRecord>(kCirclesWords) && TableFits<RectanglesRecord>(kRectanglesWords));
 
 }  // namespace
 

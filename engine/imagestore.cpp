@@ -23,7 +23,7 @@ int32_t g_imageBytes = 0;
 int32_t g_clearBytes = 0;
 int32_t g_rowOffsets[kMaxCanvasSide];
 
-int32_t g_plotColor[3] = {0, 0, 0};
+Rgb g_plotColor = {0, 0, 0};
 
 namespace {
 
@@ -172,7 +172,7 @@ void DrawViewLine(int x0, int y0, int x1, int y1, int8_t size, uint32_t* buffer)
     const int32_t dx = ((x1 - x0) * 65536) / n;
     const int32_t dy = ((y1 - y0) * 65536) / n;
     for (int i = 0; i < n; ++i) {
-        PlotViewSquare(x >> 16, y >> 16, g_plotColor[2], g_plotColor[1], g_plotColor[0], size, buffer);
+        PlotViewSquare(x >> 16, y >> 16, g_plotColor.blue, g_plotColor.green, g_plotColor.red, size, buffer);
         x += dx;
         y += dy;
     }

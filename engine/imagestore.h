@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "record.h"
+
 constexpr int kMaxCanvasSide = 32768;
 constexpr int kViewSide = 258;
 
@@ -33,7 +35,7 @@ extern int32_t g_imageBytes;    // width x height x 4
 extern int32_t g_clearBytes;    // (width + 2) x (height + 2) x 4
 extern int32_t g_rowOffsets[kMaxCanvasSide];
 
-extern int32_t g_plotColor[3];  // red, green, blue
+extern Rgb g_plotColor;  // plain plots and the view frames
 
 // Upper limit, in bytes, of one whole image store (all planes and buffers).
 // Linux hands out address space freely, so "out of memory" is decided here.

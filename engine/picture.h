@@ -11,20 +11,45 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "catalogue.h"
 #include "record.h"
 
-constexpr int32_t kImageFileId = 40;
-constexpr int32_t kFreehandLayerId = 47;
-constexpr int32_t kPictureHeadBytes = 56;
+// The records: a 14-word head, then the picture. Both kinds share the head
+// but for words 8 to 12.
+struct ImageFileRecord {
+    EffectRecord head;
+    int32_t pixelOffset;  // the picture starts 16 + this (two low bits cleared) into the record
+    CompositeWords composite;
+    int32_t resize;
+    int32_t reserved[4];
+    int32_t packedSize;   // bytes of the packed picture in a style file, 0 when stored raw
+};
+struct FreehandLayerRecord {
+    EffectRecord head;
+    int32_t pixelOffset;
+    CompositeWords composite;
+    int32_t foreground;   // colours as COLORREF values, red in the low byte
+    int32_t background;
+    int32_t brushSize;
+    int32_t brushHardness;
+    int32_t brushStep;
+    int32_t packedSize;
+};
+static_assert(sizeof(ImageFileRecord) == 56 && sizeof(FreehandLayerRecord) == 56);
+static_assert(offsetof(ImageFileRecord, packedSize) == offsetof(FreehandLayerRecord, packedSize) &&
+              offsetof(ImageFileRecord, composite) == offsetof(FreehandLayerRecord, composite));
+
+constexpr int32_t kPictureHeadBytes = sizeof(ImageFileRecord);
 constexpr int32_t kPicturePixelOffset = 40;  // the picture starts 16 + this into the record
 
-// Head words of both picture records.
+// Head words of both picture records, for code that handles them as words.
 enum PictureWord : int {
-    kPicSize = 0, kPicEffectId = 1, kPicDisabled = 2, kPicPixelOffset = 3, kPicTransparency = 4,
-    kPicXOffset = 5, kPicYOffset = 6, kPicBlendCode = 7,
-    kPicResize = 8,  // Image File; Freehand Layer: foreground
-    kPicForeground = 8, kPicBackground = 9, kPicBrushSize = 10, kPicBrushHardness = 11,
-    kPicBrushStep = 12, kPicPackedSize = 13,
+    kPicSize = 0,
+    kPicPixelOffset = offsetof(ImageFileRecord, pixelOffset) / 4,
+    kPicXOffset = offsetof(ImageFileRecord, composite.xOffset) / 4,
+    kPicYOffset = offsetof(ImageFileRecord, composite.yOffset) / 4,
+    kPicBrushSize = offsetof(FreehandLayerRecord, brushSize) / 4,
+    kPicPackedSize = offsetof(ImageFileRecord, packedSize) / 4,
 };
 
 // 1 while the render that follows a Resample runs.

@@ -20,6 +20,25 @@ struct EffectRecord {
     const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this); }
 };
 
+// Parts that several record structs share.
+
+// A colour as records, panels and item colours hold it: red, green, blue
+// (pixel bytes 2, 1, 0).
+struct Rgb {
+    int32_t red;
+    int32_t green;
+    int32_t blue;
+};
+
+// The inputs of the final composite: transparency (the opacity), the XY
+// offset and the blend code.
+struct CompositeWords {
+    int32_t transparency;
+    int32_t xOffset;
+    int32_t yOffset;
+    int32_t blendCode;
+};
+
 // A zero-filled record of the given size in bytes (at least 12), with the
 // size word set; nullptr when memory runs out or the size is not allowed.
 EffectRecord* AllocRecord(size_t bytes);

@@ -113,7 +113,7 @@ void DrawViewBitmap() {
         StretchCopy32(x, y, g_canvasWidth, g_canvasHeight, g_zoomedWidth, g_zoomedHeight, kViewSide,
                       kViewSide, reinterpret_cast<const uint32_t*>(source), g_viewBits);
     }
-    g_plotColor[0] = g_plotColor[1] = g_plotColor[2] = 0;
+    g_plotColor = {0, 0, 0};
     DrawViewLine(0, 0, 257, 0, 1, g_viewBits);
     DrawViewLine(0, 257, 258, 257, 1, g_viewBits);
     DrawViewLine(0, 0, 0, 257, 1, g_viewBits);

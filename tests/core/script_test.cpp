@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "catalogue.h"
 #include "composite.h"
 #include "config.h"
 #include "defaults.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kLinesId = 1, kCirclesId = 2, kMoveToBufferId = 12, kUnknownId = 999;
+constexpr int32_t kUnknownId = 999;
 constexpr int kW = 12, kH = 10;
 
 uint32_t Fnv1a(const uint8_t* p, size_t n) {

@@ -55,7 +55,7 @@ TEST(BrushLine, StampSequences) {
 TEST(BrushLine, DrawsTheWalkWithStamps) {
     UseCanvas(16, 12);
     g_lineStep = 3;
-    SetDrawColor(10, 20, 30);
+    SetDrawColor({30, 20, 10});
     DrawLineClip(-4, 2, 20, 9);
     std::vector<uint8_t> expected(static_cast<size_t>(g_imageBytes), 0);
     WalkLine(-4, 2, 20, 9, [&](int x, int y) {
@@ -80,7 +80,7 @@ TEST(BrushPlot, ThicknessOneIsOneOpaquePixel) {
     for (float hardness : {0.01f, 1.0f}) {
         g_brushHardness = hardness;
         BuildBrush();
-        SetDrawColor(1, 2, 3);
+        SetDrawColor({3, 2, 1});
         PlotBrushClip(3, 2);
         const uint8_t* p = PixelAt(g_layer, 3, 2);
         EXPECT_EQ(p[0], 1);
@@ -134,7 +134,7 @@ TEST(BrushMask, HardestBrushAndTheEndsOfTheMask) {
     // Mask 0 replaces the pixel exactly by the colour, 255 leaves it as it was.
     for (int i = 0; i < g_imageBytes; ++i) g_layer[i] = static_cast<uint8_t>(i * 7);
     std::vector<uint8_t> before(g_layer, g_layer + g_imageBytes);
-    SetDrawColor(200, 100, 50);
+    SetDrawColor({50, 100, 200});
     PlotBrushClip(8, 8);
     EXPECT_EQ(Mask(3, 3), 0);
     const uint8_t* p = PixelAt(g_layer, 8, 8);
@@ -225,9 +225,9 @@ TEST(BrushPlot, OutOfRangeBrushesAreLimitedForTheDraw) {
 
 TEST(PlainPlot, WritesThePlotColourIntoTheImage) {
     UseCanvas(5, 4);
-    g_plotColor[0] = 0x1FF;  // red, low byte used
-    g_plotColor[1] = 2;
-    g_plotColor[2] = 3;
+    g_plotColor.red = 0x1FF;  // low byte used
+    g_plotColor.green = 2;
+    g_plotColor.blue = 3;
     PlotImageClip(1, 1);
     PlotImageClip(5, 1);
     PlotImageWrap(-1, 4);

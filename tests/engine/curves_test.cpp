@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "curves.h"
+#include "fx_curves.h"
 #include "draw_fixture.h"
 
 using namespace drawtest;

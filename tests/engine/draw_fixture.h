@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "brush.h"
+#include "generators.h"
 #include "composite.h"
 #include "descriptor.h"
 #include "engine_test_util.h"
@@ -40,7 +41,7 @@ inline void UseCanvas(int w, int h) {
     g_brushThickness = 1;
     g_brushHardness = 0.5f;
     g_lineStep = 1;
-    SetDrawColor(255, 255, 255);
+    SetDrawColor({255, 255, 255});
 }
 
 // FNV-1a of the canvas bytes of a plane (width x height x 4).

@@ -122,9 +122,9 @@ TEST(PixelRoutines, StretchCopy) {
 
 TEST(PixelRoutines, ViewLineAndSquares) {
     std::vector<uint32_t> view(kViewSide * kViewSide, 0x5f5f5f5fu);
-    g_plotColor[0] = 1;  // red
-    g_plotColor[1] = 2;
-    g_plotColor[2] = 3;  // blue
+    g_plotColor.red = 1;
+    g_plotColor.green = 2;
+    g_plotColor.blue = 3;
     DrawViewLine(0, 0, 257, 0, 1, view.data());
     for (int x = 0; x < 257; ++x) ASSERT_EQ(view[x], 0x010203u) << x;
     EXPECT_EQ(view[257], 0x5f5f5f5fu);

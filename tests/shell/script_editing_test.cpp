@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int32_t kLinesId = 1, kCirclesId = 2, kRectanglesId = 3;
 
 uint32_t Fnv1a(const uint8_t* p, size_t n) {
     uint32_t h = 2166136261u;

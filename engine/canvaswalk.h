@@ -1,0 +1,57 @@
+// Walking the canvas: wrapping a coordinate into the canvas, and the shifted
+// wrap-or-clip pixel loop that compositing, the shifter and the buffer
+// effects share. Seamless entries (g_seamless == 1) wrap at the edges; the
+// others skip what falls outside.
+#pragma once
+
+#include <cstdint>
+
+#include "imagestore.h"
+
+// v brought into 0 .. n - 1 by whole periods of n (a true modulo; n > 0).
+inline int64_t WrapInto(int64_t v, int64_t n) {
+    if (static_cast<uint64_t>(v) < static_cast<uint64_t>(n)) return v;
+    v %= n;
+    return v < 0 ? v + n : v;
+}
+
+// v when it lies inside 0 .. n - 1, else -1.
+inline int64_t ClipInto(int64_t v, int64_t n) { return static_cast<uint64_t>(v) < static_cast<uint64_t>(n) ? v : -1; }
+
+// For every destination pixel (x, y) of the canvas whose source (x + dx,
+// y + dy) lies inside the canvas, or is wrapped into it when wrap is set,
+// calls run(y, sy, x, sx, n) for runs of n pixels whose sources sx .. sx + n
+// - 1 of row sy are contiguous: at most two runs per row when wrapping, one
+// when clipping. beforeRow(y) is called for every row first, skipped ones
+// included.
+template <class Run, class BeforeRow>
+void ForEachShiftedRun(int64_t dx, int64_t dy, bool wrap, Run&& run, BeforeRow&& beforeRow) {
+    const int64_t w = g_canvasWidth, h = g_canvasHeight;
+    if (w <= 0 || h <= 0) return;
+    int64_t x0 = 0, x1 = w;
+    if (!wrap) {
+        x0 = dx < 0 ? -dx : 0;
+        x1 = w - (dx > 0 ? dx : 0);
+        if (x0 > w) x0 = w;
+    }
+    const int64_t sx0 = wrap ? WrapInto(dx, w) : 0;
+    for (int64_t y = 0; y < h; ++y) {
+        beforeRow(y);
+        int64_t sy = y + dy;
+        if (sy < 0 || sy >= h) {
+            if (!wrap) continue;
+            sy = WrapInto(sy, h);
+        }
+        if (wrap) {
+            run(y, sy, int64_t(0), sx0, w - sx0);
+            if (sx0 > 0) run(y, sy, w - sx0, int64_t(0), sx0);
+        } else if (x1 > x0) {
+            run(y, sy, x0, x0 + dx, x1 - x0);
+        }
+    }
+}
+
+template <class Run>
+void ForEachShiftedRun(int64_t dx, int64_t dy, bool wrap, Run&& run) {
+    ForEachShiftedRun(dx, dy, wrap, run, [](int64_t) {});
+}
