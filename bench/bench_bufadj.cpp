@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue.h"
 #include "composite.h"
 #include "descriptor.h"
 #include "executor.h"
@@ -26,22 +27,22 @@ struct BenchKind {
 
 const std::vector<BenchKind>& Kinds() {
     static const std::vector<BenchKind> kinds = {
-        {"Clear Image", 8, {}},
-        {"Move to Buffer", 12, {{3, 1}}},
-        {"Exchange Buffer", 34, {{3, 1}}},
-        {"Connect Buffer", 15, {{3, 200}, {4, 5}, {5, -7}, {6, 12}, {7, 1}}},
-        {"Connect Buffer mask", 15, {{3, 200}, {4, 5}, {5, -7}, {7, 1}, {8, 3}}},
-        {"Add to Buffer", 33, {{3, 200}, {4, 5}, {5, -7}, {6, 2}, {7, 0}}},
-        {"Sprites", 60, {{3, 1234}, {4, 32}, {5, 64}, {9, 0}, {11, 1}}},
-        {"Gamma Correction", 9, {{3, 170}}},
-        {"Brightness", 10, {{3, 120}, {4, 80}, {5, 145}}},
-        {"Threshold", 30, {{3, 40}, {4, 170}}},
-        {"Threshold smooth 3", 30, {{3, 40}, {4, 170}, {5, 3}}},
-        {"Inversion", 29, {}},
-        {"Contrast", 31, {{3, 230}}},
-        {"Colorize", 28, {{3, 300}, {4, 200}, {5, 100}}},
-        {"Shifter", 44, {{3, 3}, {4, -2}, {5, -7}, {6, 5}, {7, 14}, {8, -16}}},
-        {"HSV", 32, {{3, 250}, {4, 130}, {5, 90}}},
+        {"Clear Image", kClearImageId, {}},
+        {"Move to Buffer", kMoveToBufferId, {{3, 1}}},
+        {"Exchange Buffer", kExchangeBufferId, {{3, 1}}},
+        {"Connect Buffer", kConnectBufferId, {{3, 200}, {4, 5}, {5, -7}, {6, 12}, {7, 1}}},
+        {"Connect Buffer mask", kConnectBufferId, {{3, 200}, {4, 5}, {5, -7}, {7, 1}, {8, 3}}},
+        {"Add to Buffer", kAddToBufferId, {{3, 200}, {4, 5}, {5, -7}, {6, 2}, {7, 0}}},
+        {"Sprites", kSpritesId, {{3, 1234}, {4, 32}, {5, 64}, {9, 0}, {11, 1}}},
+        {"Gamma Correction", kGammaCorrectionId, {{3, 170}}},
+        {"Brightness", kBrightnessId, {{3, 120}, {4, 80}, {5, 145}}},
+        {"Threshold", kThresholdId, {{3, 40}, {4, 170}}},
+        {"Threshold smooth 3", kThresholdId, {{3, 40}, {4, 170}, {5, 3}}},
+        {"Inversion", kInversionId, {}},
+        {"Contrast", kContrastId, {{3, 230}}},
+        {"Colorize", kColorizeId, {{3, 300}, {4, 200}, {5, 100}}},
+        {"Shifter", kShifterId, {{3, 3}, {4, -2}, {5, -7}, {6, 5}, {7, 14}, {8, -16}}},
+        {"HSV", kHSVId, {{3, 250}, {4, 130}, {5, 90}}},
     };
     return kinds;
 }

@@ -1,8 +1,10 @@
 // A full GenerateImage of a small script, at 256 and 1024 pixels square.
 #include <benchmark/benchmark.h>
 
+#include "catalogue.h"
 #include "composite.h"
 #include "descriptor.h"
+#include "fx_buffer.h"
 #include "bench_store.h"
 #include "imagestore.h"
 #include "random.h"
@@ -15,9 +17,9 @@ namespace {
 void BuildScript() {
     for (EffectRecord* r : g_effectList) FreeRecord(r);
     g_effectList.clear();
-    for (int id : {1, 2, 4, 12, 29, 15}) {
+    for (int id : {kLinesId, kCirclesId, kSplinesId, kMoveToBufferId, kInversionId, kConnectBufferId}) {
         if (EffectRecord* r = NewDefaultRecord(id)) {
-            if (id == 15) r->words()[6] = 12;  // Connect Buffer with Normal
+            if (id == kConnectBufferId) RecordAs<ConnectBufferRecord>(*r).composite.blendCode = kBlendNormal;
             g_effectList.push_back(r);
         }
     }

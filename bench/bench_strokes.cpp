@@ -3,6 +3,7 @@
 // with the default brush and with a thickness of 8.
 #include <benchmark/benchmark.h>
 
+#include "catalogue.h"
 #include "composite.h"
 #include "descriptor.h"
 #include "executor.h"
@@ -17,8 +18,9 @@ struct Kind {
     int id;
     const char* name;
 };
-constexpr Kind kKinds[] = {{1, "Lines"},   {43, "Points"}, {2, "Circles"}, {3, "Rectangles"},
-                           {4, "Splines"}, {37, "Worms"},  {59, "Fibers"}, {58, "Trees"}};
+constexpr Kind kKinds[] = {{kLinesId, "Lines"},     {kPointsId, "Points"}, {kCirclesId, "Circles"},
+                           {kRectanglesId, "Rectangles"}, {kSplinesId, "Splines"}, {kWormsId, "Worms"},
+                           {kFibersId, "Fibers"}, {kTreesId, "Trees"}};
 
 void Prepare(int side) {
     if (!PrepareStore(side, 1, "strokes")) return;

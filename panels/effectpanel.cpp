@@ -76,18 +76,12 @@ void FillBufferCombo(QComboBox* combo, bool withNone) {
 
 }  // namespace
 
-CEffectPanel::CEffectPanel(const char* className, const PanelTable* desc) : m_table(desc) {
-    setObjectName(QString::fromLatin1(className));
+CEffectPanel::CEffectPanel(int position, const PanelTable* desc)
+    : m_table(desc), m_recordBytes(desc ? PanelRecordBytes(*desc) : 0) {
+    setObjectName(QString::fromStdString(PanelClassName(position)));
     if (HasRecord()) {
-        const size_t words = (static_cast<size_t>(desc->recordBytes) + 3) / 4;
-        m_default.assign(words, 0);
-        EffectRecord* d = DefaultRecord();
-        if (const KindDesc* kind = FindKind(desc->effectId); kind && kind->sizeBytes == desc->recordBytes) {
-            BuildDefaultRecord(*kind, d);
-        } else {
-            d->size = desc->recordBytes;
-            d->effectId = desc->effectId;
-        }
+        m_default.assign((static_cast<size_t>(m_recordBytes) + 3) / 4, 0);
+        BuildDefaultRecord(*FindKind(desc->effectId), DefaultRecord());
         m_working = m_default;
     }
 }
@@ -203,7 +197,7 @@ bool CEffectPanel::OnInitDialog() {
 
 void CEffectPanel::OnShowWindow(bool show, int) {
     if (!show || !HasRecord()) return;
-    const size_t bytes = static_cast<size_t>(m_table->recordBytes);
+    const size_t bytes = static_cast<size_t>(m_recordBytes);
     if (g_addingEffect == 1) {
         EffectRecord* record = g_panelRecordAllocator(bytes);
         if (!record) {
@@ -216,7 +210,7 @@ void CEffectPanel::OnShowWindow(bool show, int) {
         g_effectList.insert(g_effectList.begin() + static_cast<std::ptrdiff_t>(at), record);
         EffectRecord* def = DefaultRecord();
         for (const AddRule& rule : m_table->addRules)
-            (*def)[rule.word] = rule.variant ? Random(32767) : EvaluateLimit(rule.value);
+            (*def)[rule.field.index] = rule.variant ? Random(32767) : EvaluateLimit(rule.value);
         std::memcpy(record, def, bytes);
     }
     // The working copy takes the entry's words; an entry shorter than the
@@ -226,7 +220,7 @@ void CEffectPanel::OnShowWindow(bool show, int) {
             m_working = m_default;
             const size_t n = std::min(bytes, static_cast<size_t>(std::max(entry->size, 0)));
             std::memcpy(WorkingCopy(), entry, n);
-            WorkingCopy()->size = m_table->recordBytes;
+            WorkingCopy()->size = m_recordBytes;
         }
     }
     LoadControls();
@@ -389,14 +383,14 @@ const CEffectPanel::Bound* CEffectPanel::Find(const QWidget* w) const {
     return nullptr;
 }
 
-int32_t& CEffectPanel::Word(const ControlDesc& c) { return (*WorkingCopy())[c.word]; }
+int32_t& CEffectPanel::Word(const ControlDesc& c) { return (*WorkingCopy())[c.field.index]; }
 
 namespace {
 constexpr ControlDesc kBlankControls[] = {Text(1014, "Blank Page.")};
-constexpr PanelTable kBlankTable{"CBlankDlg", 0, 142, 0, 0, kBlankControls, {}};
+constexpr PanelTable kBlankTable{kBlankId, kBlankControls, {}};
 }  // namespace
 
-CBlankDlg::CBlankDlg() : CEffectPanel("CBlankDlg", &kBlankTable) {}
+CBlankDlg::CBlankDlg() : CEffectPanel(0, &kBlankTable) {}
 
 void CConnectBufferDlg::ApplyEnablingRules() {
     auto* mask = static_cast<QComboBox*>(Control(1126));

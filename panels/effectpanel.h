@@ -24,8 +24,9 @@ enum class ScrollCode { LineLeft, LineRight, PageLeft, PageRight, ThumbPosition,
 class CEffectPanel : public QWidget {
     Q_OBJECT
 public:
-    // desc may be nullptr: a panel without record and controls.
-    CEffectPanel(const char* className, const PanelTable* desc);
+    // The panel of a catalogue position; desc may be nullptr: a panel
+    // without record and controls.
+    CEffectPanel(int position, const PanelTable* desc);
     ~CEffectPanel() override;
 
     // Creates the window as a hidden child of parent, with the controls of
@@ -47,7 +48,8 @@ public:
     virtual void OnCancel() {}
 
     const PanelTable* Table() const { return m_table; }
-    bool HasRecord() const { return m_table && m_table->recordBytes > 0; }
+    bool HasRecord() const { return m_recordBytes > 0; }
+    int32_t RecordBytes() const { return m_recordBytes; }
     EffectRecord* DefaultRecord() { return RecordIn(m_default); }
     EffectRecord* WorkingCopy() { return RecordIn(m_working); }
     // The control with this id, or nullptr.
@@ -76,6 +78,7 @@ private:
     void OnScrollAction(QScrollBar* bar, int action);
 
     const PanelTable* m_table;
+    int32_t m_recordBytes = 0;
     std::vector<int32_t> m_default;
     std::vector<int32_t> m_working;
     std::vector<Bound> m_bound;
@@ -96,7 +99,7 @@ public:
 class CConnectBufferDlg : public CEffectPanel {
     Q_OBJECT
 public:
-    explicit CConnectBufferDlg(const PanelTable* desc) : CEffectPanel("CConnectBufferDlg", desc) {}
+    CConnectBufferDlg(int position, const PanelTable* desc) : CEffectPanel(position, desc) {}
 
 protected:
     void ApplyEnablingRules() override;

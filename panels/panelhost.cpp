@@ -2,7 +2,6 @@
 
 #include <QWidget>
 #include <cstring>
-#include <string>
 
 #include "catalogue.h"
 #include "defaults.h"
@@ -12,21 +11,12 @@ std::vector<CEffectPanel*> g_panels;
 
 namespace {
 
-// "C" + the effect's name without blanks + "Dlg".
-std::string PanelClassName(int position) {
-    std::string name = "C";
-    for (const char* c = g_effectNames[position]; *c; ++c)
-        if (*c != ' ') name += *c;
-    return name + "Dlg";
-}
-
 CEffectPanel* NewPanel(int position) {
     if (position == 0) return new CBlankDlg;
     const PanelTable* desc = FindPanelTable(position);
-    if (desc && std::strcmp(desc->className, "CConnectBufferDlg") == 0) return new CConnectBufferDlg(desc);
-    if (desc) return new CEffectPanel(desc->className, desc);
-    // Kinds whose panel is not built yet: an empty panel without record.
-    return new CEffectPanel(PanelClassName(position).c_str(), nullptr);
+    if (desc && desc->effectId == kConnectBufferId) return new CConnectBufferDlg(position, desc);
+    // Kinds whose panel is not built yet get an empty panel without record.
+    return new CEffectPanel(position, desc);
 }
 
 }  // namespace

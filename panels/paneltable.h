@@ -1,11 +1,14 @@
 // Declarative description of a parameter panel: its controls in order, the
-// record word each one edits, slider ranges (fixed or following the canvas)
-// and what a newly added record receives. One generic panel class reads
-// these tables; only what a table cannot say is written by hand.
+// record field each one edits, slider ranges (fixed or following the canvas)
+// and what a newly added record receives. The panel's catalogue position,
+// dialog, class name and record size come from the catalogue and the kind's
+// descriptor. One generic panel class reads these tables; only what a table
+// cannot say is written by hand.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "descriptor.h"
 
@@ -25,29 +28,29 @@ struct ControlDesc {
     int16_t editId;        // paired edit of a slider, else 0
     const char* label;     // text before the control, or nullptr
     const char* trailer;   // text after a combo, or nullptr
-    int16_t word;          // record word index, -1 none
-    const char* wordName;  // the word's name in the kind's descriptor table
+    Field field;           // the record field it edits; index -1 for none
     Limit lo, hi;          // slider range, evaluated on every show
     int8_t editChars;      // longest text the paired edit accepts
 };
 
 // What add-time initialisation writes into the default record.
 struct AddRule {
-    int16_t word;
-    const char* wordName;
+    Field field;
     bool variant;  // Random(32767); else the value of `value` on the canvas
     Limit value;
 };
 
 struct PanelTable {
-    const char* className;
-    int32_t position;     // catalogue position
-    int32_t dialogId;
     int32_t effectId;
-    int32_t recordBytes;  // 0: the panel has no record
     std::span<const ControlDesc> controls;
     std::span<const AddRule> addRules;
 };
+
+// What the catalogue and the descriptor say of a panel.
+int PanelPosition(const PanelTable& table);           // catalogue position
+int32_t PanelRecordBytes(const PanelTable& table);    // the kind's record size, 0 without one
+// "C" + the catalogue name with each word capitalised and no blanks + "Dlg".
+std::string PanelClassName(int position);
 
 // Table builders.
 constexpr Limit Fixed(int32_t v) { return Limit{Dim::Const, 1, 1, v}; }
@@ -59,38 +62,51 @@ constexpr Limit kOffsetLoX = Canvas(Dim::Width, 1, 1, -1);
 constexpr Limit kOffsetHiX = Canvas(Dim::Width, 1, -1);
 constexpr Limit kOffsetLoY = Canvas(Dim::Height, 1, 1, -1);
 constexpr Limit kOffsetHiY = Canvas(Dim::Height, 1, -1);
+constexpr Field kNoField{-1, nullptr};
 
 constexpr ControlDesc Group(int16_t id, const char* title) {
-    return {Ctl::Group, id, 0, title, nullptr, -1, nullptr, {}, {}, 0};
+    return {Ctl::Group, id, 0, title, nullptr, kNoField, {}, {}, 0};
 }
 constexpr ControlDesc Text(int16_t id, const char* text) {
-    return {Ctl::Text, id, 0, text, nullptr, -1, nullptr, {}, {}, 0};
+    return {Ctl::Text, id, 0, text, nullptr, kNoField, {}, {}, 0};
 }
-constexpr ControlDesc Slider(int16_t id, int16_t edit, const char* label, int16_t word,
-                             const char* name, Limit lo, Limit hi, int8_t chars = 5) {
-    return {Ctl::Slider, id, edit, label, nullptr, word, name, lo, hi, chars};
+constexpr ControlDesc Slider(int16_t id, int16_t edit, const char* label, Field field, Limit lo, Limit hi,
+                             int8_t chars = 5) {
+    return {Ctl::Slider, id, edit, label, nullptr, field, lo, hi, chars};
 }
-constexpr ControlDesc Slider(int16_t id, int16_t edit, const char* label, int16_t word,
-                             const char* name, int32_t lo, int32_t hi, int8_t chars = 5) {
-    return Slider(id, edit, label, word, name, Fixed(lo), Fixed(hi), chars);
+constexpr ControlDesc Slider(int16_t id, int16_t edit, const char* label, Field field, int32_t lo, int32_t hi,
+                             int8_t chars = 5) {
+    return Slider(id, edit, label, field, Fixed(lo), Fixed(hi), chars);
 }
-constexpr ControlDesc Blend(int16_t word) {
-    return {Ctl::BlendCombo, 1030, 0, nullptr, nullptr, word, "blendCode", {}, {}, 0};
+constexpr ControlDesc Blend(Field field) {
+    return {Ctl::BlendCombo, 1030, 0, nullptr, nullptr, field, {}, {}, 0};
 }
-constexpr ControlDesc Buffers(int16_t id, const char* label, const char* trailer, int16_t word,
-                              const char* name = "bufferIndex") {
-    return {Ctl::BufferCombo, id, 0, label, trailer, word, name, {}, {}, 0};
+constexpr ControlDesc Buffers(int16_t id, const char* label, const char* trailer, Field field) {
+    return {Ctl::BufferCombo, id, 0, label, trailer, field, {}, {}, 0};
 }
-constexpr ControlDesc Mask(int16_t id, const char* label, const char* trailer, int16_t word) {
-    return {Ctl::MaskCombo, id, 0, label, trailer, word, "maskBuffer", {}, {}, 0};
+constexpr ControlDesc Mask(int16_t id, const char* label, const char* trailer, Field field) {
+    return {Ctl::MaskCombo, id, 0, label, trailer, field, {}, {}, 0};
 }
-constexpr ControlDesc Check(int16_t id, const char* label, int16_t word, const char* name) {
-    return {Ctl::Check, id, 0, label, nullptr, word, name, {}, {}, 0};
+constexpr ControlDesc Check(int16_t id, const char* label, Field field) {
+    return {Ctl::Check, id, 0, label, nullptr, field, {}, {}, 0};
 }
-constexpr AddRule NewVariant(int16_t word = 3) { return {word, "variant", true, {}}; }
-constexpr AddRule Scaled(int16_t word, const char* name, Dim d, int32_t div) {
-    return {word, name, false, Canvas(d, div, 0)};
-}
+constexpr AddRule NewVariant(Field field) { return {field, true, {}}; }
+constexpr AddRule Scaled(Field field, Dim d, int32_t div) { return {field, false, Canvas(d, div, 0)}; }
+
+// The controls many panels share, for a record struct R: "Variant:", the
+// colour sliders of an Rgb part and the box "Additional Controls:" with the
+// composite sliders and the blend combo of a CompositeWords part.
+#define VE_VARIANT_SLIDER(R) Slider(1006, 1048, "Variant:", VE_FIELD(R, variant), 0, 32767)
+#define VE_RGB_SLIDERS(R, part, r, g, b, er, eg, eb)                     \
+    Slider(r, er, "Red:", VE_FIELD(R, part.red), 0, 255),                \
+        Slider(g, eg, "Green:", VE_FIELD(R, part.green), 0, 255),        \
+        Slider(b, eb, "Blue:", VE_FIELD(R, part.blue), 0, 255)
+#define VE_GENERATOR_COMMON(R, part)                                                                   \
+    Group(1002, "Additional Controls:"),                                                               \
+        Slider(1026, 1056, "Transparency:", VE_FIELD(R, part.transparency), 0, 255, 3),                 \
+        Slider(1027, 1057, "XY-Offset:", VE_FIELD(R, part.xOffset), kOffsetLoX, kOffsetHiX),             \
+        Slider(1029, 1058, nullptr, VE_FIELD(R, part.yOffset), kOffsetLoY, kOffsetHiY),                  \
+        Blend(VE_FIELD(R, part.blendCode))
 
 // The table of the panel at a catalogue position, or nullptr where the
 // panel is not described by a table (Blank, and kinds without a panel yet).

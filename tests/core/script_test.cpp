@@ -183,7 +183,7 @@ TEST_F(ScriptModel, BufferEffectsForceFullRuns) {
     EXPECT_TRUE(ScriptDropPending(IsBufferEffectName(g_lastTreeText)));
     EXPECT_EQ(g_fullRender, 1);
     // A category after a pending buffer effect.
-    ASSERT_TRUE(ChooseEffect("Exchange Buffer", PlainRecord(34, 0)));
+    ASSERT_TRUE(ChooseEffect("Exchange Buffer", PlainRecord(kExchangeBufferId, 0)));
     g_fullRender = 0;
     ScriptNoteTreeSelection("Buffer");
     EXPECT_EQ(g_pendingWasBufferEffect, 1);
@@ -378,7 +378,7 @@ TEST_F(ScriptModel, PasteRefusesRecordsItCannotRun) {
         {"known default", PlainRecord(kLinesId, 0, 40), true},
         {"size of another kind", PlainRecord(kLinesId, 0, 44), false},
         {"unknown id", PlainRecord(kUnknownId, 0), false},
-        {"Blank", PlainRecord(0, 0), false},
+        {"Blank", PlainRecord(kBlankId, 0), false},
         {"no default: the kind decides", PlainRecord(kCirclesId, 0, 40),
          FindKind(kCirclesId) && FindKind(kCirclesId)->sizeBytes == 40},
         {"picture of the canvas", PictureRecord(1), true},

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "catalogue.h"
 #include "kinds.h"
 #include "picture_fixture.h"
 
@@ -12,8 +13,9 @@ using namespace fixture;
 
 namespace {
 
-constexpr int kGamma = 9, kBrightness = 10, kColorize = 28, kInversion = 29, kThreshold = 30,
-              kContrast = 31, kHsv = 32, kShifter = 44;
+constexpr int kGamma = kGammaCorrectionId, kBrightness = kBrightnessId, kColorize = kColorizeId,
+              kInversion = kInversionId, kThreshold = kThresholdId, kContrast = kContrastId, kHsv = kHSVId,
+              kShifter = kShifterId;
 
 // A 16 x 16 canvas whose pixel i holds i in all four bytes.
 void RampCanvas() {

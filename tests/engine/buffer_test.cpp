@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "catalogue.h"
 #include "kinds.h"
 #include "picture_fixture.h"
 
@@ -13,7 +14,8 @@ using namespace fixture;
 
 namespace {
 
-constexpr int kClear = 8, kMove = 12, kConnect = 15, kAdd = 33, kExchange = 34, kSprites = 60;
+constexpr int kClear = kClearImageId, kMove = kMoveToBufferId, kConnect = kConnectBufferId, kAdd = kAddToBufferId,
+              kExchange = kExchangeBufferId, kSprites = kSpritesId;
 
 void FillPlane(uint8_t* plane, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
     for (int32_t i = 0; i < g_pixelCount; ++i) {

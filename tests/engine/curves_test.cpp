@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "catalogue.h"
 #include "fx_curves.h"
 #include "draw_fixture.h"
 
@@ -10,7 +11,7 @@ using namespace drawtest;
 
 namespace {
 
-constexpr int kSplines = 4, kWorms = 37, kTrees = 58, kFibers = 59;
+constexpr int kSplines = kSplinesId, kWorms = kWormsId, kTrees = kTreesId, kFibers = kFibersId;
 
 // Adds a point as a thickness-1 stamp would draw it (wrapped or clipped).
 void AddPoint(PixelSet& set, int x, int y, bool wrap) {

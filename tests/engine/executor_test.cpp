@@ -110,7 +110,7 @@ TEST(Executor, DescriptorTablesAreConsistent) {
         EXPECT_EQ(r->disabled, 0);
         FreeRecord(r);
     }
-    EXPECT_EQ(FindKind(0), nullptr);
+    EXPECT_EQ(FindKind(kBlankId), nullptr);
     EXPECT_EQ(FindKind(61), nullptr);
 }
 
@@ -131,19 +131,19 @@ TEST(Executor, StepProgressMovesTheBarOnIntegerChanges) {
 TEST(DefaultRecords, StoreLookupAndFallback) {
     ResetDefaultRecords();
     EffectRecord* a = AllocRecord(16);
-    a->effectId = 8;
+    a->effectId = kClearImageId;
     a->words()[3] = 5;
     EffectRecord* b = AllocRecord(22);  // an odd size stays word-aligned in the store
-    b->effectId = 9;
+    b->effectId = kGammaCorrectionId;
     b->words()[3] = 77;
     AppendDefaultRecord(a);
     AppendDefaultRecord(b);
     EXPECT_EQ(g_defaultRecordsFill, 16 + 24);
-    ASSERT_NE(FindDefaultRecord(9), nullptr);
-    EXPECT_EQ(FindDefaultRecord(9)->words()[3], 77);
-    EXPECT_EQ(FindDefaultRecord(8)->words()[3], 5);
-    EXPECT_EQ(FindDefaultRecord(10), nullptr);
-    EffectRecord* c = CopyDefaultRecord(9);
+    ASSERT_NE(FindDefaultRecord(kGammaCorrectionId), nullptr);
+    EXPECT_EQ(FindDefaultRecord(kGammaCorrectionId)->words()[3], 77);
+    EXPECT_EQ(FindDefaultRecord(kClearImageId)->words()[3], 5);
+    EXPECT_EQ(FindDefaultRecord(kBrightnessId), nullptr);
+    EffectRecord* c = CopyDefaultRecord(kGammaCorrectionId);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->size, 22);
     EXPECT_EQ(c->words()[3], 77);
@@ -156,9 +156,9 @@ TEST(DefaultRecords, StoreLookupAndFallback) {
 
 TEST(Executor, RunEffectWritesTheClampsBack) {
     // Connect Buffer carries the common offsets in words 4 and 5.
-    ASSERT_NE(FindKind(15), nullptr);
+    ASSERT_NE(FindKind(kConnectBufferId), nullptr);
     MakeStore(100, 80, 2);
-    EffectRecord* r = NewDefaultRecord(15);
+    EffectRecord* r = NewDefaultRecord(kConnectBufferId);
     r->words()[4] = 500;
     r->words()[5] = -500;
     RunEffect(r);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "catalogue.h"
 #include "descriptor.h"
 #include "engine_test_util.h"
 #include "executor.h"
@@ -42,7 +43,7 @@ protected:
     // Appends a record that no kind runs (it still takes part in the pass).
     void AddInertEntry(bool seamless, bool disabled = false) {
         EffectRecord* r = AllocRecord(16);
-        r->effectId = 0;
+        r->effectId = kBlankId;
         r->disabled = disabled ? 1 : 0;
         g_effectList.push_back(r);
         ++g_effectCount;
@@ -284,14 +285,14 @@ TEST_F(RenderTest, FullRenderOfAScriptIsPinned) {
     for (const auto& pin : pins) {
         ClearScript();
         MakeStore(61, 47, 2);
-        const int ids[] = {1, 3, 12, 2, 15};  // Lines, Rectangles, Move to Buffer, Circles, Connect Buffer
+        const int ids[] = {kLinesId, kRectanglesId, kMoveToBufferId, kCirclesId, kConnectBufferId};
         for (int id : ids) {
             EffectRecord* r = NewDefaultRecord(id);
             ASSERT_NE(r, nullptr) << id;
-            if (r->words()[3] == 0 && id != 12 && id != 15) r->words()[3] = 1234 + id;  // variant
+            if (r->words()[3] == 0 && id != kMoveToBufferId && id != kConnectBufferId) r->words()[3] = 1234 + id;  // variant
             g_effectList.push_back(r);
             ++g_effectCount;
-            g_seamlessFlags.push_back(id != 2 ? 1 : 0);
+            g_seamlessFlags.push_back(id != kCirclesId ? 1 : 0);
         }
         g_effectList[4]->words()[6] = kBlendDifference;
         g_effectList[4]->words()[4] = 9;  // Connect Buffer x offset

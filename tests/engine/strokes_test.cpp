@@ -3,13 +3,14 @@
 #include <cmath>
 #include <vector>
 
+#include "catalogue.h"
 #include "draw_fixture.h"
 
 using namespace drawtest;
 
 namespace {
 
-constexpr int kLines = 1, kCircles = 2, kRectangles = 3, kPoints = 43;
+constexpr int kLines = kLinesId, kCircles = kCirclesId, kRectangles = kRectanglesId, kPoints = kPointsId;
 
 }  // namespace
 

@@ -110,11 +110,14 @@ TEST_F(PanelsTest, HostCreatesEveryPanelHiddenAtTheGroupBox) {
     ASSERT_EQ(g_panels.size(), 61u);
     for (int p = 0; p < kCatalogueSize; ++p) {
         CEffectPanel* panel = g_panels[static_cast<size_t>(p)];
+        // "CMoveToBufferDlg", "CDistortionByBufferDlg", "CHSVDlg"
         std::string expected = "C";
-        for (const char* c = g_effectNames[p]; *c; ++c)
-            if (*c != ' ') expected += *c;
+        bool wordStart = true;
+        for (const char* c = g_effectNames[p]; *c; ++c) {
+            if (*c != ' ') expected += wordStart ? static_cast<char>(std::toupper(*c)) : *c;
+            wordStart = *c == ' ';
+        }
         expected += "Dlg";
-        if (const PanelTable* s = FindPanelTable(p)) expected = s->className;  // "CMoveToBufferDlg"
         EXPECT_EQ(panel->objectName().toStdString(), expected) << p;
         EXPECT_EQ(panel->parentWidget(), main.get());
         EXPECT_TRUE(panel->isHidden());
@@ -171,32 +174,25 @@ TEST_F(PanelsTest, TwoEntriesOfOneKindShowTheirOwnValues) {
 
 // --- Tables, default records and the engine's descriptors -----------------
 
-TEST_F(PanelsTest, TablesAgreeWithTheCatalogueAndTheDescriptors) {
+TEST_F(PanelsTest, ControlsNameTheirKindsWordsAndFitThePanel) {
     int checkedWithEngine = 0;
     for (const PanelTable* s : TablePanels()) {
-        SCOPED_TRACE(s->className);
-        const EffectCatalogueEntry& e = g_effectCatalogue[s->position];
-        EXPECT_EQ(e.dialogId, s->dialogId);
-        EXPECT_EQ(e.effectId, s->effectId);
-        EXPECT_EQ(g_panels[static_cast<size_t>(s->position)]->objectName(), s->className);
+        SCOPED_TRACE(PanelClassName(PanelPosition(*s)));
         const KindDesc* kind = FindKind(s->effectId);
-        if (kind) {
-            EXPECT_EQ(kind->sizeBytes, s->recordBytes);
-        }
         auto checkWord = [&](int word, const char* name) {
             EXPECT_GE(word, 3);
-            EXPECT_LE(word * 4 + 4, s->recordBytes);
+            EXPECT_LE(word * 4 + 4, PanelRecordBytes(*s));
             if (!kind) return;
             const WordDesc* d = FindWord(*kind, name);
             ASSERT_NE(d, nullptr) << name;
             EXPECT_EQ(d->index, word) << name;
             ++checkedWithEngine;
         };
-        CEffectPanel* panel = g_panels[static_cast<size_t>(s->position)];
+        CEffectPanel* panel = g_panels[static_cast<size_t>(PanelPosition(*s))];
         const QRect inside = panel->rect();
         std::vector<int> ids;
         for (const ControlDesc& c : s->controls) {
-            if (c.word >= 0) checkWord(c.word, c.wordName);
+            if (c.field.index >= 0) checkWord(c.field.index, c.field.name);
             QWidget* w = Ctrl<QWidget>(panel, c.id);
             ASSERT_NE(w, nullptr) << c.id;
             EXPECT_TRUE(inside.contains(w->geometry())) << c.id;
@@ -210,7 +206,7 @@ TEST_F(PanelsTest, TablesAgreeWithTheCatalogueAndTheDescriptors) {
                 ids.push_back(c.editId);
             }
         }
-        for (const AddRule& r : s->addRules) checkWord(r.word, r.wordName);
+        for (const AddRule& r : s->addRules) checkWord(r.field.index, r.field.name);
         std::sort(ids.begin(), ids.end());
         EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "duplicate control id";
     }
@@ -220,11 +216,11 @@ TEST_F(PanelsTest, TablesAgreeWithTheCatalogueAndTheDescriptors) {
 TEST_F(PanelsTest, DefaultRecordsAreStoredInCatalogueOrder) {
     int32_t pos = 0;
     for (const PanelTable* s : TablePanels()) {
-        SCOPED_TRACE(s->className);
-        ASSERT_LE(pos + s->recordBytes, g_defaultRecordsFill);
+        SCOPED_TRACE(PanelClassName(PanelPosition(*s)));
+        ASSERT_LE(pos + PanelRecordBytes(*s), g_defaultRecordsFill);
         const auto* r = reinterpret_cast<const EffectRecord*>(g_defaultRecords.data() + pos);
         EXPECT_EQ(r->effectId, s->effectId);
-        EXPECT_EQ(r->size, s->recordBytes);
+        EXPECT_EQ(r->size, PanelRecordBytes(*s));
         EXPECT_EQ(r->disabled, 0);
         if (const KindDesc* kind = FindKind(s->effectId)) {
             std::vector<int32_t> expected(static_cast<size_t>(kind->sizeBytes) / 4);
@@ -232,7 +228,7 @@ TEST_F(PanelsTest, DefaultRecordsAreStoredInCatalogueOrder) {
             EXPECT_EQ(std::memcmp(r, expected.data(), static_cast<size_t>(kind->sizeBytes)), 0);
         }
         EXPECT_EQ(FindDefaultRecord(s->effectId), r);
-        pos += s->recordBytes;
+        pos += PanelRecordBytes(*s);
     }
     EXPECT_EQ(pos, g_defaultRecordsFill);
     // Creating the panels again starts the store afresh.
@@ -247,21 +243,21 @@ int32_t Pick(int k, int lo, int hi) { return hi > lo ? lo + (k * 7 + 1) % (hi - 
 
 TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
     for (const PanelTable* s : TablePanels()) {
-        SCOPED_TRACE(s->className);
-        CEffectPanel* panel = g_panels[static_cast<size_t>(s->position)];
+        SCOPED_TRACE(PanelClassName(PanelPosition(*s)));
+        CEffectPanel* panel = g_panels[static_cast<size_t>(PanelPosition(*s))];
         // A record with a distinct in-range value behind every control.
-        std::vector<int32_t> words(static_cast<size_t>(s->recordBytes) / 4);
-        std::memcpy(words.data(), panel->DefaultRecord(), static_cast<size_t>(s->recordBytes));
+        std::vector<int32_t> words(static_cast<size_t>(PanelRecordBytes(*s)) / 4);
+        std::memcpy(words.data(), panel->DefaultRecord(), static_cast<size_t>(PanelRecordBytes(*s)));
         words[2] = 1;  // disabled: the renders are counted, not drawn
         int k = 0;
         for (const ControlDesc& c : s->controls) {
             ++k;
             switch (c.kind) {
-                case Ctl::Slider: words[c.word] = Pick(k, EvaluateLimit(c.lo), EvaluateLimit(c.hi)); break;
-                case Ctl::BlendCombo: words[c.word] = g_blendCodes[1]; break;
-                case Ctl::BufferCombo: words[c.word] = 1; break;
-                case Ctl::MaskCombo: words[c.word] = 0; break;  // a mask would disable the blend combo
-                case Ctl::Check: words[c.word] = 1; break;
+                case Ctl::Slider: words[c.field.index] = Pick(k, EvaluateLimit(c.lo), EvaluateLimit(c.hi)); break;
+                case Ctl::BlendCombo: words[c.field.index] = g_blendCodes[1]; break;
+                case Ctl::BufferCombo: words[c.field.index] = 1; break;
+                case Ctl::MaskCombo: words[c.field.index] = 0; break;  // a mask would disable the blend combo
+                case Ctl::Check: words[c.field.index] = 1; break;
                 default: break;
             }
         }
@@ -281,16 +277,16 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
                     const int lo = EvaluateLimit(c.lo), hi = EvaluateLimit(c.hi);
                     EXPECT_EQ(bar->minimum(), lo);
                     EXPECT_EQ(bar->maximum(), hi);
-                    EXPECT_EQ(bar->value(), words[c.word]);
-                    EXPECT_EQ(edit->text().toInt(), words[c.word]);
+                    EXPECT_EQ(bar->value(), words[c.field.index]);
+                    EXPECT_EQ(edit->text().toInt(), words[c.field.index]);
                     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-                    EXPECT_EQ(Entry()[c.word], words[c.word] + 1);
-                    EXPECT_EQ(edit->text().toInt(), words[c.word] + 1);
+                    EXPECT_EQ(Entry()[c.field.index], words[c.field.index] + 1);
+                    EXPECT_EQ(edit->text().toInt(), words[c.field.index] + 1);
                     EXPECT_EQ(host.renders, rendersBefore + 1);
                     edit->selectAll();
                     QTest::keyClicks(edit, "-42x");  // neither sign nor letters get in
                     EXPECT_EQ(edit->text(), "42");
-                    EXPECT_EQ(Entry()[c.word], std::clamp(42, lo, hi));
+                    EXPECT_EQ(Entry()[c.field.index], std::clamp(42, lo, hi));
                     EXPECT_EQ(bar->value(), std::clamp(42, lo, hi));
                     EXPECT_EQ(host.renders, rendersBefore + 3);  // one per keystroke that changed the text
                     break;
@@ -301,7 +297,7 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
                     EXPECT_EQ(combo->currentIndex(), 1);
                     QTest::keyClick(combo, Qt::Key_Down);
                     EXPECT_EQ(combo->currentText(), "Normal");
-                    EXPECT_EQ(Entry()[c.word], 12);
+                    EXPECT_EQ(Entry()[c.field.index], 12);
                     EXPECT_EQ(host.renders, rendersBefore + 1);
                     break;
                 }
@@ -312,9 +308,9 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
                     ASSERT_EQ(combo->count(), 3 + mask);
                     EXPECT_EQ(combo->itemText(0), mask ? "None" : "Buffer 1");
                     EXPECT_EQ(combo->itemText(combo->count() - 1), "Buffer 3");
-                    EXPECT_EQ(combo->currentIndex(), words[c.word]);
+                    EXPECT_EQ(combo->currentIndex(), words[c.field.index]);
                     QTest::keyClick(combo, Qt::Key_Down);
-                    EXPECT_EQ(Entry()[c.word], words[c.word] + 1);
+                    EXPECT_EQ(Entry()[c.field.index], words[c.field.index] + 1);
                     EXPECT_EQ(host.renders, rendersBefore + 1);
                     break;
                 }
@@ -323,9 +319,9 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
                     EXPECT_TRUE(check->isChecked());
                     const QPoint onBox(6, check->height() / 2);
                     QTest::mouseClick(check, Qt::LeftButton, {}, onBox);
-                    EXPECT_EQ(Entry()[c.word], 0);
+                    EXPECT_EQ(Entry()[c.field.index], 0);
                     QTest::mouseClick(check, Qt::LeftButton, {}, onBox);
-                    EXPECT_EQ(Entry()[c.word], 1);
+                    EXPECT_EQ(Entry()[c.field.index], 1);
                     EXPECT_EQ(host.renders, rendersBefore + 2);
                     break;
                 }
@@ -627,7 +623,7 @@ TEST_F(PanelsTest, PanelsWithoutControlsNeverRender) {
 TEST_F(PanelsTest, ApplyMendsAShortEntry) {
     // A hand-made Lines record that stops after word 5.
     EffectRecord* shortRec = AllocRecord(24);
-    shortRec->effectId = 1;
+    shortRec->effectId = kLinesId;
     (*shortRec)[4] = 9;
     CEffectPanel* panel = Edit(shortRec);
     FreeRecord(shortRec);
@@ -669,7 +665,7 @@ TEST_F(PanelsTest, AddingThroughTheScriptModel) {
         ScriptPendingInserted(wasPending, 0);
     }
     ASSERT_EQ(g_effectList.size(), 2u);
-    EXPECT_EQ(Entry(1).effectId, 2);
+    EXPECT_EQ(Entry(1).effectId, kCirclesId);
     EXPECT_EQ(g_currentEffect, 1);
     // The panel edits the pending entry.
     Ctrl<QScrollBar>(g_panels[3], 1023)->triggerAction(QAbstractSlider::SliderSingleStepAdd);

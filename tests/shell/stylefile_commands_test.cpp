@@ -38,8 +38,8 @@ std::vector<uint8_t> StyleBytes(const StyleFixture& desc) {
     std::memcpy(pic.get(), def.get(), 56);
     pic->size = 56 + desc.w * desc.h * 4;
     for (int i = 0; i < desc.w * desc.h * 4; ++i) pic->bytes()[56 + i] = static_cast<uint8_t>(i % 13 * 19);
-    RecordPtr hand(FindKind(58) ? NewDefaultRecord(58) : AllocRecord(20));
-    hand->effectId = 58;
+    RecordPtr hand(FindKind(kTreesId) ? NewDefaultRecord(kTreesId) : AllocRecord(20));
+    hand->effectId = kTreesId;
     hand->disabled = 1;
     (*hand)[3] = 5;
     std::vector<EffectRecord*> list = {pic.get(), hand.get()};
