@@ -25,6 +25,10 @@ int32_t g_rowOffsets[kMaxCanvasSide];
 
 Rgb g_plotColor = {0, 0, 0};
 
+const uint8_t* g_hostPicture = nullptr;
+int32_t g_hostPictureWidth = 0;
+int32_t g_hostPictureHeight = 0;
+
 namespace {
 
 uint64_t g_budget = 0;
@@ -49,6 +53,11 @@ void FreeAll(uint8_t*& image, uint8_t*& layer, uint8_t*& scratch, uint8_t*& cach
 }
 
 }  // namespace
+
+bool HostPictureFitsCanvas() {
+    return g_hostPicture && g_image && g_hostPictureWidth == g_canvasWidth &&
+           g_hostPictureHeight == g_canvasHeight;
+}
 
 uint64_t MemoryBudget() {
     if (g_budget == 0) g_budget = DefaultBudget();
@@ -114,6 +123,10 @@ bool AllocImageStore(int32_t width, int32_t height) {
     g_canvasWidth = width;
     // calloc has cleared every plane, margins included.
     for (int32_t y = 0; y < height; ++y) g_rowOffsets[y] = y * g_imageStride;
+    if (HostPictureFitsCanvas()) {
+        FastCopy(g_image, g_hostPicture, static_cast<size_t>(g_imageBytes));
+        FastCopy(g_cachedImage, g_hostPicture, static_cast<size_t>(g_imageBytes));
+    }
     return false;
 }
 

@@ -37,6 +37,16 @@ extern int32_t g_rowOffsets[kMaxCanvasSide];
 
 extern Rgb g_plotColor;  // plain plots and the view frames
 
+// The plug-in's host picture: rows top-down and packed, in the planes' pixel
+// layout, in a block of a plane's size for its width and height. Set by the
+// plug-in, never by the program. A store of exactly that size starts from it
+// (AllocImageStore, full runs); a store of any other size (a batch run inside
+// the plug-in) never reads it.
+extern const uint8_t* g_hostPicture;
+extern int32_t g_hostPictureWidth;
+extern int32_t g_hostPictureHeight;
+bool HostPictureFitsCanvas();
+
 // Upper limit, in bytes, of one whole image store (all planes and buffers).
 // Linux hands out address space freely, so "out of memory" is decided here.
 // Defaults to three quarters of the physical memory.
@@ -48,7 +58,8 @@ void SetMemoryBudget(uint64_t bytes);  // 0 restores the default
 uint64_t PlaneBytes(int64_t width, int64_t height);
 
 // Replaces the whole store by one of width x height with g_bufferCount
-// buffers, all black. Returns true when memory ran out: "Not enough memory."
+// buffers, all black (image and cached image start from the host picture
+// when it has that size). Returns true when memory ran out: "Not enough memory."
 // is shown and the previous store stays as it was.
 bool AllocImageStore(int32_t width, int32_t height);
 // Frees every plane (program exit).

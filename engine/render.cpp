@@ -21,7 +21,6 @@ uint8_t g_fullRender = 1;
 uint8_t g_noWaitCursor = 0;
 uint8_t g_keepStatusText = 0;
 uint8_t g_modified = 0;
-const uint8_t* g_hostPicture = nullptr;
 
 uint8_t g_aviRecording = 0;
 int32_t g_aviFrameWidth = 0;
@@ -129,7 +128,7 @@ int32_t ScriptEntriesToRun() {
 void RunScript(bool full) {
     const size_t bytes = static_cast<size_t>(g_imageBytes);
     if (full) {
-        if (g_hostPicture) FastCopy(g_image, g_hostPicture, bytes);
+        if (HostPictureFitsCanvas()) FastCopy(g_image, g_hostPicture, bytes);
         else FillBytes(g_image, 0, bytes);
         for (uint8_t* b : g_buffers) FillBytes(b, 0, bytes);
     } else {

@@ -32,10 +32,6 @@ extern uint8_t g_noWaitCursor;
 extern uint8_t g_keepStatusText;
 extern uint8_t g_modified;
 
-// When set (the plug-in), full runs start from this picture of the canvas
-// size instead of a black image.
-extern const uint8_t* g_hostPicture;
-
 // Video recording and instant saving hand-overs.
 extern uint8_t g_aviRecording;
 extern int32_t g_aviFrameWidth;
@@ -56,7 +52,8 @@ extern uint32_t g_viewBits[kViewSide * kViewSide];
 
 void GenerateImage();
 // Runs the script entries (the committed ones and a pending one) into g_image:
-// a full run starts from a black image (g_hostPicture when set) with black
+// a full run starts from a black image (the host picture when it has the
+// canvas size, see HostPictureFitsCanvas) with black
 // buffers and runs every entry; an incremental run starts from g_cachedImage
 // and runs only g_currentEffect. Each entry runs with g_seamless from its
 // g_seamlessFlags byte and its share of the progress bar.
