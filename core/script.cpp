@@ -54,6 +54,20 @@ bool PendingRecordExists() {
 
 }  // namespace
 
+void ResetScriptState() {
+    FreeScriptEntries();
+    g_seamlessFlags.assign(kSeamlessFlagCount, 0);
+    g_pendingEffect = 0;
+    g_pendingWasBufferEffect = 0;
+    g_lastTreeText.clear();
+    g_treeEffectSelected = 0;
+    g_addFailed = 0;
+    g_shownRow = -1;
+    g_styleLoading = 0;
+    g_pasting = 0;
+    ScriptClearCopy();
+}
+
 bool IsBufferEffectName(const std::string& name) {
     return name == "Add to Buffer" || name == "Move to Buffer" || name == "Exchange Buffer";
 }

@@ -31,6 +31,11 @@ extern uint8_t g_copyValid;
 // Size of the seamless flag table; it grows beyond this for longer scripts.
 constexpr int32_t kSeamlessFlagCount = 65536;
 
+// An empty script as the program starts with: every record freed, no entry
+// current or pending, every seamless flag 0, no copy held, the editing state
+// cleared.
+void ResetScriptState();
+
 // "Add to Buffer", "Move to Buffer" and "Exchange Buffer": they change a
 // numbered buffer, which an incremental render cannot undo.
 bool IsBufferEffectName(const std::string& name);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "canvaswalk.h"
 #include "composite.h"
 #include "executor.h"
 #include "fixmath.h"
@@ -30,18 +31,8 @@ float BrushWeight(float d, float radius, float exponent) {
     return BrushKernel(p);
 }
 
-// Coordinate v brought into 0 .. n - 1 by whole periods of n.
-inline int WrapCoord(int64_t v, int n) {
-    if (static_cast<uint64_t>(v) < static_cast<uint64_t>(n)) return static_cast<int>(v);
-    int64_t r = v % n;
-    if (r < 0) r += n;
-    return static_cast<int>(r);
-}
-
-// Coordinate v when it lies inside 0 .. n - 1, else -1.
-inline int ClipCoord(int64_t v, int n) {
-    return static_cast<uint64_t>(v) < static_cast<uint64_t>(n) ? static_cast<int>(v) : -1;
-}
+inline int WrapCoord(int64_t v, int n) { return static_cast<int>(WrapInto(v, n)); }
+inline int ClipCoord(int64_t v, int n) { return static_cast<int>(ClipInto(v, n)); }
 
 inline void PutColor(uint8_t* p) {
     p[0] = g_drawColor[2];

@@ -153,6 +153,27 @@ void RunScript(bool full) {
     Host().SetProgressPos(32 * (n + 1));
 }
 
+void FreeScriptEntries() {
+    for (EffectRecord* r : g_effectList) FreeRecord(r);
+    g_effectList.clear();
+    g_seamlessFlags.clear();
+    g_effectCount = 0;
+    g_currentEffect = 0;
+    g_addingEffect = 0;
+    g_recordScratch = nullptr;
+}
+
+void ResetRenderState() {
+    g_forceRender = g_displayOnly = g_fullRender = g_noWaitCursor = g_keepStatusText = g_modified = 0;
+    g_aviRecording = 0;
+    g_aviFrameCount = 0;
+    g_instantSaving = 0;
+    g_instantSaveCounter = 0;
+    g_zoomPercent = 100;
+    g_viewPanX = g_viewPanY = 0;
+    g_viewSource = 0;
+}
+
 void GenerateImage() {
     if (!Host().AutoGenerate() && g_forceRender != 1) return;
     FillBytes(g_viewBits, 0x5f, sizeof g_viewBits);

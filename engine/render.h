@@ -50,6 +50,15 @@ extern int32_t g_zoomedWidth;
 extern int32_t g_zoomedHeight;
 extern uint32_t g_viewBits[kViewSide * kViewSide];
 
+// Frees every record of the script and empties it: no entries, none current
+// or pending, no seamless flags.
+void FreeScriptEntries();
+
+// The render state of a program that has just started: no flag set, nothing
+// recorded or saved, the view at 100 % on the image without pan. The script
+// itself belongs to the script model (ResetScriptState).
+void ResetRenderState();
+
 void GenerateImage();
 // Runs the script entries (the committed ones and a pending one) into g_image:
 // a full run starts from a black image (the host picture when it has the

@@ -68,23 +68,13 @@ protected:
         AppendDefaultRecord(lines);
         FreeRecord(lines);
         g_config.autoGenerate = 1;
-        g_effectList.clear();
-        g_effectCount = 0;
-        g_currentEffect = 0;
-        g_addingEffect = 0;
-        g_pendingEffect = 0;
-        g_pendingWasBufferEffect = 0;
+        ResetScriptState();
+        ResetRenderState();
         g_lastTreeText = "Generate";
-        g_shownRow = -1;
         g_fullRender = 1;
-        g_displayOnly = 0;
-        g_addFailed = 0;
-        g_seamlessFlags.assign(kSeamlessFlagCount, 0);
     }
     void TearDown() override {
-        for (EffectRecord* r : g_effectList) FreeRecord(r);
-        g_effectList.clear();
-        ScriptClearCopy();
+        ResetScriptState();
         ResetDefaultRecords();
         FreeImageStore();
         SetHost(nullptr);

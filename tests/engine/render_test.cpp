@@ -19,26 +19,13 @@ protected:
         SetHost(&host);
         MakeStore(64, 48, 2);
         host.autoGenerate = true;
-        g_forceRender = g_displayOnly = g_noWaitCursor = g_keepStatusText = 0;
+        ResetRenderState();
         g_fullRender = 1;
-        g_modified = 0;
-        g_aviRecording = g_instantSaving = 0;
-        g_zoomPercent = 100;
-        g_viewPanX = g_viewPanY = 0;
-        g_viewSource = 0;
-        ClearScript();
+        FreeScriptEntries();
     }
     void TearDown() override {
-        ClearScript();
+        FreeScriptEntries();
         SetHost(nullptr);
-    }
-    void ClearScript() {
-        for (EffectRecord* r : g_effectList) FreeRecord(r);
-        g_effectList.clear();
-        g_seamlessFlags.clear();
-        g_effectCount = 0;
-        g_currentEffect = 0;
-        g_addingEffect = 0;
     }
     // Appends a record that no kind runs (it still takes part in the pass).
     void AddInertEntry(bool seamless, bool disabled = false) {
@@ -283,7 +270,7 @@ TEST_F(RenderTest, FullRenderOfAScriptIsPinned) {
         {0, 0x113f96813d2ac0e9ull, 0xf094f5219e92a172ull},
     };
     for (const auto& pin : pins) {
-        ClearScript();
+        FreeScriptEntries();
         MakeStore(61, 47, 2);
         const int ids[] = {kLinesId, kRectanglesId, kMoveToBufferId, kCirclesId, kConnectBufferId};
         for (int id : ids) {

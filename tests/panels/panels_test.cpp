@@ -49,14 +49,6 @@ T* Ctrl(CEffectPanel* panel, int id) {
     return panel->findChild<T*>(QStringLiteral("id%1").arg(id));
 }
 
-void ClearScript() {
-    for (EffectRecord* r : g_effectList) FreeRecord(r);
-    g_effectList.clear();
-    g_effectCount = 0;
-    g_currentEffect = 0;
-    g_addingEffect = 0;
-}
-
 class PanelsTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -74,13 +66,13 @@ protected:
         box->setGeometry(279, 10, 290, 502);
         main->show();
         CreateEffectPanels(main.get(), box);
-        ClearScript();
+        FreeScriptEntries();
         host.renders = 0;
     }
     void TearDown() override {
         DestroyEffectPanels();
         main.reset();
-        ClearScript();
+        FreeScriptEntries();
         SetHost(nullptr);
     }
     static void SetCanvas(int w, int h) {
@@ -89,7 +81,7 @@ protected:
     }
     // Makes rec the only committed entry and shows its panel.
     CEffectPanel* Edit(const EffectRecord* rec) {
-        ClearScript();
+        FreeScriptEntries();
         g_effectList.push_back(CloneRecord(rec));
         g_effectCount = 1;
         g_currentEffect = 0;
@@ -153,7 +145,7 @@ TEST_F(PanelsTest, ShowingHidesTheOthersAndReloadsTheShownPanel) {
 }
 
 TEST_F(PanelsTest, TwoEntriesOfOneKindShowTheirOwnValues) {
-    ClearScript();
+    FreeScriptEntries();
     for (int amount : {11, 22}) {
         EffectRecord* r = CloneRecord(g_panels[1]->DefaultRecord());
         (*r)[4] = amount;
@@ -527,7 +519,7 @@ TEST_F(PanelsTest, AddingCreatesTheEntryFromTheDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetCanvas(c.w, c.h);
-        ClearScript();
+        FreeScriptEntries();
         // One committed entry; the new one goes behind it.
         g_effectList.push_back(CloneRecord(g_panels[53]->DefaultRecord()));
         g_effectCount = 1;
@@ -581,7 +573,7 @@ TEST_F(PanelsTest, EachAddedEffectGetsAFreshVariant) {
 TEST_F(PanelsTest, AddingWithoutRulesCopiesTheDefaultUnchanged) {
     for (const char* name : {"Gamma Correction", "Shifter", "Inversion", "Clear Image", "Connect Buffer"}) {
         SCOPED_TRACE(name);
-        ClearScript();
+        FreeScriptEntries();
         g_addingEffect = 1;
         const int pos = FindCataloguePositionByName(name);
         CEffectPanel* panel = g_panels[static_cast<size_t>(pos)];
@@ -653,7 +645,7 @@ namespace {
 // The main window's side of adding, as the script model runs it around the
 // panel: choosing Lines, then Circles without Add, leaves one pending entry.
 TEST_F(PanelsTest, AddingThroughTheScriptModel) {
-    ClearScript();
+    FreeScriptEntries();
     g_pendingEffect = 0;
     g_effectList.push_back(CloneRecord(g_panels[53]->DefaultRecord()));
     g_effectCount = 1;
