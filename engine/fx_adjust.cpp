@@ -5,7 +5,7 @@
 //
 // Words outside the panels' ranges (hand-made records) never overflow: the
 // table formulas are evaluated in 64 bits and their results limited to a
-// byte. In-range values give the documented results exactly.
+// byte. In-range values give the exact results of the formulas.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

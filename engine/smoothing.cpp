@@ -28,7 +28,7 @@ enum class Form { Soft, Hard };
 // written at once: a byte's left and upper neighbours are already new when
 // they lie inside the image, its right and lower ones still old. At the
 // wrapped edges the reads fall where they fall in the plane, which gives
-// exactly the documented mix of old and new values.
+// exactly the mix of old and new values that a pass in place gives.
 template <Form F, bool Wrap>
 void OnePass(uint8_t* plane) {
     const int32_t h = g_canvasHeight, stride = g_imageStride;

@@ -26,7 +26,7 @@ __attribute__((used, section(kPropertyListSection))) static const uint8_t g_prop
     PROPERTY(kPropertyFilterCases, 4 * kFilterCaseCount),
         1, 1, 1, 0,  1, 1, 1, 0,  1, 1, 1, 0,  1, 1, 1, 0,  1, 1, 1, 0,  1, 1, 1, 0,  1, 1, 1, 0,
 };
-static_assert(sizeof g_propertyList == 246, "the property list's documented size");
+static_assert(sizeof g_propertyList == 246, "the property list is 246 bytes");
 
 extern "C" void PluginMain(int16_t selector, FilterRecord* filterRecord, intptr_t* data, int16_t* result) {
     bool failed = false;

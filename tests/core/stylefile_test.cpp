@@ -23,7 +23,7 @@
 
 namespace {
 
-// A style file laid out by hand from the documented format.
+// A style file laid out by hand, byte by byte.
 struct Bytes {
     std::vector<uint8_t> b;
     Bytes& I32(int32_t v) {
@@ -283,7 +283,7 @@ struct Script {
     }
 };
 
-TEST_F(StyleFileTest, WriterLaysOutTheDocumentedBytes) {
+TEST_F(StyleFileTest, WriterLaysOutEveryByte) {
     const int w = 5, h = 4;
     const std::vector<uint8_t> smooth = Picture(w, h, 1);
     const std::vector<uint8_t> noise = Noise(size_t(w) * h * 4, 4);

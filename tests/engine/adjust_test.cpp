@@ -1,4 +1,4 @@
-// Colour adjustments: exact tables, the documented edge cases, progress,
+// Colour adjustments: exact tables, edge cases of each kind, progress,
 // pinned pictures and hostile words on odd canvases.
 #include <gtest/gtest.h>
 
@@ -214,7 +214,7 @@ TEST(Shifter, ClampsWrittenBackInWordOrder) {
     EXPECT_NEAR(g_progressPos, 32, 1e-3);
 }
 
-TEST(Hsv, DocumentedCases) {
+TEST(Hsv, HueSaturationAndValueFactors) {
     // hue, saturation, value
     ExpectPixels(kHsv, {
         // Hue 0: byte 0 plays red, so a pure red pixel turns pure blue.

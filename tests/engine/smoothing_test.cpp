@@ -107,7 +107,7 @@ TEST(HardBlurPass, UniformAndOneDarkByte) {
     }
 }
 
-TEST(GaussKernel, DocumentedWeights) {
+TEST(GaussKernel, WeightsOfKnownRadiiAndRoughness) {
     struct Case {
         int32_t radius, roughness;
         std::vector<int32_t> weights;
