@@ -27,6 +27,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return line;
 }
 
+bool CloseForNewCopy() {
+    if (!g_mainWnd) return true;
+    g_mainWnd->OnCancel();
+    return g_mainWnd->IsEnded();
+}
+
 CMainApp::CMainApp() = default;
 CMainApp::~CMainApp() = default;
 
@@ -40,11 +46,7 @@ bool CMainApp::InitInstance(const QStringList& arguments) {
     // A running copy closes first, through its own exit path.
     const HandOver handOver = CloseRunningCopy(m_serverName, kHandOverTimeoutMs);
     if (handOver == HandOver::Refused || handOver == HandOver::TimedOut) return false;
-    m_server = std::make_unique<CInstanceServer>([] {
-        if (!g_mainWnd) return true;
-        g_mainWnd->OnCancel();
-        return g_mainWnd->IsEnded();
-    });
+    m_server = std::make_unique<CInstanceServer>(CloseForNewCopy);
     m_server->Listen(m_serverName);
 
     const CommandLine line = ParseCommandLine(arguments);

@@ -20,6 +20,10 @@ struct CommandLine {
 };
 CommandLine ParseCommandLine(const QStringList& arguments);
 
+// The running copy's answer to a new copy's close request: the exit path, as
+// the user's Exit. True when the main window has closed.
+bool CloseForNewCopy();
+
 class CMainApp : public QObject {
 public:
     CMainApp();

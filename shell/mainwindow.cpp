@@ -693,7 +693,8 @@ void CMainDlg::OnCancel() {
             this, QString::fromStdString("Save changes to " + g_stylePath + "?"), QString::fromStdString(g_appTitle),
             platform::MsgIcon::Exclamation, platform::MsgButtons::YesNoCancel);
         if (answer == platform::kIdCancel) return;
-        if (answer == platform::kIdYes) OnFileSave();
+        // A save that was cancelled or failed keeps the program and the style.
+        if (answer == platform::kIdYes && !OnFileSave()) return;
     }
     DestroyEffectPanels();
     FreeScript();

@@ -233,8 +233,10 @@ public:
     // --- style files (mainwindow_file.cpp) ---
     void OnFileOpen();
     void OnFileMerge();
-    void OnFileSave();
-    void OnFileSaveAs();
+    // False when the style was not written (the name was not given, or the
+    // write failed): a command that saves first then stops.
+    bool OnFileSave();
+    bool OnFileSaveAs();
 
     // --- export, video, recorder (mainwindow_media.cpp) ---
     void OnSaveAsBitmap();

@@ -141,7 +141,8 @@ void CMainDlg::OnFileOpen() {
         const int answer = platform::MessageBox(this, Q("Save changes to " + g_stylePath + "?"), Q(g_appTitle),
                                                 platform::MsgIcon::Exclamation, platform::MsgButtons::YesNoCancel);
         if (answer == platform::kIdCancel) return;
-        if (answer == platform::kIdYes) OnFileSave();
+        // A save that did not happen keeps the style open.
+        if (answer == platform::kIdYes && !OnFileSave()) return;
     }
     // 4. The file: a recent one, or the dialog's choice.
     if (g_recentPick >= 1 && g_recentPick <= kRecentFileCount) {
@@ -278,12 +279,9 @@ void CMainDlg::OnFileMerge() {
     g_mergeMode = 0;
 }
 
-void CMainDlg::OnFileSave() {
+bool CMainDlg::OnFileSave() {
     // A style that was never saved has no folder yet: ask for a name first.
-    if (g_stylePath.find('/') == std::string::npos) {
-        OnFileSaveAs();
-        return;
-    }
+    if (g_stylePath.find('/') == std::string::npos) return OnFileSaveAs();
     RepaintWindow();
     platform::WaitCursor wait;
     UpdateData(true);
@@ -294,14 +292,15 @@ void CMainDlg::OnFileSave() {
     std::string error;
     if (!WriteFileAtomically(g_stylePath, file, error)) {
         Message(this, error, "Error");
-        return;
+        return false;
     }
     setWindowTitle(Q(g_appTitle + " - " + FileName(g_stylePath)));
     SetStatusText(Q(" " + g_stylePath + " saved"));
     g_modified = 0;
+    return true;
 }
 
-void CMainDlg::OnFileSaveAs() {
+bool CMainDlg::OnFileSaveAs() {
     const QString proposed = Q(g_styleFolder) + Q(FileName(g_stylePath));
     QString chosen;
     if (g_saveHook) {
@@ -315,11 +314,11 @@ void CMainDlg::OnFileSaveAs() {
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().first();
     }
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty()) return false;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += ".vef";
     chosen = QFileInfo(chosen).absoluteFilePath();
     g_stylePath = chosen.toStdString();
     g_styleName = FileTitle(g_stylePath);
     SetStatusText(Q(" " + g_stylePath));
-    OnFileSave();
+    return OnFileSave();
 }

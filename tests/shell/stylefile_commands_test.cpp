@@ -2,12 +2,19 @@
 // answered by hooks, and the open dialog's "File Information:" panel.
 #include <QApplication>
 #include <QComboBox>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QPushButton>
+#include <atomic>
+#include <thread>
 #include <QLabel>
 #include <QListWidget>
 #include <cstring>
 
+#include "app.h"
 #include "catalogue.h"
+#include "instance.h"
 #include "descriptor.h"
 #include "imagestore.h"
 #include "picture.h"
@@ -231,6 +238,74 @@ TEST_F(StyleCommandsTest, FailedSaveKeepsTheStyleModified) {
     EXPECT_TRUE(calls[0].text.startsWith("Unable to save "));
     EXPECT_EQ(g_modified, 1);
     g_modified = 0;
+}
+
+// Yes to the save question, and then no save: the Save As dialog of an
+// untitled style is cancelled, or the write fails. Exit, Open and a second
+// copy's close request then stop, and the style stays open and modified.
+TEST_F(StyleCommandsTest, ASaveThatDidNotHappenStopsTheCommand) {
+    enum class Command { Exit, Open, CloseRequest };
+    enum class Failure { SaveAsCancelled, WriteFailed };
+    const QString other = Write("other.vef", StyleBytes({.w = 8, .h = 8}));
+    const QString server = QString("ve-save-test-%1").arg(QCoreApplication::applicationPid());
+    for (Command command : {Command::Exit, Command::Open, Command::CloseRequest})
+        for (Failure failure : {Failure::SaveAsCancelled, Failure::WriteFailed}) {
+            SCOPED_TRACE(testing::Message() << "command " << int(command) << ", failure " << int(failure));
+            QFile::remove(ConfigPath());
+            ASSERT_TRUE(Start());
+            // A new user's style: Lines added to an untitled script.
+            QTreeWidget* tree = dialog->m_effectsTree;
+            tree->setCurrentItem(tree->findItems("Lines", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+            dialog->m_addButton->click();
+            ASSERT_EQ(g_effectCount, 1);
+            ASSERT_EQ(g_modified, 1);
+            if (failure == Failure::WriteFailed) g_stylePath = home.path().toStdString() + "/gone/style.vef";
+            const std::string path = g_stylePath;
+            const EffectRecord* record = g_effectList[0];
+            chosen = other;  // Open's choice; Save As answers Cancel
+            SetSaveStyleDialogHook([](const QString&) { return QString(); });
+            calls.clear();
+            answer = platform::kIdYes;
+            switch (command) {
+                case Command::Exit: dialog->OnCommand(cmd::Exit); break;
+                case Command::Open: dialog->OnCommand(cmd::FileOpen); break;
+                case Command::CloseRequest: {
+                    CInstanceServer running(CloseForNewCopy);
+                    ASSERT_TRUE(running.Listen(server));
+                    // The new copy waits in a thread of its own while this
+                    // one serves the request.
+                    HandOver result = HandOver::TimedOut;
+                    std::atomic<bool> answered = false;
+                    std::thread newCopy([&] {
+                        result = CloseRunningCopy(server, 30000);
+                        answered = true;
+                    });
+                    QTest::qWaitFor([&] { return answered.load(); }, 30000);
+                    newCopy.join();
+                    EXPECT_EQ(result, HandOver::Refused);
+                    break;
+                }
+            }
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls[0].text, QString::fromStdString("Save changes to " + path + "?"));
+            if (failure == Failure::WriteFailed) {
+                ASSERT_EQ(calls.size(), 2u);
+                EXPECT_EQ(calls[1].caption, "Error");
+            } else {
+                EXPECT_EQ(calls.size(), 1u);
+            }
+            EXPECT_FALSE(dialog->IsEnded());
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(g_modified, 1);
+            EXPECT_EQ(g_stylePath, path);
+            ASSERT_EQ(g_effectCount, 1);
+            EXPECT_EQ(g_effectList[0], record) << "the style stays";
+            EXPECT_EQ(g_canvasWidth, 256) << "the other style was not opened";
+            EXPECT_EQ(ConfigBytes().size(), 0) << "the exit path did not go on";
+            g_modified = 0;
+            dialog->OnCancel();
+            dialog.reset();
+        }
 }
 
 TEST_F(StyleCommandsTest, FileInformationPanel) {
