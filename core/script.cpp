@@ -6,6 +6,7 @@
 #include "catalogue.h"
 #include "defaults.h"
 #include "descriptor.h"
+#include "host.h"
 #include "imagestore.h"
 #include "picture.h"
 #include "render.h"
@@ -160,13 +161,16 @@ bool ScriptClearIfEmpty() {
 }
 
 void ScriptRebuildCache() {
-    const uint8_t adding = g_addingEffect, full = g_fullRender;
+    if (!g_image || !g_cachedImage) return;
+    // The bare run: the render that follows is the one the user sees (view,
+    // video frame, instant saving).
+    const uint8_t adding = g_addingEffect;
     g_addingEffect = 0;
-    g_fullRender = 1;
-    GenerateImage();
-    if (g_image && g_cachedImage) FastCopy(g_cachedImage, g_image, static_cast<size_t>(g_imageBytes));
+    Host().BeginWaitCursor();
+    RunScript(true);
+    Host().EndWaitCursor();
     g_addingEffect = adding;
-    g_fullRender = full;
+    FastCopy(g_cachedImage, g_image, static_cast<size_t>(g_imageBytes));
 }
 
 bool ScriptIsCommittedRow(int32_t row) {

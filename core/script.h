@@ -75,9 +75,10 @@ bool ScriptCommitPending();
 // render redraw only the view. Returns whether the script was empty.
 bool ScriptClearIfEmpty();
 
-// Renders the committed entries in a full run and makes the result the
-// cached image, the base of incremental runs. For switching Auto Generate
-// on: while it was off, Add cached an image that had not been rendered.
+// Runs the committed entries in a full run (the bare run, without the view)
+// and makes the result the cached image, the base of incremental runs. For
+// switching Auto Generate on: while it was off, Add cached an image that had
+// not been rendered; the render that follows then runs once.
 void ScriptRebuildCache();
 
 // True when row is a committed entry.

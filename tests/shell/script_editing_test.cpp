@@ -379,6 +379,30 @@ TEST_F(ScriptEditing, NothingRendersWithAutoGenerateOffUntilGenerate) {
     EXPECT_EQ(ImageHash(), DirectRender());
 }
 
+// Switching Auto Generate back on rebuilds the cache under the committed
+// entries and renders once: instant saving writes one numbered image.
+TEST_F(ScriptEditing, SwitchingAutoGenerateOnRendersOnce) {
+    for (bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "an entry pending" : "nothing pending");
+        dialog->m_autoGenerateCheck->click();
+        ASSERT_EQ(g_config.autoGenerate, 0);
+        AddEffect("Lines");
+        if (pending) Choose("Circles");
+        g_instantSaving = 1;
+        g_instantSaveExt = "png";
+        g_instantSaveCounter = 0;
+        dialog->m_autoGenerateCheck->click();
+        const int32_t renders = g_instantSaveCounter;
+        g_instantSaving = 0;
+        ASSERT_EQ(g_config.autoGenerate, 1);
+        EXPECT_EQ(renders, 1);
+        EXPECT_EQ(ImageHash(), DirectRender());
+        if (pending) dialog->m_cancelButton->click();
+        // The cache holds the committed entries: Cancel leaves their picture.
+        EXPECT_EQ(Fnv1a(g_cachedImage, static_cast<size_t>(g_imageBytes)), DirectRender());
+    }
+}
+
 TEST_F(ScriptEditing, ZoomAndPanClamp) {
     const auto zoomText = [this] { return dialog->m_zoomLabel->text(); };
     EXPECT_EQ(g_zoomPercent, 100);
