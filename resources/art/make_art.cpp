@@ -1,4 +1,4 @@
-// Draws the program's icons and splash picture into resources/images/.
+// Draws the program's icons, splash and warning pictures into resources/images/.
 // Not part of the build; run once when the artwork changes:
 //   g++ -std=c++20 -fPIC make_art.cpp $(pkg-config --cflags --libs Qt6Gui) -o make_art
 //   QT_QPA_PLATFORM=offscreen ./make_art ../images
@@ -187,6 +187,75 @@ void Splash() {
     Save(img, "splash221");
 }
 
+
+// The add-pending warning's picture: the script box with a pending entry and
+// the Add and Cancel buttons that must be pressed first.
+void AddPendingWarning() {
+    const int w = 196, h = 119;
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(239, 239, 239));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font("DejaVu Sans Condensed");
+    font.setPixelSize(11);
+    p.setFont(font);
+
+    // The script list with one committed and one pending row.
+    const QRectF list(10.5, 8.5, 110, 62);
+    p.setPen(QColor(130, 130, 130));
+    p.setBrush(Qt::white);
+    p.drawRect(list);
+    const auto row = [&](int y, const QColor& icon, const QString& text, bool pending) {
+        if (pending) p.fillRect(QRectF(12, y - 1, 107, 17), QColor(48, 140, 198));
+        p.setPen(QPen(icon.darker(160), 1));
+        p.setBrush(icon);
+        p.drawEllipse(QRectF(16.5, y + 2.5, 11, 11));
+        QFont f = font;
+        f.setBold(pending);
+        p.setFont(f);
+        p.setPen(pending ? Qt::white : QColor(20, 20, 20));
+        p.drawText(QRectF(33, y, 84, 16), Qt::AlignVCenter | Qt::AlignLeft, text);
+        p.setFont(font);
+    };
+    row(12, QColor(240, 150, 40), "Lines", false);
+    row(30, QColor(240, 150, 40), "Circles", true);
+
+    // The two buttons, lit.
+    const auto button = [&](const QRectF& r, const QString& text) {
+        QRadialGradient glow(r.center(), r.width() * 0.75);
+        glow.setColorAt(0, QColor(255, 214, 60, 200));
+        glow.setColorAt(1, QColor(255, 214, 60, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawRoundedRect(r.adjusted(-9, -7, 9, 7), 10, 10);
+        QLinearGradient face(r.topLeft(), r.bottomLeft());
+        face.setColorAt(0, QColor(252, 252, 252));
+        face.setColorAt(1, QColor(222, 222, 222));
+        p.setBrush(face);
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        p.drawRoundedRect(r, 3, 3);
+        p.setPen(QColor(10, 10, 10));
+        p.drawText(r, Qt::AlignCenter, text);
+    };
+    const QRectF add(18.5, 86.5, 56, 20), cancel(92.5, 86.5, 56, 20);
+    button(add, "Add");
+    button(cancel, "Cancel");
+
+    // An arrow from the side to the buttons.
+    p.setPen(QPen(QColor(200, 40, 30), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath arrow;
+    arrow.moveTo(184, 22);
+    arrow.cubicTo(186, 60, 176, 84, 158, 94);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(arrow);
+    QPolygonF head;
+    head << QPointF(152, 97) << QPointF(163, 86) << QPointF(166, 99);
+    p.setBrush(QColor(200, 40, 30));
+    p.setPen(QPen(QColor(200, 40, 30), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolygon(head);
+    Save(img, "bitmap306");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,5 +267,6 @@ int main(int argc, char** argv) {
     ZoomButton("icon146", "-");
     ZoomButton("icon175", "1:1");
     Splash();
+    AddPendingWarning();
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "random.h"
 #include "render.h"
 #include "script.h"
+#include "scriptedit.h"
 #include "shell_fixture.h"
 #include "system.h"
 
@@ -256,6 +257,22 @@ TEST_F(ScriptEditing, CommandsRefusedWhileAnEffectIsPending) {
         EXPECT_EQ(beeps, std::vector<platform::BeepKind>{platform::BeepKind::Exclamation});
     }
     EXPECT_EQ(g_pendingEffect, 1);
+}
+
+// The warning's frame holds its picture, inside the box and above its button.
+TEST_F(ScriptEditing, AddPendingWarningShowsItsPicture) {
+    CAddPendingWarningDlg warning(dialog.get());
+    const QLabel* frame = nullptr;
+    for (const QLabel* l : warning.findChildren<QLabel*>())
+        if (l->frameShape() != QFrame::NoFrame) frame = l;
+    ASSERT_NE(frame, nullptr);
+    const QPixmap picture = frame->pixmap();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(196, 119));
+    EXPECT_TRUE(warning.rect().contains(frame->geometry()));
+    const QWidget* ok = platform::FindControl(&warning, platform::kIdOk);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_LT(frame->geometry().bottom(), ok->geometry().top());
 }
 
 TEST_F(ScriptEditing, StateAndRemove) {
