@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error,
+                         bool* opened) {
     error.clear();
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
@@ -17,6 +18,7 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
         if (created) ::unlink(temp.c_str());
         return false;
     };
+    if (opened) *opened = fd >= 0;
     if (fd < 0) return fail(errno, false);
     // Keep the mode of the file being replaced; a new file gets the usual one.
     struct stat st {};

@@ -1,0 +1,261 @@
+#include "imagefile.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "atomicfile.h"
+#include "gifreader.h"
+#include "imagestore.h"
+
+namespace {
+
+// FreeImage's last complaint, for the messages of failed loads and saves.
+std::string g_freeImageMessage;
+
+void OnFreeImageMessage(FREE_IMAGE_FORMAT, const char* message) { g_freeImageMessage = message ? message : ""; }
+
+void InitFreeImage() {
+    static const bool done = [] {
+        FreeImage_Initialise(FALSE);
+        FreeImage_SetOutputMessage(OnFreeImageMessage);
+        return true;
+    }();
+    (void)done;
+    g_freeImageMessage.clear();
+}
+
+std::string WithFreeImageReason(std::string text) {
+    if (!g_freeImageMessage.empty()) text += " (" + g_freeImageMessage + ")";
+    return text;
+}
+
+struct BitmapDeleter {
+    void operator()(FIBITMAP* dib) const { FreeImage_Unload(dib); }
+};
+using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+
+struct MemoryDeleter {
+    void operator()(FIMEMORY* m) const { FreeImage_CloseMemory(m); }
+};
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string SizeText(int64_t w, int64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+// A picture of w x h pixels fits the image store's limits, with `extra`
+// bytes already in use for it.
+bool FitsStore(int64_t w, int64_t h, uint64_t extra, const std::string& path, std::string& error) {
+    if (PlaneBytes(w, h) == 0) {
+        error = "The picture of " + path + " (" + SizeText(w, h) + " pixels) is too large or has no pixels.";
+        return false;
+    }
+    const uint64_t bytes = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4;
+    if (bytes + extra > MemoryBudget()) {
+        error = "Not enough memory.";
+        return false;
+    }
+    return true;
+}
+
+bool LoadGif(const std::string& path, Picture& out, std::string& error) {
+    CGifReader reader;
+    int32_t w = 0, h = 0;
+    const std::unique_ptr<uint8_t[]> rgb = reader.GIFRead(path, w, h);
+    if (!rgb) {
+        error = reader.ErrorText();
+        return false;
+    }
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (!FitsStore(w, h, count * 3, path, error)) return false;
+    Picture p;
+    try {
+        p.pixels.assign(count * 4, 0);
+    } catch (const std::bad_alloc&) {
+        error = "Not enough memory.";
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        p.pixels[i * 4 + 0] = rgb[i * 3 + 2];
+        p.pixels[i * 4 + 1] = rgb[i * 3 + 1];
+        p.pixels[i * 4 + 2] = rgb[i * 3 + 0];
+    }
+    p.width = w;
+    p.height = h;
+    out = std::move(p);
+    return true;
+}
+
+bool LoadWithFreeImage(const std::string& path, Picture& out, std::string& error) {
+    InitFreeImage();
+    const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path.c_str());
+    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) {
+        error = "The format of " + path + " is not known.";
+        return false;
+    }
+    // Where the format allows it, the declared size is checked before the
+    // pixels are decoded.
+    if (FreeImage_FIFSupportsNoPixels(fif)) {
+        const Bitmap header(FreeImage_Load(fif, path.c_str(), FIF_LOAD_NOPIXELS));
+        if (!header) {
+            error = WithFreeImageReason("Unable to load " + path + ".");
+            return false;
+        }
+        if (!FitsStore(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()), 0, path, error))
+            return false;
+    }
+    Bitmap dib(FreeImage_Load(fif, path.c_str(), 0));
+    if (!dib || !FreeImage_HasPixels(dib.get())) {
+        error = WithFreeImageReason("Unable to load " + path + ".");
+        return false;
+    }
+    // Pictures of 16-bit, floating-point or complex samples become plain bitmaps first.
+    if (FreeImage_GetImageType(dib.get()) != FIT_BITMAP) {
+        dib.reset(FreeImage_ConvertToType(dib.get(), FIT_BITMAP, TRUE));
+        if (!dib) {
+            error = WithFreeImageReason("The pixel type of " + path + " cannot be shown.");
+            return false;
+        }
+    }
+    const int64_t w = FreeImage_GetWidth(dib.get());
+    const int64_t h = FreeImage_GetHeight(dib.get());
+    if (!FitsStore(w, h, 0, path, error)) return false;
+    Picture p;
+    try {
+        // Zero-filled: a conversion that writes nothing leaves black, never stale memory.
+        p.pixels.assign(static_cast<size_t>(w * h * 4), 0);
+    } catch (const std::bad_alloc&) {
+        error = "Not enough memory.";
+        return false;
+    }
+    // With top-down TRUE, FreeImage 3.18 gives the picture's top row first.
+    FreeImage_ConvertToRawBits(p.pixels.data(), dib.get(), static_cast<int>(w * 4), 32, 0, 0, 0, TRUE);
+    p.width = static_cast<int32_t>(w);
+    p.height = static_cast<int32_t>(h);
+    out = std::move(p);
+    return true;
+}
+
+int FreeImageFormat(ImageFileType type) {
+    switch (type) {
+        case ImageFileType::Bmp: return FIF_BMP;
+        case ImageFileType::Jpeg: return FIF_JPEG;
+        case ImageFileType::Png: return FIF_PNG;
+        case ImageFileType::Tiff: return FIF_TIFF;
+        case ImageFileType::Gif: break;
+    }
+    return -1;
+}
+
+bool SaveGif(FIBITMAP* dib, int width, int height, const std::string& path, std::string& error) {
+    const Bitmap quantised(FreeImage_ColorQuantize(dib, FIQ_WUQUANT));
+    if (!quantised) {
+        error = WithFreeImageReason("Unable to save " + path + ": the image could not be reduced to 256 colours.");
+        return false;
+    }
+    int32_t red[256] = {}, green[256] = {}, blue[256] = {};
+    if (const RGBQUAD* palette = FreeImage_GetPalette(quantised.get())) {
+        const unsigned used = std::min(FreeImage_GetColorsUsed(quantised.get()), 256u);
+        for (unsigned i = 0; i < used; ++i) {
+            red[i] = palette[i].rgbRed;
+            green[i] = palette[i].rgbGreen;
+            blue[i] = palette[i].rgbBlue;
+        }
+    }
+    std::vector<uint8_t> indices;
+    try {
+        indices.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    } catch (const std::bad_alloc&) {
+        error = "Not enough memory.";
+        return false;
+    }
+    FreeImage_ConvertToRawBits(indices.data(), quantised.get(), width, 8, 0, 0, 0, TRUE);
+    CGifReader writer;
+    if (!writer.WriteGif(indices.data(), path, width, height, 0, red, green, blue)) {
+        error = writer.ErrorText();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string FileExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return path.substr(dot + 1);
+}
+
+bool ImageFileTypeOfExtension(const std::string& extension, ImageFileType& type) {
+    static const ImageFileType kTypes[] = {ImageFileType::Jpeg, ImageFileType::Bmp, ImageFileType::Png,
+                                           ImageFileType::Tiff, ImageFileType::Gif};
+    const std::string ext = Lower(extension);
+    for (ImageFileType t : kTypes)
+        if (ext == ExtensionOfImageFileType(t)) {
+            type = t;
+            return true;
+        }
+    return false;
+}
+
+const char* ExtensionOfImageFileType(ImageFileType type) {
+    switch (type) {
+        case ImageFileType::Bmp: return "bmp";
+        case ImageFileType::Jpeg: return "jpg";
+        case ImageFileType::Png: return "png";
+        case ImageFileType::Tiff: return "tif";
+        case ImageFileType::Gif: return "gif";
+    }
+    return "";
+}
+
+bool LoadPictureFile(const std::string& path, Picture& out, std::string& error) {
+    error.clear();
+    if (Lower(FileExtension(path)) == "gif") return LoadGif(path, out, error);
+    return LoadWithFreeImage(path, out, error);
+}
+
+bool SaveImageFile(const uint8_t* pixels, int width, int height, const std::string& path, ImageFileType format,
+                   std::string& error) {
+    error.clear();
+    if (!pixels || PlaneBytes(width, height) == 0) {
+        error = "Unable to save " + path + ": the image has no pixels.";
+        return false;
+    }
+    InitFreeImage();
+    const Bitmap dib(FreeImage_Allocate(width, height, 24, 0, 0, 0));
+    if (!dib) {
+        error = "Not enough memory.";
+        return false;
+    }
+    // FreeImage keeps the bottom row first: scan line i is row height - 1 - i.
+    for (int i = 0; i < height; ++i) {
+        uint8_t* line = FreeImage_GetScanLine(dib.get(), i);
+        const uint8_t* row = pixels + static_cast<size_t>(height - 1 - i) * static_cast<size_t>(width) * 4;
+        for (int x = 0; x < width; ++x) {
+            line[x * 3 + FI_RGBA_BLUE] = row[x * 4 + 0];
+            line[x * 3 + FI_RGBA_GREEN] = row[x * 4 + 1];
+            line[x * 3 + FI_RGBA_RED] = row[x * 4 + 2];
+        }
+    }
+    if (format == ImageFileType::Gif) return SaveGif(dib.get(), width, height, path, error);
+
+    const FREE_IMAGE_FORMAT fif = static_cast<FREE_IMAGE_FORMAT>(FreeImageFormat(format));
+    const std::unique_ptr<FIMEMORY, MemoryDeleter> memory(FreeImage_OpenMemory());
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    if (!memory || !FreeImage_SaveToMemory(fif, dib.get(), memory.get(), format == ImageFileType::Jpeg ? 128 : 0) ||
+        !FreeImage_AcquireMemory(memory.get(), &data, &size) || size == 0) {
+        error = WithFreeImageReason("Unable to save " + path + ": the image could not be encoded.");
+        return false;
+    }
+    return WriteFileAtomically(path, {data, size}, error);
+}
