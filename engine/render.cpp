@@ -193,3 +193,18 @@ void GenerateImage() {
     Host().PresentView();
     g_forceRender = 0;
 }
+
+void Render(const RenderRequest& request) {
+    const uint8_t keep = g_keepStatusText, full = g_fullRender;
+    if (request.force) g_forceRender = 1;
+    if (request.viewOnly) g_displayOnly = 1;
+    if (request.keepStatusText) g_keepStatusText = 1;
+    if (request.full >= 0) g_fullRender = request.full ? 1 : 0;
+    GenerateImage();
+    g_keepStatusText = keep;
+    if (request.full >= 0) g_fullRender = full;
+    // A view-only request that did not run leaves no flag behind for the next call.
+    if (request.viewOnly) g_displayOnly = 0;
+}
+
+void RedrawView() { Render({.force = true, .viewOnly = true}); }

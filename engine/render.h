@@ -60,6 +60,20 @@ void FreeScriptEntries();
 void ResetRenderState();
 
 void GenerateImage();
+
+// A render as a caller asks for it, instead of setting the flags of
+// GenerateImage around the call. The flags the request sets for the call
+// are put back afterwards.
+struct RenderRequest {
+    bool force = false;           // run although Auto Generate is off (Generate, view redraws)
+    bool viewOnly = false;        // only redraw the view: zoom, pan, view source, window paint
+    bool keepStatusText = false;  // leave the status bar to the caller
+    int full = -1;                // 1 a full run, 0 an incremental one, -1 as g_fullRender says
+};
+void Render(const RenderRequest& request);
+// Render({.force = true, .viewOnly = true}): the view as it stands, whatever
+// Auto Generate says.
+void RedrawView();
 // Runs the script entries (the committed ones and a pending one) into g_image:
 // a full run starts from a black image (the host picture when it has the
 // canvas size, see HostPictureFitsCanvas) with black

@@ -297,3 +297,36 @@ TEST_F(RenderTest, FullRenderOfAScriptIsPinned) {
     }
     g_randomGenerator = 1;
 }
+
+TEST_F(RenderTest, RequestsSetTheirFlagsForOneCallOnly) {
+    AddInertEntry(false);
+    host.autoGenerate = false;
+    g_fullRender = 0;
+    // A forced full run: the image is cleared, the run choice comes back.
+    FillPattern(g_image, 11);
+    Render({.force = true, .full = 1});
+    EXPECT_EQ(g_image[0] | g_image[1] | g_image[2], 0);
+    EXPECT_EQ(g_fullRender, 0);
+    EXPECT_EQ(g_forceRender, 0);
+    EXPECT_EQ(host.presents, 1);
+    // Without force nothing runs while Auto Generate is off, and no flag stays behind.
+    Render({.viewOnly = true});
+    EXPECT_EQ(host.presents, 1);
+    EXPECT_EQ(g_displayOnly, 0);
+    // A view redraw runs no entry and keeps the modified flag.
+    g_modified = 0;
+    FillPattern(g_image, 12);
+    const uint64_t image = PlaneHash(g_image);
+    RedrawView();
+    EXPECT_EQ(host.presents, 2);
+    EXPECT_EQ(PlaneHash(g_image), image);
+    EXPECT_EQ(g_modified, 0);
+    // The status text is left alone for the call only.
+    host.autoGenerate = true;
+    host.status = "Busy";
+    Render({.keepStatusText = true});
+    EXPECT_EQ(host.status, "Busy");
+    EXPECT_EQ(g_keepStatusText, 0);
+    Render({});
+    EXPECT_EQ(host.status, "Ready");
+}
