@@ -1,11 +1,19 @@
 #include "composite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fixmath.h"
 #include "imagestore.h"
+#include "parallel.h"
 
 int32_t g_opacity = 255;
 int32_t g_offsetX = 0;
@@ -71,84 +79,63 @@ void BuildOpacityTable() {
 }
 
 void RgbToHsv() {
-    const int c0 = g_hsvComponents[0], c1 = g_hsvComponents[1], c2 = g_hsvComponents[2];
-    int mx = c0, mn = c0;
-    if (c1 > mx) mx = c1;
-    if (c2 > mx) mx = c2;
-    if (c1 < mn) mn = c1;
-    if (c2 < mn) mn = c2;
-    g_hsvValue = static_cast<float>(mx);
-    g_hsvSaturation = mx != 0 ? static_cast<float>(double(mx - mn) / double(mx)) : 0.0f;
-    if (g_hsvSaturation == 0) {
-        g_hsvHue = -1;
-        return;
-    }
-    const double d = mx - mn;
-    double h;
-    if (c0 == mx) h = (c1 - c2) / d;
-    else if (c1 == mx) h = 2 + (c2 - c0) / d;
-    else h = 4 + (c0 - c1) / d;
-    h = h * 60;
-    while (h < 0) h += 360;
-    while (h >= 360) h -= 360;
-    g_hsvHue = static_cast<float>(h);
+    HsvColor c{{g_hsvComponents[0], g_hsvComponents[1], g_hsvComponents[2]}, g_hsvHue, g_hsvSaturation, g_hsvValue};
+    c.FromRgb();
+    c.Publish();
 }
 
 void HsvToRgb() {
-    if (g_hsvSaturation > 1) g_hsvSaturation = 1;
-    const double S = g_hsvSaturation, V = g_hsvValue;
-    if (g_hsvSaturation == 0) {
-        const int32_t v = TruncToInt32(V);
-        g_hsvComponents[0] = g_hsvComponents[1] = g_hsvComponents[2] = v;
-    } else {
-        g_hsvHue = static_cast<float>(double(g_hsvHue) * (1.0 / 60.0));
-        const double quotient = g_hsvHue;
-        const int32_t i = TruncToInt32(quotient);
-        const double f = static_cast<float>(quotient - i);
-        const int32_t p = TruncToInt32((1 - S) * V);
-        const int32_t q = TruncToInt32((1 - f * S) * V);
-        const int32_t t = TruncToInt32((1 - (1 - f) * S) * V);
-        const int32_t v = TruncToInt32(V);
-        int32_t* c = g_hsvComponents;
-        switch (i) {
-            case 0: c[0] = v; c[1] = t; c[2] = p; break;
-            case 1: c[0] = q; c[1] = v; c[2] = p; break;
-            case 2: c[0] = p; c[1] = v; c[2] = t; break;
-            case 3: c[0] = p; c[1] = q; c[2] = v; break;
-            case 4: c[0] = t; c[1] = p; c[2] = v; break;
-            case 5: c[0] = v; c[1] = p; c[2] = q; break;
-            default: break;  // hue of 360 or more: components keep their values
-        }
-    }
-    for (int k = 0; k < 3; ++k)
-        if (g_hsvComponents[k] > 255) g_hsvComponents[k] = 255;
+    HsvColor c{{g_hsvComponents[0], g_hsvComponents[1], g_hsvComponents[2]}, g_hsvHue, g_hsvSaturation, g_hsvValue};
+    c.ToRgb();
+    c.Publish();
+}
+
+void HsvColor::Publish() const {
+    g_hsvComponents[0] = c[0];
+    g_hsvComponents[1] = c[1];
+    g_hsvComponents[2] = c[2];
+    g_hsvHue = hue;
+    g_hsvSaturation = saturation;
+    g_hsvValue = value;
 }
 
 namespace {
 
-// One blend mode: a function of the unscaled source pixel and the destination
-// pixel that writes the destination's colour bytes. S is the source channel
-// after the opacity table, s the unscaled one, D the destination channel.
+// What every run of one composite shares.
+struct RunParams {
+    int32_t opacity;       // 0..255
+    HsvColor* last;        // Value and Color: where the run leaves its last pixel's state
+};
+
+// Value (hue and saturation of D, value of S) or Color (the reverse), with the
+// conversion state of the pixel left in hsv.
+inline void BlendHsv(bool valueMode, const int32_t* op, const uint8_t* src, uint8_t* dst, HsvColor& hsv) {
+    const int32_t S[3] = {op[src[0]], op[src[1]], op[src[2]]};
+    const int32_t D[3] = {dst[0], dst[1], dst[2]};
+    const int32_t* hs = valueMode ? D : S;
+    const int32_t* va = valueMode ? S : D;
+    hsv.c[0] = hs[0]; hsv.c[1] = hs[1]; hsv.c[2] = hs[2];
+    hsv.FromRgb();
+    const float hue = hsv.hue, sat = hsv.saturation;
+    hsv.c[0] = va[0]; hsv.c[1] = va[1]; hsv.c[2] = va[2];
+    hsv.FromRgb();
+    hsv.hue = hue;
+    hsv.saturation = sat;
+    hsv.ToRgb();
+    dst[0] = static_cast<uint8_t>(hsv.c[0]);
+    dst[1] = static_cast<uint8_t>(hsv.c[1]);
+    dst[2] = static_cast<uint8_t>(hsv.c[2]);
+}
+
+// One blend mode on one pixel: a function of the unscaled source pixel and the
+// destination pixel that writes the destination's colour bytes. S is the
+// source channel after the opacity table, s the unscaled one, D the
+// destination channel.
 template <int Mode>
-inline void Blend(const uint8_t* src, uint8_t* dst, int32_t opacity) {
+inline void Blend(const uint8_t* src, uint8_t* dst, int32_t opacity, HsvColor& hsv) {
     const int32_t* op = g_opacityTable;
     if constexpr (Mode == kBlendValue || Mode == kBlendColor) {
-        int32_t S[3] = {op[src[0]], op[src[1]], op[src[2]]};
-        int32_t D[3] = {dst[0], dst[1], dst[2]};
-        // Value: hue and saturation of D, value of S. Color: the reverse.
-        const int32_t* hs = Mode == kBlendValue ? D : S;
-        const int32_t* va = Mode == kBlendValue ? S : D;
-        g_hsvComponents[0] = hs[0]; g_hsvComponents[1] = hs[1]; g_hsvComponents[2] = hs[2];
-        RgbToHsv();
-        const float hue = g_hsvHue, sat = g_hsvSaturation;
-        g_hsvComponents[0] = va[0]; g_hsvComponents[1] = va[1]; g_hsvComponents[2] = va[2];
-        RgbToHsv();
-        g_hsvHue = hue;
-        g_hsvSaturation = sat;
-        HsvToRgb();
-        dst[0] = static_cast<uint8_t>(g_hsvComponents[0]);
-        dst[1] = static_cast<uint8_t>(g_hsvComponents[1]);
-        dst[2] = static_cast<uint8_t>(g_hsvComponents[2]);
+        BlendHsv(Mode == kBlendValue, op, src, dst, hsv);
     } else if constexpr (Mode == kBlendOverColor) {
         if (dst[0] | dst[1] | dst[2]) {
             dst[0] = static_cast<uint8_t>(op[src[0]]);
@@ -206,49 +193,253 @@ inline int64_t WrapInto(int64_t v, int64_t n) {
     return v < 0 ? v + n : v;
 }
 
+// A run of n pixels: dst[i] = blend(src[i], dst[i]), pixel after pixel.
+using RunKernel = void (*)(const uint8_t* src, uint8_t* dst, int64_t n, const RunParams& p);
+
+template <int Mode>
+void BlendRunScalar(const uint8_t* src, uint8_t* dst, int64_t n, const RunParams& p) {
+    HsvColor hsv{};
+    for (int64_t i = 0; i < n; ++i) Blend<Mode>(src + i * 4, dst + i * 4, p.opacity, hsv);
+    if constexpr (Mode == kBlendValue || Mode == kBlendColor)
+        if (p.last && n > 0) *p.last = hsv;
+}
+
+#if defined(__SSE2__)
+
+// Sixteen bytes (four pixels) at a time. The channel arithmetic runs in
+// 16-bit lanes, exactly as the per-pixel formulas:
+//  - the opacity table (s x op) / 255 is (x + 1 + (x >> 8)) >> 8 with
+//    x = s x op, exact for every x up to 65025;
+//  - the divisions by 256 of non-negative products are shifts; Normal's
+//    division of a signed product, which truncates toward zero, is taken by
+//    sign and magnitude;
+//  - Shade is the shade table in closed form (for s <= 128: (S x D) >> 7;
+//    above: S + floor(p / 127) with p = (255 - S) x (D - 128), one less when p
+//    is a positive multiple of 127, as the single-precision 1/127 gives);
+//  - byte 3 of the destination is put back through a mask.
+struct Simd {
+    __m128i zero = _mm_setzero_si128();
+    __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    __m128i ones8 = _mm_set1_epi8(1);
+    __m128i one16 = _mm_set1_epi16(1);
+    __m128i c255 = _mm_set1_epi16(255);
+    __m128i c128 = _mm_set1_epi16(128);
+    __m128i op;    // opacity in every 16-bit lane
+    __m128i keep;  // 255 - opacity in every 16-bit lane
+    bool fullOpacity;
+
+    explicit Simd(int32_t opacity)
+        : op(_mm_set1_epi16(static_cast<int16_t>(opacity))),
+          keep(_mm_set1_epi16(static_cast<int16_t>(255 - opacity))),
+          fullOpacity(opacity == 255) {}
+
+    __m128i Lo(__m128i v) const { return _mm_unpacklo_epi8(v, zero); }
+    __m128i Hi(__m128i v) const { return _mm_unpackhi_epi8(v, zero); }
+    // (v x op) / 255 in 16-bit lanes holding bytes.
+    __m128i Scale16(__m128i v) const {
+        const __m128i x = _mm_mullo_epi16(v, op);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one16), _mm_srli_epi16(x, 8)), 8);
+    }
+    __m128i Scale(__m128i s) const {
+        if (fullOpacity) return s;
+        return _mm_packus_epi16(Scale16(Lo(s)), Scale16(Hi(s)));
+    }
+    // (a x b) >> 8 of bytes, in bytes.
+    __m128i MulShift8(__m128i a, __m128i b) const {
+        return _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(Lo(a), Lo(b)), 8),
+                                _mm_srli_epi16(_mm_mullo_epi16(Hi(a), Hi(b)), 8));
+    }
+    __m128i Select(__m128i mask, __m128i yes, __m128i no) const {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    }
+
+    // The three 16-bit lane formulas.
+    __m128i Overlay16(__m128i S, __m128i D) const {
+        const __m128i screen = _mm_sub_epi16(
+            c255, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(c255, S), _mm_sub_epi16(c255, D)), 8));
+        const __m128i a = _mm_mullo_epi16(screen, D);  // at most 65025
+        const __m128i b = _mm_mullo_epi16(_mm_srli_epi16(_mm_mullo_epi16(S, D), 8), _mm_sub_epi16(c255, D));
+        // (a + b) >> 8 without leaving 16 bits: floor((a + b) / 2) >> 7.
+        const __m128i half = _mm_sub_epi16(_mm_avg_epu16(a, b), _mm_and_si128(_mm_xor_si128(a, b), one16));
+        return _mm_srli_epi16(half, 7);
+    }
+    __m128i Shade16(__m128i S, __m128i D) const {
+        const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(S, D), 7);
+        const __m128i p = _mm_mullo_epi16(_mm_sub_epi16(c255, S), _mm_sub_epi16(D, c128));
+        // n = p - (p > 0) + 127 x 128 lies in 128 .. 32257, and n / 127 is
+        // (n x 33027) >> 22 over that whole range.
+        const __m128i n = _mm_add_epi16(_mm_add_epi16(p, _mm_cmpgt_epi16(p, zero)), _mm_set1_epi16(16256));
+        const __m128i q = _mm_sub_epi16(_mm_srli_epi16(_mm_mulhi_epu16(n, _mm_set1_epi16(int16_t(33027))), 6), c128);
+        const __m128i high = _mm_add_epi16(S, q);
+        return Select(_mm_cmpgt_epi16(S, c128), high, low);
+    }
+
+    template <int Mode>
+    __m128i Blend(__m128i s, __m128i d) const {
+        if constexpr (Mode == kBlendNormal) {
+            // s + ((D - s) x (255 - op)) / 256 by sign and magnitude.
+            const __m128i up = _mm_subs_epu8(d, s), down = _mm_subs_epu8(s, d);
+            auto part = [&](__m128i m) {
+                return _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(Lo(m), keep), 8),
+                                        _mm_srli_epi16(_mm_mullo_epi16(Hi(m), keep), 8));
+            };
+            return _mm_sub_epi8(_mm_add_epi8(s, part(up)), part(down));
+        } else if constexpr (Mode == kBlendScreen || Mode == kBlendOverlay || Mode == kBlendShade) {
+            __m128i Sl = Lo(s), Sh = Hi(s);
+            if (!fullOpacity) Sl = Scale16(Sl), Sh = Scale16(Sh);
+            const __m128i Dl = Lo(d), Dh = Hi(d);
+            if constexpr (Mode == kBlendScreen) {
+                auto screen = [&](__m128i S, __m128i D) {
+                    return _mm_sub_epi16(
+                        c255, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(c255, S), _mm_sub_epi16(c255, D)), 8));
+                };
+                return _mm_packus_epi16(screen(Sl, Dl), screen(Sh, Dh));
+            } else if constexpr (Mode == kBlendOverlay) {
+                return _mm_packus_epi16(Overlay16(Sl, Dl), Overlay16(Sh, Dh));
+            } else {
+                return _mm_packus_epi16(Shade16(Sl, Dl), Shade16(Sh, Dh));
+            }
+        } else {
+            const __m128i S = Scale(s);
+            if constexpr (Mode == kBlendAdd) return _mm_adds_epu8(d, S);
+            else if constexpr (Mode == kBlendMiddle)
+                return _mm_sub_epi8(_mm_avg_epu8(d, S), _mm_and_si128(_mm_xor_si128(d, S), ones8));
+            else if constexpr (Mode == kBlendSubtract) return _mm_subs_epu8(d, S);
+            else if constexpr (Mode == kBlendDifference) return _mm_or_si128(_mm_subs_epu8(S, d), _mm_subs_epu8(d, S));
+            else if constexpr (Mode == kBlendMultiply) return MulShift8(S, d);
+            else if constexpr (Mode == kBlendLighten) return _mm_max_epu8(S, d);
+            else if constexpr (Mode == kBlendDarken) return _mm_min_epu8(S, d);
+            else if constexpr (Mode == kBlendAnd) return _mm_and_si128(d, S);
+            else if constexpr (Mode == kBlendXor) return _mm_xor_si128(d, S);
+            else if constexpr (Mode == kBlendOr) return _mm_or_si128(d, S);
+            else if constexpr (Mode == kBlendOverColor || Mode == kBlendSkipColor) {
+                // A pixel whose three colour bytes are all zero is black.
+                const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(d, colour), zero);
+                return Mode == kBlendOverColor ? Select(black, d, S) : Select(black, S, d);
+            }
+        }
+    }
+
+    template <int Mode>
+    void Pixels4(const uint8_t* src, uint8_t* dst) const {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), Select(colour, Blend<Mode>(s, d), d));
+    }
+};
+
+template <int Mode>
+void BlendRunSimd(const uint8_t* src, uint8_t* dst, int64_t n, const RunParams& p) {
+    if constexpr (Mode == kBlendValue || Mode == kBlendColor) {
+        BlendRunScalar<Mode>(src, dst, n, p);
+    } else {
+        const Simd simd(p.opacity);
+        int64_t i = 0;
+        for (; i + 4 <= n; i += 4) simd.Pixels4<Mode>(src + i * 4, dst + i * 4);
+        if (i < n) {
+            // The last one to three pixels through a small block, with the
+            // same arithmetic.
+            alignas(16) uint8_t s[16] = {}, d[16] = {};
+            const size_t bytes = static_cast<size_t>(n - i) * 4;
+            std::memcpy(s, src + i * 4, bytes);
+            std::memcpy(d, dst + i * 4, bytes);
+            simd.Pixels4<Mode>(s, d);
+            std::memcpy(dst + i * 4, d, bytes);
+        }
+    }
+}
+
+#endif
+
+// The run kernel of a blend code, or nullptr for a code outside 0..17. The
+// pixel-by-pixel form reads each source pixel just before its destination
+// pixel is written, which is what a source that is also the destination needs.
+RunKernel KernelFor(int32_t code, bool pixelByPixel) {
+    RunKernel kernel = nullptr;
+    WithMode(code, [&](auto m) {
+        constexpr int Mode = decltype(m)::value;
+#if defined(__SSE2__)
+        kernel = pixelByPixel ? BlendRunScalar<Mode> : BlendRunSimd<Mode>;
+#else
+        (void)pixelByPixel;
+        kernel = BlendRunScalar<Mode>;
+#endif
+    });
+    return kernel;
+}
+
+// The source and destination share memory: every row in order, pixel by
+// pixel, as the reads and writes of one pass fall.
+bool Overlap(const uint8_t* a, const uint8_t* b) {
+    const size_t bytes = static_cast<size_t>(g_imageBytes);
+    return a < b + bytes && b < a + bytes;
+}
+
 }  // namespace
 
 void BlendPixel(const uint8_t* src, uint8_t* dst) {
     const int32_t opacity = EffectiveOpacity();
-    WithMode(g_blendCode, [&](auto m) { Blend<decltype(m)::value>(src, dst, opacity); });
+    HsvColor hsv{};
+    bool hsvMode = false;
+    WithMode(g_blendCode, [&](auto m) {
+        constexpr int Mode = decltype(m)::value;
+        Blend<Mode>(src, dst, opacity, hsv);
+        hsvMode = Mode == kBlendValue || Mode == kBlendColor;
+    });
+    if (hsvMode) hsv.Publish();
 }
 
+// Rows are split into bands; each destination row is one or two runs of
+// consecutive pixels (a wrapped row continues at source column 0). The Value
+// and Color modes leave the conversion state of the last pixel in the
+// globals, as a pass pixel after pixel would.
 void CompositeLayer(const uint8_t* source) {
     BuildOpacityTable();
     const uint8_t* src = source ? source : g_image;
     uint8_t* dst = source ? g_image : g_selectedBuffer;
     if (!src || !dst) return;
+    const bool inOrder = Overlap(src, dst);
+    const RunKernel kernel = KernelFor(g_blendCode, inOrder);
+    if (!kernel) return;
     const int64_t w = g_canvasWidth, h = g_canvasHeight;
-    const int32_t opacity = EffectiveOpacity();
     const bool wrap = g_seamless != 0;
-    WithMode(g_blendCode, [&](auto m) {
-        constexpr int Mode = decltype(m)::value;
-        for (int64_t y = 0; y < h; ++y) {
-            int64_t sy = y + g_offsetY;
-            if (sy >= h || sy < 0) {
-                if (!wrap) continue;
-                sy = WrapInto(sy, h);
-            }
-            const uint8_t* srow = src + sy * w * 4;
+    const int64_t ox = g_offsetX, oy = g_offsetY;
+    // Destination rows and columns that take a source pixel.
+    int64_t y0 = 0, y1 = h, x0 = 0, x1 = w;
+    if (!wrap) {
+        y0 = std::clamp<int64_t>(-oy, 0, h), y1 = std::clamp<int64_t>(h - oy, y0, h);
+        x0 = std::clamp<int64_t>(-ox, 0, w), x1 = std::clamp<int64_t>(w - ox, x0, w);
+    }
+    if (y0 >= y1 || x0 >= x1) return;
+    const int64_t sx0 = wrap ? WrapInto(ox, w) : 0;
+    HsvColor last{};
+    const RunParams params{EffectiveOpacity(), nullptr};
+    auto rows = [&](int32_t begin, int32_t end) {
+        for (int64_t y = y0 + begin; y < y0 + end; ++y) {
+            const uint8_t* srow = src + (wrap ? WrapInto(y + oy, h) : y + oy) * w * 4;
             uint8_t* drow = dst + y * w * 4;
-            // Columns split into the runs that need no per-pixel test.
-            int64_t x = 0;
-            if (wrap) {
-                int64_t sx = WrapInto(g_offsetX, w);
-                for (; x < w; ++x) {
-                    Blend<Mode>(srow + sx * 4, drow + x * 4, opacity);
-                    if (++sx == w) sx = 0;
-                }
+            RunParams p = params;
+            if (y == y1 - 1) p.last = &last;
+            if (!wrap) {
+                kernel(srow + (x0 + ox) * 4, drow + x0 * 4, x1 - x0, p);
+            } else if (sx0 == 0) {
+                kernel(srow, drow, w, p);
             } else {
-                int64_t x0 = g_offsetX < 0 ? -int64_t(g_offsetX) : 0;
-                int64_t x1 = w - (g_offsetX > 0 ? int64_t(g_offsetX) : 0);
-                if (x0 > w) x0 = w;
-                for (x = x0; x < x1; ++x) Blend<Mode>(srow + (x + g_offsetX) * 4, drow + x * 4, opacity);
+                kernel(srow + sx0 * 4, drow, w - sx0, params);
+                kernel(srow, drow + (w - sx0) * 4, sx0, p);
             }
         }
-    });
+    };
+    if (inOrder) rows(0, static_cast<int32_t>(y1 - y0));
+    else ForEachBand(static_cast<int32_t>(y1 - y0), RowsPerBand((x1 - x0) * 4), rows);
+    if (g_blendCode == kBlendValue || g_blendCode == kBlendColor) last.Publish();
 }
 
+// Rows are split into bands within turns of at most the canvas height, so
+// that the rows of a band never meet a row of another band: a stamp taller
+// than the canvas wraps onto rows it has already drawn, which the next turn
+// blends over. Each stamp row is gathered from its source row first, then
+// blended in runs of at most the canvas width, in column order.
 void BlitScaledLayer(int x, int y, int srcW, int srcH, int dstW, int dstH, const uint8_t* src,
                      uint8_t* dst) {
     if (dstW <= 1 || dstH <= 1) return;
@@ -256,21 +447,34 @@ void BlitScaledLayer(int x, int y, int srcW, int srcH, int dstW, int dstH, const
     const int64_t x0 = WrapInto(int64_t(x) + g_offsetX, w);
     const int64_t y0 = WrapInto(int64_t(y) + g_offsetY, h);
     BuildOpacityTable();
+    const bool inOrder = Overlap(src, dst);
+    const RunKernel kernel = KernelFor(g_blendCode, inOrder);
+    if (!kernel) return;
     const int64_t stepX = (int64_t(srcW) * 65536) / dstW;
     const int64_t stepY = (int64_t(srcH) * 65536) / dstH;
-    const int32_t opacity = EffectiveOpacity();
-    WithMode(g_blendCode, [&](auto m) {
-        constexpr int Mode = decltype(m)::value;
-        int64_t fy = 0, dy = y0;
-        for (int64_t r = 0; r < dstH; ++r, fy += stepY) {
-            const uint8_t* srow = src + (fy >> 16) * int64_t(srcW) * 4;
-            uint8_t* drow = dst + dy * w * 4;
-            int64_t fx = 0, dx = x0;
-            for (int64_t c = 0; c < dstW; ++c, fx += stepX) {
-                Blend<Mode>(srow + (fx >> 16) * 4, drow + dx * 4, opacity);
-                if (++dx == w) dx = 0;
+    std::vector<int64_t> columns(static_cast<size_t>(dstW));
+    for (int64_t c = 0, fx = 0; c < dstW; ++c, fx += stepX) columns[size_t(c)] = (fx >> 16) * 4;
+    HsvColor last{};
+    const RunParams params{EffectiveOpacity(), nullptr};
+    for (int64_t turn = 0; turn < dstH; turn += h) {
+        const int64_t turnRows = std::min<int64_t>(h, dstH - turn);
+        auto rows = [&](int32_t begin, int32_t end) {
+            std::vector<uint8_t> gathered(static_cast<size_t>(dstW) * 4);
+            for (int64_t r = turn + begin; r < turn + end; ++r) {
+                const uint8_t* srow = src + ((r * stepY) >> 16) * int64_t(srcW) * 4;
+                uint8_t* drow = dst + ((y0 + r) % h) * w * 4;
+                for (int64_t c = 0; c < dstW; ++c) std::memcpy(&gathered[size_t(c) * 4], srow + columns[size_t(c)], 4);
+                for (int64_t c = 0, dx = x0; c < dstW; dx = 0) {
+                    const int64_t n = std::min(dstW - c, w - dx);
+                    RunParams p = params;
+                    if (r == dstH - 1 && c + n == dstW) p.last = &last;
+                    kernel(&gathered[size_t(c) * 4], drow + dx * 4, n, p);
+                    c += n;
+                }
             }
-            if (++dy == h) dy = 0;
-        }
-    });
+        };
+        if (inOrder) rows(0, static_cast<int32_t>(turnRows));
+        else ForEachBand(static_cast<int32_t>(turnRows), RowsPerBand(std::min<int64_t>(dstW, w) * 4), rows);
+    }
+    if (g_blendCode == kBlendValue || g_blendCode == kBlendColor) last.Publish();
 }

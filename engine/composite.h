@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "fixmath.h"
 #include "record.h"
 
 enum BlendCode : int32_t {
@@ -50,6 +51,20 @@ inline void LoadComposite(const CompositeWords& c) {
     g_blendCode = c.blendCode;
 }
 
+// The state of one RGB/HSV conversion, for loops that convert pixel after
+// pixel without going through the globals (and so may run in bands). The
+// arithmetic is that of RgbToHsv and HsvToRgb, which work on the globals
+// through it. Hue, saturation and value are stored as single-precision
+// floats; the arithmetic is in double precision.
+struct HsvColor {
+    int32_t c[3];
+    float hue, saturation, value;
+
+    inline void FromRgb();
+    inline void ToRgb();
+    void Publish() const;  // copies the state into the globals
+};
+
 void InitBlendTables();
 void ClearLayer();
 void CompositeLayer(const uint8_t* source);
@@ -65,3 +80,56 @@ inline int32_t EffectiveOpacity() { return g_opacity < 0 ? 0 : (g_opacity > 255 
 // current g_opacityTable (exposed for tests and the freehand editor).
 void BlendPixel(const uint8_t* src, uint8_t* dst);
 void BuildOpacityTable();
+
+inline void HsvColor::FromRgb() {
+    const int c0 = c[0], c1 = c[1], c2 = c[2];
+    int mx = c0, mn = c0;
+    if (c1 > mx) mx = c1;
+    if (c2 > mx) mx = c2;
+    if (c1 < mn) mn = c1;
+    if (c2 < mn) mn = c2;
+    value = static_cast<float>(mx);
+    saturation = mx != 0 ? static_cast<float>(double(mx - mn) / double(mx)) : 0.0f;
+    if (saturation == 0) {
+        hue = -1;
+        return;
+    }
+    const double d = mx - mn;
+    double h;
+    if (c0 == mx) h = (c1 - c2) / d;
+    else if (c1 == mx) h = 2 + (c2 - c0) / d;
+    else h = 4 + (c0 - c1) / d;
+    h = h * 60;
+    while (h < 0) h += 360;
+    while (h >= 360) h -= 360;
+    hue = static_cast<float>(h);
+}
+
+inline void HsvColor::ToRgb() {
+    if (saturation > 1) saturation = 1;
+    const double S = saturation, V = value;
+    if (saturation == 0) {
+        const int32_t v = TruncToInt32(V);
+        c[0] = c[1] = c[2] = v;
+    } else {
+        hue = static_cast<float>(double(hue) * (1.0 / 60.0));
+        const double quotient = hue;
+        const int32_t i = TruncToInt32(quotient);
+        const double f = static_cast<float>(quotient - i);
+        const int32_t p = TruncToInt32((1 - S) * V);
+        const int32_t q = TruncToInt32((1 - f * S) * V);
+        const int32_t t = TruncToInt32((1 - (1 - f) * S) * V);
+        const int32_t v = TruncToInt32(V);
+        switch (i) {
+            case 0: c[0] = v; c[1] = t; c[2] = p; break;
+            case 1: c[0] = q; c[1] = v; c[2] = p; break;
+            case 2: c[0] = p; c[1] = v; c[2] = t; break;
+            case 3: c[0] = p; c[1] = q; c[2] = v; break;
+            case 4: c[0] = t; c[1] = p; c[2] = v; break;
+            case 5: c[0] = v; c[1] = p; c[2] = q; break;
+            default: break;  // hue of 360 or more: components keep their values
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        if (c[k] > 255) c[k] = 255;
+}

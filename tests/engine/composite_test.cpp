@@ -307,3 +307,163 @@ TEST(Hsv, HueOfThreeSixtyOrMoreLeavesTheComponents) {
     HsvToRgb();
     EXPECT_EQ(g_hsvComponents[0], 255);
 }
+
+namespace {
+
+// The documented pass, pixel after pixel through BlendPixel: rows from 0,
+// columns from 0, each destination pixel blended with its shifted source.
+void ReferenceComposite(const uint8_t* src, uint8_t* dst) {
+    BuildOpacityTable();
+    const int w = g_canvasWidth, h = g_canvasHeight;
+    for (int y = 0; y < h; ++y) {
+        int sy = y + g_offsetY;
+        if (sy < 0 || sy >= h) {
+            if (!g_seamless) continue;
+            sy = (sy + h) % h;
+        }
+        for (int x = 0; x < w; ++x) {
+            int sx = x + g_offsetX;
+            if (sx < 0 || sx >= w) {
+                if (!g_seamless) continue;
+                sx = (sx + w) % w;
+            }
+            BlendPixel(PixelAt(src, sx, sy), PixelAt(dst, x, y));
+        }
+    }
+}
+
+void ReferenceBlit(int x, int y, int srcW, int srcH, int dstW, int dstH, const uint8_t* src, uint8_t* dst) {
+    if (dstW <= 1 || dstH <= 1) return;
+    const int w = g_canvasWidth, h = g_canvasHeight;
+    int x0 = x + g_offsetX, y0 = y + g_offsetY;
+    while (x0 < 0) x0 += w;
+    while (y0 < 0) y0 += h;
+    while (x0 >= w) x0 -= w;
+    while (y0 >= h) y0 -= h;
+    BuildOpacityTable();
+    const int64_t stepX = (int64_t(srcW) * 65536) / dstW, stepY = (int64_t(srcH) * 65536) / dstH;
+    int64_t fy = 0;
+    for (int r = 0, dy = y0; r < dstH; ++r, fy += stepY) {
+        int64_t fx = 0;
+        for (int c = 0, dx = x0; c < dstW; ++c, fx += stepX) {
+            BlendPixel(src + ((fx >> 16) + (fy >> 16) * srcW) * 4, PixelAt(dst, dx, dy));
+            if (++dx == w) dx = 0;
+        }
+        if (++dy == h) dy = 0;
+    }
+}
+
+struct HsvGlobals {
+    int32_t c[3];
+    float hue, sat, value;
+    bool operator==(const HsvGlobals&) const = default;
+};
+// Reads the conversion globals and scrambles them, so that the next pass
+// must set them again.
+HsvGlobals TakeHsvGlobals() {
+    const HsvGlobals g{{g_hsvComponents[0], g_hsvComponents[1], g_hsvComponents[2]}, g_hsvHue, g_hsvSaturation, g_hsvValue};
+    g_hsvComponents[0] = g_hsvComponents[1] = g_hsvComponents[2] = -7;
+    g_hsvHue = g_hsvSaturation = g_hsvValue = -7;
+    return g;
+}
+
+}  // namespace
+
+// Every source byte against every destination byte, for every mode: the
+// row kernels give what the pixel-by-pixel blend gives.
+TEST(Composite, EveryModeOnEveryBytePair) {
+    MakeStore(256, 256, 1);
+    g_offsetX = g_offsetY = 0;
+    g_seamless = 0;
+    std::vector<uint8_t> image(static_cast<size_t>(g_imageBytes));
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            uint8_t* l = PixelAt(g_layer, x, y);
+            l[0] = l[1] = static_cast<uint8_t>(x), l[2] = static_cast<uint8_t>(255 - x), l[3] = 3;
+            uint8_t* d = &image[size_t(y * 256 + x) * 4];
+            d[0] = static_cast<uint8_t>(y), d[1] = static_cast<uint8_t>(x ^ y), d[2] = static_cast<uint8_t>(y), d[3] = 0x5A;
+        }
+    std::vector<uint8_t> want(image.size());
+    for (int code = 0; code < kBlendModeCount; ++code)
+        for (int op : {0, 1, 128, 200, 254, 255}) {
+            g_blendCode = code;
+            g_opacity = op;
+            want = image;
+            ReferenceComposite(g_layer, want.data());
+            std::memcpy(g_image, image.data(), image.size());
+            CompositeLayer(g_layer);
+            ASSERT_EQ(std::memcmp(g_image, want.data(), want.size()), 0) << "mode " << code << " opacity " << op;
+        }
+}
+
+// Offsets, wrapping and clipping, widths that are no multiple of four pixels,
+// adding to a buffer, and every thread count: the same pass as pixel by pixel.
+// Value and Color also leave the last pixel's conversion in the globals.
+TEST(Composite, EveryModeAndOffsetOverThreads) {
+    for (auto [w, h] : {std::pair{13, 7}, std::pair{1, 3}, std::pair{70, 41}}) {
+        MakeStore(w, h, 2);
+        std::vector<uint8_t> image(static_cast<size_t>(g_imageBytes)), want(image.size());
+        FillPattern(image.data(), 5);
+        for (int32_t i = 0; i < g_imageBytes; i += 12) image[size_t(i)] = image[size_t(i) + 1] = image[size_t(i) + 2] = 0;
+        FillPattern(g_layer, 6);
+        const int offsets[][2] = {{0, 0}, {3, -2}, {-5, 1}, {w - 1, 1 - h}, {1 - w, h - 1}};
+        for (int code = -1; code <= kBlendModeCount; ++code)
+            for (int seamless : {0, 1})
+                for (auto [ox, oy] : offsets)
+                    for (int32_t threads : kThreadCounts) {
+                        SCOPED_TRACE(testing::Message() << w << "x" << h << " mode " << code << " wrap " << seamless
+                                                        << " offset " << ox << "," << oy << " threads " << threads);
+                        g_blendCode = code;
+                        g_opacity = 77 + code * 10;
+                        g_seamless = static_cast<uint8_t>(seamless);
+                        g_offsetX = ox;
+                        g_offsetY = oy;
+                        want = image;
+                        TakeHsvGlobals();
+                        ReferenceComposite(g_layer, want.data());
+                        const HsvGlobals hsv = TakeHsvGlobals();
+                        ScopedThreads scope(threads);
+                        std::memcpy(g_image, image.data(), image.size());
+                        CompositeLayer(g_layer);
+                        ASSERT_EQ(std::memcmp(g_image, want.data(), want.size()), 0);
+                        if (code == kBlendValue || code == kBlendColor) EXPECT_EQ(TakeHsvGlobals(), hsv);
+                        // The image into a buffer.
+                        std::memcpy(g_buffers[1], image.data(), image.size());
+                        want = image;
+                        ReferenceComposite(g_layer, want.data());
+                        std::memcpy(g_image, g_layer, image.size());
+                        g_selectedBuffer = g_buffers[1];
+                        CompositeLayer(nullptr);
+                        ASSERT_EQ(std::memcmp(g_buffers[1], want.data(), want.size()), 0);
+                    }
+    }
+}
+
+// Stamps smaller and larger than the canvas: a stamp wider or taller than the
+// canvas blends over pixels it has already drawn, in the documented order.
+TEST(Composite, BlitScaledLayerOverThreads) {
+    const int w = 23, h = 17;
+    MakeStore(w, h, 1);
+    std::vector<uint8_t> image(static_cast<size_t>(g_imageBytes)), want(image.size());
+    FillPattern(image.data(), 8);
+    FillPattern(g_buffers[0], 9);
+    const int stamps[][4] = {{0, 0, 2, 2}, {20, 15, 9, 5}, {5, 3, w, h}, {3, 9, 2 * w + 3, 5}, {11, 2, 6, 3 * h + 1}};
+    for (int code = 0; code < kBlendModeCount; ++code)
+        for (auto [x, y, dw, dh] : stamps)
+            for (int32_t threads : kThreadCounts) {
+                SCOPED_TRACE(testing::Message() << "mode " << code << " stamp " << dw << "x" << dh << " threads " << threads);
+                g_blendCode = code;
+                g_opacity = 140;
+                g_offsetX = -4;
+                g_offsetY = 6;
+                want = image;
+                TakeHsvGlobals();
+                ReferenceBlit(x, y, w, h, dw, dh, g_buffers[0], want.data());
+                const HsvGlobals hsv = TakeHsvGlobals();
+                ScopedThreads scope(threads);
+                std::memcpy(g_image, image.data(), image.size());
+                BlitScaledLayer(x, y, w, h, dw, dh, g_buffers[0], g_image);
+                ASSERT_EQ(std::memcmp(g_image, want.data(), want.size()), 0);
+                if (code == kBlendValue || code == kBlendColor) EXPECT_EQ(TakeHsvGlobals(), hsv);
+            }
+}

@@ -11,6 +11,7 @@
 #include "composite.h"
 #include "host.h"
 #include "imagestore.h"
+#include "parallel.h"
 #include "random.h"
 
 struct RecordingHost : EngineHost {
@@ -113,3 +114,20 @@ inline void FillPattern(uint8_t* plane, uint32_t seed) {
         plane[i] = static_cast<uint8_t>(seed >> 24);
     }
 }
+
+// Sets the number of threads passes are split over for the scope (1: the
+// calling thread alone), with bands as small as one row so that small
+// canvases are split too; the defaults are restored afterwards.
+struct ScopedThreads {
+    explicit ScopedThreads(int32_t threads) {
+        SetParallelThreads(threads);
+        SetParallelMinBandBytes(1);
+    }
+    ~ScopedThreads() {
+        SetParallelThreads(0);
+        SetParallelMinBandBytes(0);
+    }
+};
+// Thread counts the comparisons run with: one, an odd count that splits
+// passes unevenly, and every processor.
+inline constexpr int32_t kThreadCounts[] = {1, 5, 0};
