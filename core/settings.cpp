@@ -114,6 +114,10 @@ void CopyText(char* dst, size_t size, const char* src) {
 // g_config as it stood after reading and defaulting, and after clamping.
 ConfigRecord g_asRead{};
 ConfigRecord g_asClamped{};
+// Whether the settings file and the folder history were read: only then
+// are they written back.
+bool g_settingsRead = false;
+bool g_historyRead = false;
 
 }  // namespace
 
@@ -122,14 +126,17 @@ bool ReadConfigFile(const std::string& path, ConfigRecord& record) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
     if (fd < 0) return false;
     size_t got = 0;
+    bool ok = true;
     while (got < kConfigBytes) {
         const ssize_t n = ::read(fd, Bytes(record) + got, kConfigBytes - got);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
     ::close(fd);
-    return true;
+    if (!ok) std::memset(&record, 0, sizeof record);
+    return ok;
 }
 
 void SetConfigDefaults(ConfigRecord& r) {
@@ -183,6 +190,7 @@ bool WriteConfigFile(const std::string& path, const ConfigRecord& record) {
 
 bool LoadSettings(const std::string& path) {
     const bool ok = ReadConfigFile(path, g_config);
+    g_settingsRead = ok;
     if (g_config.totalBuffers == 0) SetConfigDefaults(g_config);
     g_asRead = g_config;
     ClampConfigForRun(g_config);
@@ -200,7 +208,9 @@ ConfigRecord ConfigForWriting(const ConfigRecord& current) {
     return out;
 }
 
-bool SaveSettings(const std::string& path) { return WriteConfigFile(path, ConfigForWriting(g_config)); }
+bool SaveSettings(const std::string& path) {
+    return g_settingsRead && WriteConfigFile(path, ConfigForWriting(g_config));
+}
 
 std::string RecentFile(const ConfigRecord& record, int k) {
     if (k < 0 || k >= kRecentFileCount) return {};
@@ -214,10 +224,12 @@ void PushRecentFile(ConfigRecord& record, const std::string& path) {
     PushRecentFile(record.recentFiles, path.substr(0, kMaxPathChars));
 }
 
-void LoadFolderHistory(const std::string& path, const std::string& defaultFolder) {
+bool LoadFolderHistory(const std::string& path, const std::string& defaultFolder) {
     for (auto& folder : g_lastFolders) folder = defaultFolder;
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return;
+    // No file yet is a first run; any other failure keeps the file as it is.
+    g_historyRead = file || errno == ENOENT;
+    if (!file) return g_historyRead;
     char line[4096];
     for (auto& folder : g_lastFolders) {
         if (!std::fgets(line, sizeof line, file)) break;
@@ -235,10 +247,13 @@ void LoadFolderHistory(const std::string& path, const std::string& defaultFolder
         if (text.back() != '/') text += '/';
         if (text.size() <= kMaxPathChars) folder = text;
     }
+    g_historyRead = !std::ferror(file);
     std::fclose(file);
+    return g_historyRead;
 }
 
 bool SaveFolderHistory(const std::string& path) {
+    if (!g_historyRead) return false;
     std::string text;
     for (const auto& folder : g_lastFolders) text += folder.substr(0, kMaxPathChars) + "\n";
     std::string error;

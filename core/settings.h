@@ -39,7 +39,9 @@ bool WriteConfigFile(const std::string& path, const ConfigRecord& record);
 
 // Start-up and exit on g_config: LoadSettings reads, defaults and clamps;
 // SaveSettings writes what the run holds, with the values that were clamped
-// and then left alone restored to what the file held.
+// and then left alone restored to what the file held. A file that could not
+// be read (the run then has the defaults) is never written: SaveSettings
+// returns false without touching it.
 bool LoadSettings(const std::string& path);
 bool SaveSettings(const std::string& path);
 // The record SaveSettings writes for the current g_config.
@@ -65,7 +67,9 @@ void TakeFolderStrings();
 void RememberFolder(FolderSlot k, const std::string& folder);
 
 // Reads the folder history; an entry that is missing, empty or longer than
-// 259 characters starts as defaultFolder. Every folder ends with '/'.
-void LoadFolderHistory(const std::string& path, const std::string& defaultFolder);
+// 259 characters starts as defaultFolder. Every folder ends with '/'. False
+// when the file exists but cannot be read; SaveFolderHistory then, and before
+// any LoadFolderHistory, writes nothing and returns false.
+bool LoadFolderHistory(const std::string& path, const std::string& defaultFolder);
 bool SaveFolderHistory(const std::string& path);
 

@@ -462,7 +462,10 @@ bool CMainDlg::InitMainWindow() {
     SetHost(m_host);
     g_installFolder = platform::InstallFolder();
     g_windowsFolder = platform::WithTrailingSlash(platform::WindowsFolder());
+    // Both are read before anything can fail, so the exit path writes back
+    // what was read (and nothing that could not be read).
     LoadSettings(ConfigFilePath());
+    LoadFolderHistory(FolderHistoryPath(), g_installFolder);
 
     g_bufferCount = g_config.totalBuffers;
     g_canvasWidth = g_config.initialWidth;
@@ -475,8 +478,15 @@ bool CMainDlg::InitMainWindow() {
 
     InitBlendTables();
     if (AllocImageStore(g_canvasWidth, g_canvasHeight)) {
-        OnCancel();
-        return false;
+        // An initial size the store cannot hold would refuse every start:
+        // this run takes the default size, and the settings keep theirs.
+        ConfigRecord defaults{};
+        SetConfigDefaults(defaults);
+        const bool other = g_canvasWidth != defaults.initialWidth || g_canvasHeight != defaults.initialHeight;
+        if (!other || AllocImageStore(defaults.initialWidth, defaults.initialHeight)) {
+            OnCancel();
+            return false;
+        }
     }
 
     SetStatusText("Ready");
@@ -535,7 +545,6 @@ bool CMainDlg::InitMainWindow() {
     g_typeText = "Text";
     UpdateTitle();
 
-    LoadFolderHistory(FolderHistoryPath(), g_installFolder);
     TakeFolderStrings();
     SetRandomSeed(static_cast<int32_t>(platform::TickCount() % 32767));
     SetSeamlessText();

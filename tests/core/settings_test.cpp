@@ -297,6 +297,29 @@ TEST(FolderHistory, BadLinesFallBackToTheInstallFolder) {
     EXPECT_EQ(g_lastFolders, expected);
 }
 
+// Files that exist but cannot be read (a directory in their place) are not
+// written back; a missing history is a first run and is written.
+TEST(Settings, WhatCouldNotBeReadIsNeverWritten) {
+    TempDir dir;
+    const std::string config = dir.File(kConfigFileName), history = dir.File(kFolderHistoryFileName);
+    ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(history.c_str(), 0700), 0);
+    EXPECT_FALSE(LoadSettings(config));
+    EXPECT_EQ(g_config.totalBuffers, 3) << "the run has the defaults";
+    EXPECT_FALSE(SaveSettings(config));
+    EXPECT_FALSE(LoadFolderHistory(history, "/inst/"));
+    EXPECT_EQ(g_lastFolders[kStyleFolder], "/inst/");
+    EXPECT_FALSE(SaveFolderHistory(history));
+    struct stat st{};
+    ASSERT_EQ(stat(config.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+    const std::string fresh = dir.File("fresh.txt");
+    EXPECT_TRUE(LoadFolderHistory(fresh, "/inst/"));
+    EXPECT_TRUE(SaveFolderHistory(fresh));
+    EXPECT_EQ(ReadAll(fresh).size(), 6 * std::string("/inst/\n").size());
+}
+
 TEST(LongPath, ExistingComponentsGiveThePathAndMissingOnesNothing) {
     TempDir dir;
     const std::string file = dir.File("My Style.vef");

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "catalogue.h"
@@ -152,6 +154,63 @@ TEST_F(MainWindowTest, NoMemoryForTheImageStoreEndsStartUpThroughTheExitPath) {
     EXPECT_EQ(calls[0].text, "Not enough memory.");
     EXPECT_EQ(calls[0].caption, "Error");
     EXPECT_EQ(ConfigBytes(), Bytes(Defaults())) << "the exit path wrote the settings";
+}
+
+// What start-up reads is written back unchanged by the exit path that a
+// failed start-up takes.
+TEST_F(MainWindowTest, AFailedStartUpWritesBackTheFolderHistoryItRead) {
+    QDir().mkpath(home.path() + "/Tobrind");
+    QByteArray history;
+    for (const char* f : {"styles", "spare", "export", "images", "video", "batch"})
+        history += (home.path() + "/" + f + "/\n").toUtf8();
+    QFile file(HistoryPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(history);
+    file.close();
+    SetMemoryBudget(1024);
+    const bool started = Start();
+    SetMemoryBudget(0);
+    ASSERT_FALSE(started);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), history);
+}
+
+// An initial size that the store cannot hold: "Not enough memory.", then
+// this run has the default size and the settings keep their own.
+TEST_F(MainWindowTest, AnInitialSizeTooLargeForTheStoreFallsBackToTheDefaultForTheRun) {
+    ConfigRecord record = Defaults();
+    record.initialWidth = 4000;
+    record.initialHeight = 3000;
+    WriteConfig(record);
+    SetMemoryBudget(8 << 20);  // holds a 256 x 256 store, not a 4000 x 3000 one
+    const bool started = Start();
+    SetMemoryBudget(0);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "Not enough memory.");
+    EXPECT_EQ(g_canvasWidth, 256);
+    EXPECT_EQ(g_canvasHeight, 256);
+    EXPECT_EQ(dialog->m_widthLabel->text(), "256");
+    EXPECT_EQ(dialog->m_heightLabel->text(), "256");
+    EXPECT_EQ(g_zoomPercent, 100);
+    dialog->OnCancel();
+    EXPECT_EQ(ConfigBytes(), Bytes(record));
+}
+
+// Settings or a folder history that exist but cannot be read: the run has
+// the defaults, and the exit path writes neither over them.
+TEST_F(MainWindowTest, SettingsAndHistoryThatCannotBeReadAreNotWritten) {
+    QDir().mkpath(home.path() + "/Tobrind");
+    // Links to themselves: opening them fails, a rename would replace them.
+    for (const QString& path : {ConfigPath(), HistoryPath()})
+        ASSERT_EQ(::symlink(QFileInfo(path).fileName().toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(g_canvasWidth, 256);
+    EXPECT_EQ(g_bufferCount, 3);
+    dialog->OnCancel();
+    EXPECT_TRUE(dialog->IsEnded());
+    for (const QString& path : {ConfigPath(), HistoryPath()})
+        EXPECT_TRUE(QFileInfo(path).isSymLink()) << path.toStdString();
 }
 
 TEST_F(MainWindowTest, ExitAsksToSaveOnlyAModifiedNonEmptyScript) {
@@ -449,3 +508,4 @@ TEST_F(MainWindowTest, HostForwardsStatusProgressAndMessages) {
 }
 
 }  // namespace
+

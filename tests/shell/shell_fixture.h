@@ -44,6 +44,7 @@ protected:
     }
 
     QString ConfigPath() const { return home.path() + "/Tobrind/velmora47config.cfg"; }
+    QString HistoryPath() const { return home.path() + "/Tobrind/velmora47folders.txt"; }
 
     QByteArray ConfigBytes() const {
         QFile file(ConfigPath());
