@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include "instance.h"
 #include "longpath.h"
@@ -12,6 +13,13 @@ std::string g_commandLineFile;
 static void InitShellResourcesOutsideNamespace() { Q_INIT_RESOURCE(resources); }
 
 void CMainApp::InitResources() { InitShellResourcesOutsideNamespace(); }
+
+std::string CommandLineStyleFile(const QString& file) {
+    if (file.isEmpty()) return {};
+    // Absolute, so that the recent files and the title hold a path that
+    // works from any folder (and a file is listed once).
+    return ExpandLongPath(QFileInfo(file).absoluteFilePath().toStdString());
+}
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
     CommandLine line;
@@ -50,7 +58,7 @@ bool CMainApp::InitInstance(const QStringList& arguments) {
     m_server->Listen(m_serverName);
 
     const CommandLine line = ParseCommandLine(arguments);
-    g_commandLineFile = ExpandLongPath(line.file.toStdString());
+    g_commandLineFile = CommandLineStyleFile(line.file);
     CSplashWnd::EnableSplash(line.showSplash);
 
     qApp->installEventFilter(this);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
 
 class CInstanceServer;
 
@@ -19,6 +20,10 @@ struct CommandLine {
     bool showSplash = true;   // false with -nosplash
 };
 CommandLine ParseCommandLine(const QStringList& arguments);
+// g_commandLineFile for the command line's file: the absolute path (from the
+// current folder) in its long form; empty when no file is named or a part of
+// its path does not exist.
+std::string CommandLineStyleFile(const QString& file);
 
 // The running copy's answer to a new copy's close request: the exit path, as
 // the user's Exit. True when the main window has closed.

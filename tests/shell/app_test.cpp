@@ -14,10 +14,13 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app.h"
 #include "instance.h"
+#include "stylefile.h"
 #include "splash.h"
 
 namespace {
@@ -40,6 +43,29 @@ TEST(CommandLine, FirstNonSwitchIsTheFileAndNoSplashSuppressesTheSplash) {
         EXPECT_EQ(line.file, c.file) << c.args.join(' ').toStdString();
         EXPECT_EQ(line.showSplash, c.splash) << c.args.join(' ').toStdString();
     }
+}
+
+// Command-line paths are made absolute from the current folder before the
+// long form is taken; a missing component gives no file.
+TEST(CommandLine, TheFileIsTakenAsAnAbsolutePath) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("styles"));
+    QFile style(dir.path() + "/styles/a.vef");
+    ASSERT_TRUE(style.open(QIODevice::WriteOnly));
+    style.close();
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const std::string root = QDir::currentPath().toStdString();
+    const std::pair<QString, std::string> cases[] = {
+        {"styles/a.vef", root + "/styles/a.vef"},
+        {"./styles/../styles/a.vef", root + "/styles/a.vef"},
+        {QString::fromStdString(root) + "/styles/a.vef", root + "/styles/a.vef"},
+        {"styles/missing.vef", ""},
+        {"", ""},
+    };
+    for (const auto& [file, expected] : cases) EXPECT_EQ(CommandLineStyleFile(file), expected) << file.toStdString();
+    QDir::setCurrent(before);
 }
 
 // Forwards every event of the program to the splash window first.
@@ -114,16 +140,31 @@ protected:
         qputenv("TMPDIR", oldTmp);
     }
 
-    void StartProgram() {
+    static void Prepare(QProcess& program, const QString& home) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", dir.path());
-        env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
+        env.insert("TMPDIR", home);
+        env.insert("XDG_CONFIG_HOME", home + "/config");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("VE_DRIVE_ROOT");
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(VE_PROGRAM, {"-nosplash"});
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+
+    void StartProgram(const QStringList& arguments = {"-nosplash"}) {
+        Prepare(process, dir.path());
+        process.start(VE_PROGRAM, arguments);
         ASSERT_TRUE(process.waitForStarted());
+    }
+
+    // Asks the copy that listens, once it does, to close; NoneRunning when
+    // no copy listened before `running` said none runs any more.
+    HandOver CloseListeningCopy(const std::function<bool()>& running) {
+        for (int attempt = 0; attempt < 1200 && running(); ++attempt) {
+            const HandOver result = CloseRunningCopy(name, 30000);
+            if (result != HandOver::NoneRunning) return result;
+            QThread::msleep(50);
+        }
+        return HandOver::NoneRunning;
     }
 
     // Serves events until the program ends (a safety bound only).
@@ -180,12 +221,7 @@ TEST_F(HandOverTest, TheRunningCopyClosesAndTheNewOneTakesOver) {
     handedOver.exec();
     ASSERT_EQ(running, nullptr) << "the new copy asked this one to close";
     // The new copy starts now that this one has gone, and listens itself.
-    HandOver result = HandOver::NoneRunning;
-    for (int attempt = 0; attempt < 1200 && process.state() == QProcess::Running; ++attempt) {
-        result = CloseRunningCopy(name, 30000);
-        if (result != HandOver::NoneRunning) break;
-        QThread::msleep(50);
-    }
+    const HandOver result = CloseListeningCopy([this] { return process.state() == QProcess::Running; });
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(result, HandOver::Closed) << "the program listened and closed on request";
     WaitForProgramEnd();
@@ -193,6 +229,30 @@ TEST_F(HandOverTest, TheRunningCopyClosesAndTheNewOneTakesOver) {
     QFile config(ConfigPath());
     ASSERT_TRUE(config.open(QIODevice::ReadOnly)) << "it ran its exit path";
     EXPECT_EQ(config.size(), 3804);
+}
+
+// A relative command-line path reaches the recent files (and with them the
+// settings) as an absolute one.
+TEST_F(HandOverTest, ARelativeCommandLineFileIsOpenedByItsAbsolutePath) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("work/styles"));
+    StyleToSave empty;
+    empty.width = 32;
+    empty.height = 32;
+    empty.randomGenerator = 1;
+    const std::vector<uint8_t> bytes = BuildStyleFile(empty, 5);
+    QFile style(dir.path() + "/work/styles/Sample.vef");
+    ASSERT_TRUE(style.open(QIODevice::WriteOnly));
+    style.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    style.close();
+    process.setWorkingDirectory(dir.path() + "/work");
+    StartProgram({"-nosplash", "styles/Sample.vef"});
+    EXPECT_EQ(CloseListeningCopy([this] { return process.state() == QProcess::Running; }), HandOver::Closed);
+    WaitForProgramEnd();
+    QFile config(ConfigPath());
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    const QByteArray record = config.readAll();
+    ASSERT_EQ(record.size(), 3804);
+    EXPECT_STREQ(record.constData() + 0x014, (dir.path() + "/work/styles/Sample.vef").toLocal8Bit().constData());
 }
 
 }  // namespace
