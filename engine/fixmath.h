@@ -13,6 +13,12 @@ inline int32_t TruncToInt32(double v) {
 
 inline int32_t ClampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// A value computed in 64 bits, limited to the int32 range: products of
+// hand-made words never wrap around.
+inline int32_t SaturateToInt32(int64_t v) {
+    return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v));
+}
+
 // a + b with the wrap-around of 32-bit arithmetic: step counters and angles
 // from hand-made records (INT32_MIN, INT32_MAX) never overflow.
 inline int32_t AddWrapped(int32_t a, int32_t b) {

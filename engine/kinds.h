@@ -26,9 +26,12 @@ std::span<const KindDesc> AdjustKinds();    // the colour adjustments
 std::span<const KindDesc> StrokeKinds();    // Lines, Points, Circles, Rectangles
 std::span<const KindDesc> CurveKinds();     // Splines, Worms, Fibers, Trees
 std::span<const KindDesc> PictureKinds();   // Image File, Freehand Layer
+std::span<const KindDesc> PlasmaKinds();    // Noise, Blobs, Plasma, Sine Plasma
+std::span<const KindDesc> LatticeKinds();   // Perlin Noise, Fractal Plasma
+std::span<const KindDesc> GradientKinds();  // Gradient Map, Pattern
 
 using KindFamily = std::span<const KindDesc> (*)();
 inline constexpr KindFamily kFamilies[] = {
-    BufferKinds, AdjustKinds, StrokeKinds, CurveKinds, PictureKinds,
+    BufferKinds, AdjustKinds, StrokeKinds, CurveKinds, PictureKinds, PlasmaKinds, LatticeKinds, GradientKinds,
 };
 constexpr size_t kMaxKinds = 64;

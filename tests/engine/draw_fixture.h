@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +95,12 @@ inline uint32_t Render(Record& rec, int seamless, int generator) {
     g_progressPos = 0;
     RunEffect(rec.r);
     return Checksum(g_image);
+}
+
+// The colour bytes 0, 1, 2 of pixel (x, y) of a plane.
+inline std::array<int, 3> ColourBytes(const uint8_t* plane, int x, int y) {
+    const uint8_t* p = PixelAt(plane, x, y);
+    return {p[0], p[1], p[2]};
 }
 
 // Pixel (x, y) of a plane is not black.

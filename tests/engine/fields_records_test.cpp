@@ -1,0 +1,125 @@
+// The eight colour-field kinds on tiny and odd canvases and with records that
+// only a hand-made file can hold: every run stays inside its tables and
+// planes (the sanitizer build checks), and words outside the panels' ranges
+// draw as their documented limits.
+#include <vector>
+
+#include "draw_fixture.h"
+
+using namespace drawtest;
+
+namespace {
+
+constexpr int kPlasma = 5, kPerlin = 11, kBlobs = 20, kNoise = 21, kSinePlasma = 24, kPattern = 42,
+              kGradient = 48, kFractal = 55;
+constexpr int kAllKinds[] = {kNoise, kBlobs, kPlasma, kSinePlasma, kFractal, kPerlin, kGradient, kPattern};
+
+// The word that picks a variety of the kind, and its values.
+struct Variety {
+    const char* word;
+    std::vector<int32_t> values;
+};
+Variety VarietyOf(int kind) {
+    switch (kind) {
+        case kFractal:
+        case kPerlin: return {"quality", {0, 1, 2}};
+        case kGradient: return {"form", {0, 1, 2, 3}};
+        case kPattern: return {"pattern", {0, 1, 2, 3, 4, 5}};
+        case kPlasma:
+        case kNoise:
+        case kBlobs: return {"fixedColors", {0, 1}};
+        default: return {"red", {255}};
+    }
+}
+
+}  // namespace
+
+TEST(ColourFields, TinyAndOddCanvases) {
+    for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {2, 3}, {15, 17}, {300, 300}}) {
+        UseCanvas(w, h);
+        for (int kind : kAllKinds) {
+            const Variety v = VarietyOf(kind);
+            for (int32_t value : v.values)
+                for (int seamless : {1, 0}) {
+                    Record rec(kind, {{v.word, value}});
+                    if (FindWord(*FindKind(kind), "variant")) rec["variant"] = 7;
+                    if (kind == kPattern && w * h > 1000) rec["thickness"] = 2;
+                    Render(rec, seamless, seamless);
+                }
+        }
+    }
+}
+
+TEST(ColourFields, HandMadeWordsStayInsideTablesAndPlanes) {
+    UseCanvas(13, 11);
+    const std::vector<int32_t> extremes = {INT32_MIN, -1000, -1, 0, 1, 600, 100000, INT32_MAX};
+    // Fractal Plasma's 355000 draws a run make it the slow one: fewer values.
+    const std::vector<int32_t> fewer = {INT32_MIN, -1, 600, INT32_MAX};
+    for (int kind : kAllKinds) {
+        const KindDesc& desc = *FindKind(kind);
+        Variety v = VarietyOf(kind);
+        if (kind == kFractal) v.values = {0, 2};
+        for (const WordDesc& word : desc.words) {
+            const std::string name = word.name;
+            // Counts run as often as they say: kept small.
+            const bool count = name == "amount" || name == "smoothness";
+            int n = 0;
+            for (int32_t value : kind == kFractal ? fewer : extremes) {
+                if (count && (value > 5 || value < -5)) continue;
+                const int seamless = n++ % 2;
+                for (int32_t variety : v.values) {
+                    Record rec(kind, {{v.word, variety}});
+                    rec[word.name] = value;
+                    Render(rec, seamless, 1 - seamless);
+                }
+            }
+        }
+    }
+}
+
+TEST(ColourFields, OutOfRangeWordsDrawAsTheirLimits) {
+    UseCanvas(31, 23);
+    struct Same {
+        int kind;
+        std::initializer_list<std::pair<const char*, int32_t>> a, b;
+    };
+    const Same cases[] = {
+        // Colour words beyond the product table take its last row, negative ones row 0.
+        {kPlasma, {{"variant", 3}, {"red", 9999}, {"blue", -40}}, {{"variant", 3}, {"red", 523}, {"blue", 0}}},
+        {kPlasma, {{"variant", 3}, {"fixedColors", 0}, {"green", INT32_MAX}}, {{"variant", 3}, {"fixedColors", 0}, {"green", 523}}},
+        {kBlobs, {{"variant", 3}, {"fixedColors", 1}, {"red", 5000}, {"green", INT32_MIN}},
+         {{"variant", 3}, {"fixedColors", 1}, {"red", 523}, {"green", 0}}},
+        {kBlobs, {{"variant", 3}, {"red", 5000}}, {{"variant", 3}, {"red", 778}}},  // draw + 778 - 255 >= 523
+        // Cells of 0 are one pixel.
+        {kNoise, {{"variant", 3}, {"width", 0}, {"height", 0}}, {{"variant", 3}, {"width", 1}, {"height", 1}}},
+        // Thickness and hardness beyond the brush draw as 64 and 100.
+        {kPattern, {{"pattern", 2}, {"thickness", 1000}, {"hardness", 100000}}, {{"pattern", 2}, {"thickness", 64}, {"hardness", 100}}},
+        // A maximum radius of 0 draws the additional value only (Random(0) = 0).
+        {kBlobs, {{"variant", 3}, {"maximumRadius", 0}, {"additionalValue", 4}}, {{"variant", 3}, {"maximumRadius", 1}, {"additionalValue", 4}}},
+    };
+    for (const Same& c : cases)
+        for (int seamless : {1, 0}) {
+            Record a(c.kind, c.a), b(c.kind, c.b);
+            EXPECT_EQ(Render(a, seamless, 1), Render(b, seamless, 1)) << c.kind << " " << c.a.begin()->first;
+        }
+    // Pattern amounts of 0 on canvases below 4 pixels: one cell.
+    UseCanvas(3, 2);
+    for (int pattern = 0; pattern < 6; ++pattern) {
+        Record zero(kPattern, {{"pattern", pattern}});
+        Render(zero, 1, 1);
+        EXPECT_EQ(zero["horizontalAmount"], 0);
+        Record one(kPattern, {{"pattern", pattern}, {"horizontalAmount", 1}, {"verticalAmount", 1}});
+        const uint32_t expected = Render(one, 1, 1);
+        EXPECT_EQ(Render(zero, 1, 1), expected) << pattern;
+    }
+    // Perlin cells of 0 (a canvas below 64 pixels with a stored 0): one pixel.
+    UseCanvas(20, 12);
+    Record zero(kPerlin, {{"variant", 4}, {"width", 0}, {"height", 0}});
+    Record one(kPerlin, {{"variant", 4}, {"width", 1}, {"height", 1}});
+    EXPECT_EQ(Render(zero, 0, 1), Render(one, 0, 1));
+    // A Sine Plasma period of 0 makes the term flat at its coefficient.
+    Record flat(kSinePlasma, {{"periodOfXSine", 0}, {"xCoefficient", 100}, {"yCoefficient", 0}});
+    Render(flat, 1, 1);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(PixelAt(g_layer, x, y)[0], (255 * 50) >> 8);
+}
