@@ -14,6 +14,7 @@
 #include "fx_gradient.h"
 #include "imagestore.h"
 #include "kinds.h"
+#include "parallel.h"
 
 namespace {
 
@@ -112,32 +113,43 @@ void RunGradientMap(EffectRecord& record) {
     // counts as 1, which draws what an infinite quotient would.
     const bool divides = r.form == kGradientSquare || r.form == kGradientRadial;
     const int32_t factor = r.factor == 0 && divides ? 1 : r.factor;
+    // Every form draws each row from its own inputs: rows are split over
+    // threads.
+    const int32_t perBand = RowsPerBand(g_imageStride);
     switch (r.form) {
         case kGradientSquare: {
             const SquareRings rings(factor, r.color);
-            for (int32_t y = 0; y < h; ++y) rings.Row(y);
+            ForEachBand(h, perBand, [&](int32_t y0, int32_t y1) {
+                for (int32_t y = y0; y < y1; ++y) rings.Row(y);
+            });
             break;
         }
         case kGradientRadial:
-            for (int32_t y = 0; y < h; ++y) RadialRow(y, factor, r.color);
+            ForEachBand(h, perBand, [&](int32_t y0, int32_t y1) {
+                for (int32_t y = y0; y < y1; ++y) RadialRow(y, factor, r.color);
+            });
             break;
         case kGradientHorizontal: {
             const std::vector<int32_t> a = BumpProfile(w, factor);
             std::vector<ScaledColor> row(static_cast<size_t>(w));
             for (int32_t x = 0; x < w; ++x) row[static_cast<size_t>(x)] = ScaleInt(a[static_cast<size_t>(x)], r.color);
-            for (int32_t y = 0; y < h; ++y) {
-                uint8_t* p = g_layer + g_rowOffsets[y];
-                for (int32_t x = 0; x < w; ++x, p += 4) Put(p, row[static_cast<size_t>(x)]);
-            }
+            ForEachBand(h, perBand, [&](int32_t y0, int32_t y1) {
+                for (int32_t y = y0; y < y1; ++y) {
+                    uint8_t* p = g_layer + g_rowOffsets[y];
+                    for (int32_t x = 0; x < w; ++x, p += 4) Put(p, row[static_cast<size_t>(x)]);
+                }
+            });
             break;
         }
         case kGradientVertical: {
             const std::vector<int32_t> a = BumpProfile(h, factor);
-            for (int32_t y = 0; y < h; ++y) {
-                const ScaledColor c = ScaleInt(a[static_cast<size_t>(y)], r.color);
-                uint8_t* p = g_layer + g_rowOffsets[y];
-                for (int32_t x = 0; x < w; ++x, p += 4) Put(p, c);
-            }
+            ForEachBand(h, perBand, [&](int32_t y0, int32_t y1) {
+                for (int32_t y = y0; y < y1; ++y) {
+                    const ScaledColor c = ScaleInt(a[static_cast<size_t>(y)], r.color);
+                    uint8_t* p = g_layer + g_rowOffsets[y];
+                    for (int32_t x = 0; x < w; ++x, p += 4) Put(p, c);
+                }
+            });
             break;
         }
         default:

@@ -15,6 +15,7 @@
 #include "generators.h"
 #include "imagestore.h"
 #include "kinds.h"
+#include "parallel.h"
 #include "random.h"
 
 ColorLattice g_colorLattice;
@@ -97,31 +98,38 @@ struct Store {
 
 // Interpolates pixel row y of the lattice into the layer. Every pixel is a
 // function of the nodes and its place alone, so rows may be drawn in any
-// order.
-void LatticeRow(const CellGrid& g, int32_t quality, const GridWeights& gw, int64_t y, const Store& store) {
+// order. `columns` is room for the bicubic column values of one row.
+void LatticeRow(const CellGrid& g, int32_t quality, const GridWeights& gw, int64_t y, const Store& store,
+                std::vector<float>& columns) {
     const int64_t cy = y / g.ch < g.H - 1 ? y / g.ch : g.H - 1;
     const size_t r = static_cast<size_t>(y - cy * g.ch);
     const AxisWeights& rowWeights = cy == g.H - 1 ? gw.lastRow : gw.row;
     uint8_t* row = g_layer + g_rowOffsets[y];
+    if (quality == kQualityBest) {
+        // The cubic down lattice column x (-1 .. W + 1) at ty, for each
+        // channel; neighbouring cells share three of their four columns.
+        const float ty = rowWeights.running[r];
+        const int32_t yy = static_cast<int32_t>(cy);
+        columns.resize(static_cast<size_t>(g.W + 3) * 3);
+        for (int64_t x = -1; x <= g.W + 1; ++x)
+            for (int k = 0; k < 3; ++k) {
+                const int32_t xx = static_cast<int32_t>(x);
+                columns[static_cast<size_t>(x + 1) * 3 + k] = static_cast<float>(
+                    CubicInterpolate(LatticeAt(xx, yy - 1, k), LatticeAt(xx, yy, k), LatticeAt(xx, yy + 1, k),
+                                     LatticeAt(xx, yy + 2, k), ty));
+            }
+    }
     for (int64_t cx = 0; cx < g.W; ++cx) {
         const AxisWeights& weights = cx == g.W - 1 ? gw.lastColumn : gw.column;
         const int64_t n = g.CellWidth(cx);
         uint8_t* p = row + cx * g.cw * 4;
         if (quality == kQualityBest) {
-            const float ty = rowWeights.running[r];
-            float col[3][4];
-            for (int k = 0; k < 3; ++k)
-                for (int i = -1; i <= 2; ++i) {
-                    const int32_t x = static_cast<int32_t>(cx + i), yy = static_cast<int32_t>(cy);
-                    col[k][i + 1] = static_cast<float>(CubicInterpolate(LatticeAt(x, yy - 1, k), LatticeAt(x, yy, k),
-                                                                        LatticeAt(x, yy + 1, k),
-                                                                        LatticeAt(x, yy + 2, k), ty));
-                }
+            const float* col = columns.data() + cx * 3;  // columns cx - 1 .. cx + 2
             for (int64_t c = 0; c < n; ++c, p += 4) {
                 const float tx = weights.running[static_cast<size_t>(c)];
                 for (int k = 0; k < 3; ++k) {
                     const int32_t v = ClampInt(
-                        TruncToInt32(CubicInterpolate(col[k][0], col[k][1], col[k][2], col[k][3], tx)), 0, 255);
+                        TruncToInt32(CubicInterpolate(col[k], col[3 + k], col[6 + k], col[9 + k], tx)), 0, 255);
                     p[k] = store.Bicubic(p[k], v);
                 }
             }
@@ -148,7 +156,11 @@ void LatticeRow(const CellGrid& g, int32_t quality, const GridWeights& gw, int64
 void InterpolateLattice(const CellGrid& g, int32_t quality, const Store& store) {
     if (g.W <= 0 || g.H <= 0) return;
     const GridWeights weights(g, quality);
-    for (int64_t y = 0; y < g_canvasHeight; ++y) LatticeRow(g, quality, weights, y, store);
+    // Rows are split over threads; Fractal Plasma's octaves stay in order.
+    ForEachBand(g_canvasHeight, RowsPerBand(g_imageStride), [&](int32_t y0, int32_t y1) {
+        std::vector<float> columns;
+        for (int64_t y = y0; y < y1; ++y) LatticeRow(g, quality, weights, y, store, columns);
+    });
 }
 
 // Quality words other than 0 and 2 draw as 1.
@@ -184,7 +196,7 @@ void RunPerlinNoise(EffectRecord& record) {
     g_progressStep = static_cast<float>(32.0 / g_canvasHeight / static_cast<double>(grid.W));
     FillColorLattice(kPerlinNodes, r.color, r.fixedColors);
     const int32_t quality = RunQuality(r.quality);
-    int64_t steps = int64_t(g_canvasHeight) * grid.W;
+    int32_t steps = static_cast<int32_t>(g_canvasHeight * grid.W);
     if (quality == kQualityBest) {
         g_progressStep = static_cast<float>(32.0 / g_canvasHeight / static_cast<double>(grid.W) * (1.0 / 3));
         steps *= 3;
@@ -192,7 +204,7 @@ void RunPerlinNoise(EffectRecord& record) {
     InterpolateLattice(grid, quality, Store{false, 0});
     // One step per row of every cell (and channel, bicubic), as a cell-by-cell
     // walk makes them.
-    for (int64_t i = 0; i < steps; ++i) StepProgress();
+    StepProgressTimes(steps);
     CompositeLayer(g_layer);
 }
 

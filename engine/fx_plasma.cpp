@@ -17,6 +17,7 @@
 #include "generators.h"
 #include "imagestore.h"
 #include "kinds.h"
+#include "parallel.h"
 #include "random.h"
 #include "smoothing.h"
 
@@ -264,7 +265,8 @@ void RunPlasma(EffectRecord& record) {
     PlasmaPutWrap(0, h - 1, PlasmaGetWrap(0, h - 2));
     const bool palette = r.fixedColors == 0;
     if (palette) BuildPlasmaPalette();
-    ColourPlasmaRows(0, g_canvasHeight, palette, r.color);
+    ForEachBand(g_canvasHeight, RowsPerBand(g_imageStride),
+                [&](int32_t y0, int32_t y1) { ColourPlasmaRows(y0, y1, palette, r.color); });
     CompositeLayer(g_layer);
 }
 
@@ -307,10 +309,8 @@ void RunSinePlasma(EffectRecord& record) {
     const std::vector<int32_t> columnTerm =
         SineTerms(big, w, r.periodOfYSine, r.yCoefficient, [](double a) { return std::cos(a); });
     g_progressStep = static_cast<float>(32.0 / h);
-    for (int32_t y = 0; y < h; ++y) {
-        StepProgress();
-        FillSinePlasmaRows(y, y + 1, rowTerm, columnTerm, r.color);
-    }
+    ForEachRowBand(h, g_imageStride,
+                   [&](int32_t y0, int32_t y1) { FillSinePlasmaRows(y0, y1, rowTerm, columnTerm, r.color); });
     CompositeLayer(g_layer);
 }
 

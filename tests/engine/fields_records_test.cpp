@@ -123,3 +123,33 @@ TEST(ColourFields, OutOfRangeWordsDrawAsTheirLimits) {
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 20; ++x) ASSERT_EQ(PixelAt(g_layer, x, y)[0], (255 * 50) >> 8);
 }
+
+TEST(ColourFields, ThreadedPicturesEqualOneThread) {
+    // The row passes split over threads: Plasma's colouring, Sine Plasma,
+    // every Gradient Map form and the lattice interpolation.
+    const std::initializer_list<std::pair<const char*, int32_t>> records[][1] = {
+        {{{"fixedColors", 0}}}, {{{"fixedColors", 1}}}, {{{"periodOfYSine", 4}}}, {{{"form", 0}}}, {{{"form", 1}}},
+        {{{"form", 2}}},        {{{"form", 3}}},        {{{"quality", 0}}},      {{{"quality", 1}}}, {{{"quality", 2}}},
+    };
+    const int kinds[] = {kPlasma, kPlasma, kSinePlasma, kGradient, kGradient, kGradient, kGradient, kFractal, kFractal, kFractal};
+    for (auto [w, h] : {std::pair{70, 41}, {9, 1}, {33, 65}}) {
+        UseCanvas(w, h);
+        for (size_t i = 0; i < std::size(kinds); ++i)
+            for (int kind : {kinds[i], kinds[i] == kFractal ? kPerlin : kinds[i]})
+                for (int seamless : {1, 0}) {
+                    Record rec(kind, records[i][0]);
+                    if (FindWord(*FindKind(kind), "variant")) rec["variant"] = 5;
+                    if (kind == kPerlin) rec["width"] = 5;
+                    if (kind == kGradient) rec["factor"] = 20;
+                    uint32_t one;
+                    {
+                        ScopedThreads scope(1);
+                        one = Render(rec, seamless, 1);
+                    }
+                    for (int32_t threads : {5, 0}) {
+                        ScopedThreads scope(threads);
+                        EXPECT_EQ(Render(rec, seamless, 1), one) << kind << " " << i << " " << threads;
+                    }
+                }
+    }
+}
