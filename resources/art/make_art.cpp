@@ -256,6 +256,44 @@ void AddPendingWarning() {
     Save(img, "bitmap306");
 }
 
+// 207: the Image File panel's file button, an open folder holding a picture.
+void ImageFileIcon() {
+    QImage img = Canvas(32, 32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(130, 95, 20), 1));
+    p.setBrush(QColor(235, 190, 80));
+    p.drawRect(QRectF(2.5, 8.5, 25, 19));
+    p.drawRect(QRectF(2.5, 5.5, 10, 4));
+    QRectF picture(8.5, 4.5, 18, 14);
+    p.setPen(QPen(QColor(40, 40, 60), 1));
+    p.setBrush(Qt::NoBrush);
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 17; ++x) img.setPixelColor(9 + x, 5 + y, Plasma(x * 9, y * 9));
+    p.drawRect(picture);
+    p.setPen(QPen(QColor(130, 95, 20), 1));
+    p.setBrush(QColor(250, 210, 110));
+    QPolygonF flap({{6.5, 14.5}, {30.5, 14.5}, {26.5, 27.5}, {2.5, 27.5}});
+    p.drawPolygon(flap);
+    Save(img, "icon207");
+}
+
+// 310: the font combo's mark of scalable fonts, one 15-pixel image on white.
+void TrueTypeMark() {
+    QImage img(15, 12, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    QFont f("DejaVu Serif");
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(120, 120, 120));
+    p.drawText(QRect(4, 1, 11, 11), Qt::AlignCenter, "T");
+    p.setPen(QColor(0, 0, 160));
+    p.drawText(QRect(0, 0, 11, 11), Qt::AlignCenter, "T");
+    Save(img, "bitmap310");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,5 +306,7 @@ int main(int argc, char** argv) {
     ZoomButton("icon175", "1:1");
     Splash();
     AddPendingWarning();
+    ImageFileIcon();
+    TrueTypeMark();
     return 0;
 }

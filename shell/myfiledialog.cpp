@@ -1,0 +1,200 @@
+#include "myfiledialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "dialog.h"
+#include "ksfiledialog.h"
+#include "messagebox.h"
+#include "picture.h"
+
+uint8_t* g_pickedImage = nullptr;
+int32_t g_pickedImageWidth = 0;
+int32_t g_pickedImageHeight = 0;
+uint8_t g_previewReady = 0;
+
+namespace {
+
+constexpr int kThumbWidth = 120, kThumbHeight = 90;
+constexpr int kShowPreviewId = 1060, kWidthId = 1047, kHeightId = 1048, kSizeId = 1061, kThumbnailId = 1097;
+
+// The picture behind g_pickedImage; a new one replaces (and frees) the old.
+Picture g_picked;
+
+void SetPickedPicture(Picture&& p) {
+    g_picked = std::move(p);
+    g_pickedImage = g_picked.pixels.empty() ? nullptr : g_picked.pixels.data();
+    g_pickedImageWidth = g_picked.width;
+    g_pickedImageHeight = g_picked.height;
+}
+
+MyFileDialog::Hook g_hook;
+
+// The owner-drawn button the thumbnail is painted on.
+class ThumbnailButton : public QPushButton {
+public:
+    ThumbnailButton(QWidget* parent, const Picture& picture, const QCheckBox* show)
+        : QPushButton(parent), m_picture(picture), m_show(show) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Button));
+        if (g_previewReady != 1 || !m_show->isChecked() || m_picture.pixels.empty()) return;
+        p.drawImage(0, 0, RenderThumbnail(m_picture.pixels.data(), m_picture.width, m_picture.height));
+    }
+
+private:
+    const Picture& m_picture;
+    const QCheckBox* m_show;
+};
+
+}  // namespace
+
+ThumbnailRect ThumbnailGeometry(int width, int height) {
+    const double s = std::max(width, height) * 0.012195121951219513;
+    const int dw = s > 0 ? static_cast<int>(width / s) : 0;
+    const int dh = s > 0 ? static_cast<int>(height / s) : 0;
+    return {(kThumbWidth - dw) / 2, (kThumbHeight - dh) / 2, dw, dh};
+}
+
+QImage RenderThumbnail(const uint8_t* pixels, int width, int height) {
+    QImage image(kThumbWidth, kThumbHeight, QImage::Format_RGB32);
+    image.fill(0xFFFFFFFFu);
+    const ThumbnailRect r = ThumbnailGeometry(width, height);
+    ResampleBilinear(r.x, r.y, width, height, r.width, r.height, kThumbWidth, kThumbHeight, pixels, image.bits());
+    QPainter p(&image);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, kThumbWidth - 1, kThumbHeight - 1);
+    return image;
+}
+
+MyFileDialog::MyFileDialog(bool open, const QString& defaultExt, const QString& fileName, uint32_t flags,
+                           const QString& filter, QWidget* parent)
+    : QFileDialog(parent) {
+    ConfigureFileDialog(*this, open, defaultExt, fileName, flags, filter);
+    setSizeGripEnabled(false);
+    g_previewReady = 0;
+    BuildPreviewColumn();
+    connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { OnSelectionChanged(path); });
+}
+
+void MyFileDialog::BuildPreviewColumn() {
+    auto* box = new platform::CGroupBox(this);
+    box->setFont(platform::DialogFont());
+    auto* column = new QVBoxLayout(box);
+    m_showPreview = new QCheckBox(QStringLiteral("Show Preview"), box);
+    platform::SetControlId(m_showPreview, kShowPreviewId);
+    m_showPreview->setChecked(true);
+    connect(m_showPreview, &QCheckBox::clicked, this, [this] { m_thumbnail->update(); });
+    column->addWidget(m_showPreview);
+    auto* grid = new QGridLayout;
+    const struct {
+        const char* label;
+        int id;
+        QLabel** field;
+    } fields[] = {{"Width:", kWidthId, &m_width}, {"Height:", kHeightId, &m_height}, {"Size:", kSizeId, &m_size}};
+    int row = 0;
+    for (const auto& f : fields) {
+        grid->addWidget(new QLabel(QString::fromLatin1(f.label), box), row, 0);
+        *f.field = new QLabel(box);
+        platform::SetControlId(*f.field, f.id);
+        (*f.field)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(*f.field, row++, 1);
+    }
+    column->addLayout(grid);
+    m_thumbnail = new ThumbnailButton(box, m_preview, m_showPreview);
+    platform::SetControlId(m_thumbnail, kThumbnailId);
+    m_thumbnail->setFixedSize(platform::DluRect(0, 0, 82, 56).size().expandedTo(QSize(kThumbWidth, kThumbHeight)));
+    column->addWidget(m_thumbnail);
+    column->addStretch();
+    if (auto* layout = qobject_cast<QGridLayout*>(this->layout()))
+        layout->addWidget(box, 0, layout->columnCount(), layout->rowCount(), 1);
+}
+
+QLabel* MyFileDialog::Field(int id) const {
+    return id == kWidthId ? m_width : id == kHeightId ? m_height : id == kSizeId ? m_size : nullptr;
+}
+
+void MyFileDialog::SetInitialFolder(const QString& folder) { setDirectory(folder); }
+
+void MyFileDialog::SetHook(Hook hook) { g_hook = std::move(hook); }
+
+void MyFileDialog::ShowFields(bool loaded, int64_t fileSize) {
+    if (!loaded) {
+        m_width->clear();
+        m_height->clear();
+        m_size->clear();
+        return;
+    }
+    m_width->setText(QString::number(m_preview.width));
+    m_height->setText(QString::number(m_preview.height));
+    if (fileSize >= 0)
+        m_size->setText(QString::number(fileSize));
+    else
+        m_size->clear();
+}
+
+void MyFileDialog::OnSelectionChanged(const QString& path) {
+    Picture loaded;
+    std::string error;
+    if (!path.isEmpty() && QFileInfo(path).isFile() && LoadPictureFile(path.toStdString(), loaded, error)) {
+        m_preview = std::move(loaded);
+        m_previewPath = path;
+        QFile file(path);
+        const int64_t size = file.open(QIODevice::ReadOnly) ? file.size() : -1;
+        g_previewReady = 1;
+        ShowFields(true, size);
+    } else {
+        g_previewReady = 0;
+        ShowFields(false, -1);
+    }
+    m_thumbnail->update();
+}
+
+int MyFileDialog::DoModal() {
+    m_chosen.clear();
+    m_pictureChosen = false;
+    m_loadError.clear();
+    // Centred over the main window.
+    if (const QWidget* main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow()) {
+        const QRect m = main->frameGeometry();
+        const QSize d = frameGeometry().size();
+        move((m.left() + m.left() + m.width() - d.width()) / 2, (m.top() + m.top() + m.height() - d.height()) / 2);
+    }
+    m_showPreview->setChecked(true);
+    QString path;
+    if (g_hook)
+        path = g_hook(*this);
+    else if (exec() == QDialog::Accepted && !selectedFiles().isEmpty())
+        path = selectedFiles().first();
+    if (path.isEmpty()) return platform::kIdCancel;
+    m_chosen = path;
+    TakeChosenPicture();
+    return platform::kIdOk;
+}
+
+void MyFileDialog::TakeChosenPicture() {
+    if (g_previewReady == 1 && m_previewPath == m_chosen && !m_preview.pixels.empty()) {
+        SetPickedPicture(std::move(m_preview));
+        m_preview = Picture{};
+        m_previewPath.clear();
+        g_previewReady = 0;
+        m_pictureChosen = true;
+        return;
+    }
+    // A typed name, or a file that failed while browsing: load it now.
+    Picture loaded;
+    if (LoadPictureFile(m_chosen.toStdString(), loaded, m_loadError)) {
+        SetPickedPicture(std::move(loaded));
+        m_pictureChosen = true;
+    }
+}
