@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFileInfo>
 
-#include "instance.h"
 #include "longpath.h"
 #include "mainwindow.h"
 #include "splash.h"
@@ -41,6 +40,11 @@ bool CloseForNewCopy() {
     return g_mainWnd->IsEnded();
 }
 
+bool MainWindowServesRequests() {
+    return g_mainWnd && !g_mainWnd->IsEnded() && g_mainWnd->isVisible() &&
+           QApplication::activeModalWidget() == g_mainWnd;
+}
+
 CMainApp::CMainApp() = default;
 CMainApp::~CMainApp() = default;
 
@@ -51,11 +55,12 @@ bool CMainApp::InitApplication() {
 }
 
 bool CMainApp::InitInstance(const QStringList& arguments) {
-    // A running copy closes first, through its own exit path.
-    const HandOver handOver = CloseRunningCopy(m_serverName, kHandOverTimeoutMs);
-    if (handOver == HandOver::Refused || handOver == HandOver::TimedOut) return false;
-    m_server = std::make_unique<CInstanceServer>(CloseForNewCopy);
-    m_server->Listen(m_serverName);
+    // A running copy closes first, through its own exit path; then this copy
+    // holds the name, and only the holder listens.
+    const Claim claim = ClaimInstance(m_serverName, m_lock, kHandOverTimeoutMs);
+    if (claim == Claim::Refused || claim == Claim::TimedOut) return false;
+    m_server = std::make_unique<CInstanceServer>(CloseForNewCopy, MainWindowServesRequests);
+    if (claim == Claim::Holder) m_server->Listen(m_serverName);
 
     const CommandLine line = ParseCommandLine(arguments);
     g_commandLineFile = CommandLineStyleFile(line.file);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-class CInstanceServer;
+#include "instance.h"
 
 // How long a new copy waits for the running one to close (its user may be
 // answering the save question).
@@ -28,6 +28,9 @@ std::string CommandLineStyleFile(const QString& file);
 // The running copy's answer to a new copy's close request: the exit path, as
 // the user's Exit. True when the main window has closed.
 bool CloseForNewCopy();
+// Whether a close request can be served now: the main window runs its modal
+// loop and no box or dialog of its own is open over it.
+bool MainWindowServesRequests();
 
 class CMainApp : public QObject {
 public:
@@ -47,5 +50,6 @@ protected:
 
 private:
     QString m_serverName;
+    CInstanceLock m_lock;  // held until the program ends
     std::unique_ptr<CInstanceServer> m_server;
 };

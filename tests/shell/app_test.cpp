@@ -14,12 +14,20 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <vector>
 
 #include "app.h"
 #include "instance.h"
+#include "shell_fixture.h"
 #include "stylefile.h"
 #include "splash.h"
 
@@ -253,6 +261,95 @@ TEST_F(HandOverTest, ARelativeCommandLineFileIsOpenedByItsAbsolutePath) {
     const QByteArray record = config.readAll();
     ASSERT_EQ(record.size(), 3804);
     EXPECT_STREQ(record.constData() + 0x014, (dir.path() + "/work/styles/Sample.vef").toLocal8Bit().constData());
+}
+
+// Copies started at the same moment hand over to each other until one is
+// left: only the copy that holds the name listens, and a live copy's socket
+// is never taken away.
+TEST_F(HandOverTest, CopiesStartedTogetherLeaveOneRunning) {
+    constexpr int kCopies = 4;
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (int i = 0; i < kCopies; ++i) {
+        copies.push_back(std::make_unique<QProcess>());
+        Prepare(*copies.back(), dir.path());
+    }
+    for (auto& copy : copies) copy->start(VE_PROGRAM, {"-nosplash"});
+    for (auto& copy : copies) ASSERT_TRUE(copy->waitForStarted());
+    const auto running = [&] {
+        int n = 0;
+        for (auto& copy : copies) n += copy->state() != QProcess::NotRunning;
+        return n;
+    };
+    // A safety bound only: the hand-overs end as soon as one copy is left.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return running() <= 1; }, 60000));
+    EXPECT_EQ(running(), 1);
+    EXPECT_EQ(CloseListeningCopy([&] { return running() > 0; }), HandOver::Closed) << "the one left listens";
+    for (auto& copy : copies) {
+        if (copy->state() != QProcess::NotRunning) copy->waitForFinished(30000);
+        EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy->exitCode(), 0);
+    }
+    QFile config(ConfigPath());
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_EQ(config.size(), 3804);
+}
+
+// A socket file left by a copy that died is taken over; one that a live copy
+// answers on is left alone.
+TEST_F(HandOverTest, OnlyAStaleSocketIsTakenOver) {
+    CInstanceServer live([] { return false; });
+    ASSERT_TRUE(live.Listen(name));
+    CInstanceServer second([] { return false; });
+    EXPECT_FALSE(second.Listen(name));
+    EXPECT_EQ(AskToCloseFromAThread(name), HandOver::Refused) << "the live copy still answers";
+    live.Close();
+    // A socket file with nobody behind it, as a copy that died leaves it.
+    const QString path = InstanceSocketPath(name);
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(second.Listen(name));
+    EXPECT_EQ(AskToCloseFromAThread(name), HandOver::Refused);
+}
+
+// A request that arrives before the copy can serve it (its window is not up
+// yet, or a box is open) waits, and is served once it can.
+TEST_F(HandOverTest, ARequestWaitsUntilTheCopyCanServeIt) {
+    int asked = 0, requests = 0;
+    bool ready = false;
+    CInstanceServer running([&] { return ++requests, false; }, [&] { return ++asked, ready; });
+    ASSERT_TRUE(running.Listen(name));
+    HandOver result = HandOver::TimedOut;
+    std::atomic<bool> answered = false;
+    std::thread newCopy([&] {
+        result = CloseRunningCopy(name, 20000);
+        answered = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked > 0; }, 20000));
+    EXPECT_EQ(requests, 0);
+    EXPECT_FALSE(answered);
+    ready = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered.load(); }, 20000));
+    newCopy.join();
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(result, HandOver::Refused);
+}
+
+// The lock is this process's until it lets go; another holder makes it busy.
+TEST_F(HandOverTest, TheInstanceLockHasOneHolder) {
+    auto first = std::make_unique<CInstanceLock>();
+    EXPECT_EQ(first->TryLock(name), CInstanceLock::Result::Taken);
+    CInstanceLock second;
+    EXPECT_EQ(second.TryLock(name), CInstanceLock::Result::Busy);
+    EXPECT_FALSE(second.Held());
+    first.reset();
+    EXPECT_EQ(second.TryLock(name), CInstanceLock::Result::Taken);
 }
 
 }  // namespace

@@ -6,12 +6,31 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "config.h"
+#include "instance.h"
 #include "mainwindow.h"
 #include "messagebox.h"
+#include "render.h"
+
+// A new copy's close request to a server of this process: the new copy waits
+// in a thread of its own while this thread serves the request.
+inline HandOver AskToCloseFromAThread(const QString& name) {
+    HandOver result = HandOver::TimedOut;
+    std::atomic<bool> answered = false;
+    std::thread newCopy([&] {
+        result = CloseRunningCopy(name, 30000);
+        answered = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered.load(); }, 30000));
+    newCopy.join();
+    return result;
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -6,8 +6,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QPushButton>
-#include <atomic>
-#include <thread>
 #include <QLabel>
 #include <QListWidget>
 #include <cstring>
@@ -272,17 +270,7 @@ TEST_F(StyleCommandsTest, ASaveThatDidNotHappenStopsTheCommand) {
                 case Command::CloseRequest: {
                     CInstanceServer running(CloseForNewCopy);
                     ASSERT_TRUE(running.Listen(server));
-                    // The new copy waits in a thread of its own while this
-                    // one serves the request.
-                    HandOver result = HandOver::TimedOut;
-                    std::atomic<bool> answered = false;
-                    std::thread newCopy([&] {
-                        result = CloseRunningCopy(server, 30000);
-                        answered = true;
-                    });
-                    QTest::qWaitFor([&] { return answered.load(); }, 30000);
-                    newCopy.join();
-                    EXPECT_EQ(result, HandOver::Refused);
+                    EXPECT_EQ(AskToCloseFromAThread(server), HandOver::Refused);
                     break;
                 }
             }
