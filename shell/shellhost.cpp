@@ -4,6 +4,7 @@
 #include <QProgressBar>
 
 #include "config.h"
+#include "imageexport.h"
 #include "mainwindow.h"
 #include "messagebox.h"
 #include "system.h"
@@ -48,8 +49,10 @@ void CShellHost::EndWaitCursor() { platform::EndWaitCursor(); }
 
 bool CShellHost::AutoGenerate() { return g_config.autoGenerate == 1; }
 
-// The image writer comes with image export; until then instant saving writes nothing.
-void CShellHost::SaveImageFile(const uint8_t*, int, int, const std::string&, ImageFileType) {}
+void CShellHost::SaveImageFile(const uint8_t* plane, int width, int height, const std::string& path,
+                               ImageFileType format) {
+    InstantSaveImage(plane, width, height, path, format);
+}
 
 void CShellHost::PresentView() {
     if (g_mainWnd && g_mainWnd->View()) g_mainWnd->View()->Present();
