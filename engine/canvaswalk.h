@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "imagestore.h"
+#include "parallel.h"
 
 // v brought into 0 .. n - 1 by whole periods of n (a true modulo; n > 0).
 inline int64_t WrapInto(int64_t v, int64_t n) {
@@ -18,6 +19,30 @@ inline int64_t WrapInto(int64_t v, int64_t n) {
 // v when it lies inside 0 .. n - 1, else -1.
 inline int64_t ClipInto(int64_t v, int64_t n) { return static_cast<uint64_t>(v) < static_cast<uint64_t>(n) ? v : -1; }
 
+// The runs of destination row y of the walk below: run(y, sy, x, sx, n) for
+// runs of n pixels whose sources sx .. sx + n - 1 of row sy are contiguous,
+// at most two when wrapping (in column order), one when clipping, none when
+// the row's source lies outside.
+template <class Run>
+void ShiftedRunsOfRow(int64_t y, int64_t dx, int64_t dy, bool wrap, Run&& run) {
+    const int64_t w = g_canvasWidth, h = g_canvasHeight;
+    int64_t sy = y + dy;
+    if (sy < 0 || sy >= h) {
+        if (!wrap) return;
+        sy = WrapInto(sy, h);
+    }
+    if (wrap) {
+        const int64_t sx0 = WrapInto(dx, w);
+        run(y, sy, int64_t(0), sx0, w - sx0);
+        if (sx0 > 0) run(y, sy, w - sx0, int64_t(0), sx0);
+        return;
+    }
+    int64_t x0 = dx < 0 ? -dx : 0;
+    const int64_t x1 = w - (dx > 0 ? dx : 0);
+    if (x0 > w) x0 = w;
+    if (x1 > x0) run(y, sy, x0, x0 + dx, x1 - x0);
+}
+
 // For every destination pixel (x, y) of the canvas whose source (x + dx,
 // y + dy) lies inside the canvas, or is wrapped into it when wrap is set,
 // calls run(y, sy, x, sx, n) for runs of n pixels whose sources sx .. sx + n
@@ -26,32 +51,25 @@ inline int64_t ClipInto(int64_t v, int64_t n) { return static_cast<uint64_t>(v) 
 // included.
 template <class Run, class BeforeRow>
 void ForEachShiftedRun(int64_t dx, int64_t dy, bool wrap, Run&& run, BeforeRow&& beforeRow) {
-    const int64_t w = g_canvasWidth, h = g_canvasHeight;
-    if (w <= 0 || h <= 0) return;
-    int64_t x0 = 0, x1 = w;
-    if (!wrap) {
-        x0 = dx < 0 ? -dx : 0;
-        x1 = w - (dx > 0 ? dx : 0);
-        if (x0 > w) x0 = w;
-    }
-    const int64_t sx0 = wrap ? WrapInto(dx, w) : 0;
-    for (int64_t y = 0; y < h; ++y) {
+    if (g_canvasWidth <= 0 || g_canvasHeight <= 0) return;
+    for (int64_t y = 0; y < g_canvasHeight; ++y) {
         beforeRow(y);
-        int64_t sy = y + dy;
-        if (sy < 0 || sy >= h) {
-            if (!wrap) continue;
-            sy = WrapInto(sy, h);
-        }
-        if (wrap) {
-            run(y, sy, int64_t(0), sx0, w - sx0);
-            if (sx0 > 0) run(y, sy, w - sx0, int64_t(0), sx0);
-        } else if (x1 > x0) {
-            run(y, sy, x0, x0 + dx, x1 - x0);
-        }
+        ShiftedRunsOfRow(y, dx, dy, wrap, run);
     }
 }
 
 template <class Run>
 void ForEachShiftedRun(int64_t dx, int64_t dy, bool wrap, Run&& run) {
     ForEachShiftedRun(dx, dy, wrap, run, [](int64_t) {});
+}
+
+// The same walk with the rows split into bands over threads (parallel.h):
+// run may write only destination row y and read nothing that another row's
+// runs write. The runs of one row come in column order.
+template <class Run>
+void ForEachShiftedRunInBands(int64_t dx, int64_t dy, bool wrap, Run&& run) {
+    if (g_canvasWidth <= 0 || g_canvasHeight <= 0) return;
+    ForEachBand(g_canvasHeight, RowsPerBand(int64_t(g_canvasWidth) * 4), [&](int32_t begin, int32_t end) {
+        for (int64_t y = begin; y < end; ++y) ShiftedRunsOfRow(y, dx, dy, wrap, run);
+    });
 }

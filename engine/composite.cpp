@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "canvaswalk.h"
 #include "fixmath.h"
 #include "imagestore.h"
 #include "parallel.h"
@@ -185,12 +186,6 @@ void WithMode(int32_t code, F&& f) {
 #undef VE_MODE
         default: break;
     }
-}
-
-// Brings v into 0..n-1 by whole turns (in-range offsets need at most one).
-inline int64_t WrapInto(int64_t v, int64_t n) {
-    v %= n;
-    return v < 0 ? v + n : v;
 }
 
 // A run of n pixels: dst[i] = blend(src[i], dst[i]), pixel after pixel.
@@ -400,39 +395,24 @@ void CompositeLayer(const uint8_t* source) {
     if (!src || !dst) return;
     const bool inOrder = Overlap(src, dst);
     const RunKernel kernel = KernelFor(g_blendCode, inOrder);
-    if (!kernel) return;
+    if (!kernel || g_canvasWidth <= 0) return;
     const int64_t w = g_canvasWidth, h = g_canvasHeight;
     const bool wrap = g_seamless != 0;
-    const int64_t ox = g_offsetX, oy = g_offsetY;
-    // Destination rows and columns that take a source pixel.
-    int64_t y0 = 0, y1 = h, x0 = 0, x1 = w;
-    if (!wrap) {
-        y0 = std::clamp<int64_t>(-oy, 0, h), y1 = std::clamp<int64_t>(h - oy, y0, h);
-        x0 = std::clamp<int64_t>(-ox, 0, w), x1 = std::clamp<int64_t>(w - ox, x0, w);
-    }
-    if (y0 >= y1 || x0 >= x1) return;
-    const int64_t sx0 = wrap ? WrapInto(ox, w) : 0;
+    // The last run of the walk ends the last row that takes a source, at its
+    // last column.
+    const int64_t lastRow = wrap ? h - 1 : std::min(h, h - int64_t(g_offsetY)) - 1;
+    const int64_t lastEnd = wrap ? w : std::min(w, w - int64_t(g_offsetX));
     HsvColor last{};
+    bool reachedLast = false;  // set by the one band that runs the last run
     const RunParams params{EffectiveOpacity(), nullptr};
-    auto rows = [&](int32_t begin, int32_t end) {
-        for (int64_t y = y0 + begin; y < y0 + end; ++y) {
-            const uint8_t* srow = src + (wrap ? WrapInto(y + oy, h) : y + oy) * w * 4;
-            uint8_t* drow = dst + y * w * 4;
-            RunParams p = params;
-            if (y == y1 - 1) p.last = &last;
-            if (!wrap) {
-                kernel(srow + (x0 + ox) * 4, drow + x0 * 4, x1 - x0, p);
-            } else if (sx0 == 0) {
-                kernel(srow, drow, w, p);
-            } else {
-                kernel(srow + sx0 * 4, drow, w - sx0, params);
-                kernel(srow, drow + (w - sx0) * 4, sx0, p);
-            }
-        }
+    auto run = [&](int64_t y, int64_t sy, int64_t x, int64_t sx, int64_t n) {
+        RunParams p = params;
+        if (y == lastRow && x + n == lastEnd) p.last = &last, reachedLast = true;
+        kernel(src + (sy * w + sx) * 4, dst + (y * w + x) * 4, n, p);
     };
-    if (inOrder) rows(0, static_cast<int32_t>(y1 - y0));
-    else ForEachBand(static_cast<int32_t>(y1 - y0), RowsPerBand((x1 - x0) * 4), rows);
-    if (g_blendCode == kBlendValue || g_blendCode == kBlendColor) last.Publish();
+    if (inOrder) ForEachShiftedRun(g_offsetX, g_offsetY, wrap, run);
+    else ForEachShiftedRunInBands(g_offsetX, g_offsetY, wrap, run);
+    if (reachedLast && (g_blendCode == kBlendValue || g_blendCode == kBlendColor)) last.Publish();
 }
 
 // Rows are split into bands within turns of at most the canvas height, so

@@ -18,6 +18,7 @@
 #include "fx_adjust.h"
 #include "imagestore.h"
 #include "kinds.h"
+#include "parallel.h"
 #include "smoothing.h"
 
 namespace {
@@ -26,19 +27,20 @@ using Table = uint8_t[256];
 
 uint8_t ToByte(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }
 
-// Calls f(row) for every row of g_image, stepping the progress bar first.
+// Calls f(row, y) for every row of g_image, rows in bands over threads,
+// then steps the progress bar once per row (parallel.h). Every kind here
+// changes a row from its own bytes alone.
 template <class F>
 void ForEachRow(F&& f) {
     g_progressStep = RowProgressStep();
-    for (int32_t y = 0; y < g_canvasHeight; ++y) {
-        StepProgress();
-        f(g_image + g_rowOffsets[y]);
-    }
+    ForEachRowBand(g_canvasHeight, g_imageStride, [&](int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y < y1; ++y) f(g_image + g_rowOffsets[y], y);
+    });
 }
 
 // Every byte of every pixel (byte 3 included) through one table.
 void MapEveryByte(const Table& table) {
-    ForEachRow([&](uint8_t* row) {
+    ForEachRow([&](uint8_t* row, int32_t) {
         for (int32_t b = 0; b < g_imageStride; ++b) row[b] = table[row[b]];
     });
 }
@@ -64,7 +66,7 @@ void RunBrightness(EffectRecord& record) {
     Table table[3];  // bytes 0 (blue), 1 (green), 2 (red)
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 256; ++i) table[c][i] = ToByte((i * factor[c]) >> 8);
-    ForEachRow([&](uint8_t* row) {
+    ForEachRow([&](uint8_t* row, int32_t) {
         for (int32_t b = 0; b < g_imageStride; b += 4)
             for (int c = 0; c < 3; ++c) row[b + c] = table[c][row[b + c]];
     });
@@ -77,12 +79,14 @@ void RunThreshold(EffectRecord& record) {
     // Only the smoothing passes step the progress bar; without passes the
     // step is not computed (it would divide by zero).
     if (smooth > 0) g_progressStep = RowProgressStep() / static_cast<float>(smooth);
-    for (int32_t i = 0; i < g_pixelCount; ++i) {
-        uint8_t* p = g_image + int64_t(i) * 4;
-        const int32_t s = p[0] + p[1] + p[2];
-        const uint8_t v = (lo <= s && s <= hi) ? 255 : 0;
-        p[0] = p[1] = p[2] = v;
-    }
+    ForEachBand(g_canvasHeight, RowsPerBand(g_imageStride), [&](int32_t y0, int32_t y1) {
+        uint8_t* p = g_image + g_rowOffsets[y0];
+        for (int64_t i = int64_t(y0) * g_canvasWidth; i < int64_t(y1) * g_canvasWidth; ++i, p += 4) {
+            const int32_t s = p[0] + p[1] + p[2];
+            const uint8_t v = (lo <= s && s <= hi) ? 255 : 0;
+            p[0] = p[1] = p[2] = v;
+        }
+    });
     BlurPass(g_image, smooth);
 }
 
@@ -102,7 +106,7 @@ void RunContrast(EffectRecord& record) {
 void RunColorize(EffectRecord& record) {
     const Rgb& color = RecordAs<ColorizeRecord>(record).color;
     const int64_t red = color.red, green = color.green, blue = color.blue;
-    ForEachRow([&](uint8_t* row) {
+    ForEachRow([&](uint8_t* row, int32_t) {
         for (int32_t b = 0; b < g_imageStride; b += 4) {
             uint8_t* p = row + b;
             const int64_t l = g_weightRed[p[2]] + g_weightGreen[p[1]] + g_weightBlue[p[0]];
@@ -124,15 +128,16 @@ void RunShifter(EffectRecord& record) {
         int c;
         int32_t dx, dy;
     } passes[3] = {{2, r.xRedShift, r.yRedShift}, {1, r.xGreenShift, r.yGreenShift}, {0, r.xBlueShift, r.yBlueShift}};
+    // Each pass reads the copy and writes one channel: its rows go in bands,
+    // and the progress bar steps once per row after each pass.
     for (const auto& pass : passes) {
-        ForEachShiftedRun(
-            pass.dx, pass.dy, g_seamless == 1,
-            [&](int64_t y, int64_t sy, int64_t x, int64_t sx, int64_t n) {
-                uint8_t* d = g_image + (y * w + x) * 4 + pass.c;
-                const uint8_t* s = g_layer + (sy * w + sx) * 4 + pass.c;
-                for (int64_t i = 0; i < n; ++i) d[i * 4] = s[i * 4];
-            },
-            [](int64_t) { StepProgress(); });
+        ForEachShiftedRunInBands(pass.dx, pass.dy, g_seamless == 1,
+                                 [&](int64_t y, int64_t sy, int64_t x, int64_t sx, int64_t n) {
+                                     uint8_t* d = g_image + (y * w + x) * 4 + pass.c;
+                                     const uint8_t* s = g_layer + (sy * w + sx) * 4 + pass.c;
+                                     for (int64_t i = 0; i < n; ++i) d[i * 4] = s[i * 4];
+                                 });
+        StepProgressTimes(g_canvasHeight);
     }
 }
 
@@ -143,22 +148,28 @@ void RunHsv(EffectRecord& record) {
     // saturation factors are the single-precision 1/180 and 0.01; the value
     // factor is written without a precision, so it is the double 0.01.
     const double hueFactor = 0.0055555557f, saturationFactor = 0.01f, valueFactor = 0.01;
-    ForEachRow([&](uint8_t* row) {
+    // Each pixel converts through a state of its own; the last pixel's state
+    // is left in the conversion globals, as a pass through them would leave it.
+    HsvColor last{};
+    ForEachRow([&](uint8_t* row, int32_t y) {
+        HsvColor hsv{};
         for (int32_t b = 0; b < g_imageStride; b += 4) {
             uint8_t* p = row + b;
-            g_hsvComponents[0] = p[0];
-            g_hsvComponents[1] = p[1];
-            g_hsvComponents[2] = p[2];
-            RgbToHsv();
-            g_hsvHue = static_cast<float>(hue * double(g_hsvHue) * hueFactor);
-            g_hsvSaturation = static_cast<float>(saturation * double(g_hsvSaturation) * saturationFactor);
-            g_hsvValue = static_cast<float>(value * double(g_hsvValue) * valueFactor);
-            HsvToRgb();
-            // HsvToRgb limits the components to 255; a hand-made negative
+            hsv.c[0] = p[0];
+            hsv.c[1] = p[1];
+            hsv.c[2] = p[2];
+            hsv.FromRgb();
+            hsv.hue = static_cast<float>(hue * double(hsv.hue) * hueFactor);
+            hsv.saturation = static_cast<float>(saturation * double(hsv.saturation) * saturationFactor);
+            hsv.value = static_cast<float>(value * double(hsv.value) * valueFactor);
+            hsv.ToRgb();
+            // ToRgb limits the components to 255; a hand-made negative
             // factor could leave one below 0.
-            for (int c = 0; c < 3; ++c) p[c] = ToByte(g_hsvComponents[c]);
+            for (int c = 0; c < 3; ++c) p[c] = ToByte(hsv.c[c]);
         }
+        if (y == g_canvasHeight - 1) last = hsv;
     });
+    if (g_canvasWidth > 0) last.Publish();
 }
 
 constexpr WordDesc kGammaWords[] = {VE_WORD(GammaRecord, gammaPercent, 100)};

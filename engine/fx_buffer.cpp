@@ -47,20 +47,21 @@ void RunExchangeBuffer(EffectRecord& record) {
 // The buffer blended into the image through the mask's brightness: where the
 // mask is black the buffer replaces the image, where it is white the image is
 // nearly kept. The blend mode does not take part; byte 3 is left alone.
+// Each pixel reads only the buffers and itself, so rows go in bands.
 void ConnectThroughMask(const uint8_t* buffer, const uint8_t* mask, int32_t transparency) {
     const int64_t w = g_canvasWidth;
-    ForEachShiftedRun(g_offsetX, g_offsetY, g_seamless == 1,
-                      [&](int64_t y, int64_t sy, int64_t x, int64_t sx, int64_t n) {
-                          const uint8_t* m = mask + (y * w + x) * 4;
-                          const uint8_t* s = buffer + (sy * w + sx) * 4;
-                          uint8_t* d = g_image + (y * w + x) * 4;
-                          for (int64_t i = 0; i < n; ++i, m += 4, s += 4, d += 4) {
-                              const int32_t a = (m[0] + m[1] + m[2]) / 3;
-                              const int32_t alpha = (a * transparency) >> 8;
-                              for (int c = 0; c < 3; ++c)
-                                  d[c] = static_cast<uint8_t>(s[c] + (((d[c] - s[c]) * alpha) >> 8));
-                          }
-                      });
+    ForEachShiftedRunInBands(g_offsetX, g_offsetY, g_seamless == 1,
+                             [&](int64_t y, int64_t sy, int64_t x, int64_t sx, int64_t n) {
+                                 const uint8_t* m = mask + (y * w + x) * 4;
+                                 const uint8_t* s = buffer + (sy * w + sx) * 4;
+                                 uint8_t* d = g_image + (y * w + x) * 4;
+                                 for (int64_t i = 0; i < n; ++i, m += 4, s += 4, d += 4) {
+                                     const int32_t a = (m[0] + m[1] + m[2]) / 3;
+                                     const int32_t alpha = (a * transparency) >> 8;
+                                     for (int c = 0; c < 3; ++c)
+                                         d[c] = static_cast<uint8_t>(s[c] + (((d[c] - s[c]) * alpha) >> 8));
+                                 }
+                             });
 }
 
 void RunConnectBuffer(EffectRecord& record) {

@@ -175,6 +175,21 @@ int32_t RowsPerBand(int64_t rowBytes) {
     return static_cast<int32_t>(std::clamp<int64_t>(g_minBandBytes.load() / rowBytes, 1, 1 << 20));
 }
 
+namespace {
+std::atomic<bool> g_avx2Allowed{true};
+}
+
+bool UseAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool present = __builtin_cpu_supports("avx2");
+    return present && g_avx2Allowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+void SetAvx2Allowed(bool allowed) { g_avx2Allowed.store(allowed); }
+
 void StepProgressTimes(int32_t times) {
     for (int32_t i = 0; i < times; ++i) StepProgress();
 }

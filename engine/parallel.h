@@ -58,6 +58,12 @@ void ForEachRowBand(int32_t rows, int64_t rowBytes, F&& band);
 
 void StepProgressTimes(int32_t times);
 
+// Whether kernels may take their AVX2 form: the processor has AVX2 and it is
+// not switched off. Every kernel also has an SSE2 form that gives the same
+// bytes; the tests switch AVX2 off to compare the two.
+bool UseAvx2();
+void SetAvx2Allowed(bool allowed);
+
 template <class F>
 void ForEachRowBand(int32_t rows, int64_t rowBytes, F&& band) {
     ForEachBand(rows, RowsPerBand(rowBytes), band);

@@ -2,12 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "composite.h"
 #include "executor.h"
 #include "fixmath.h"
 #include "imagestore.h"
+#include "parallel.h"
 
 int32_t g_gaussKernel[kGaussKernelSize];
 
@@ -89,7 +97,7 @@ std::vector<int32_t> WindowMap(int32_t n, int32_t reach) {
 // floor(s / d) for every s below 2^27 by one multiplication: with
 // k = 27 + ceil(log2 d) and m = ceil(2^k / d) the rounding error of m stays
 // below what could carry the product into the next integer. The blur sums
-// stay below 2^27 (at most 1024 taps x 256 x 255).
+// stay below 2^27 (at most 1024 taps x 256 x 255). m stays below 2^28 + 1.
 struct Divider {
     uint64_t m;
     int k;
@@ -99,68 +107,221 @@ struct Divider {
         k = 27 + l;
         m = ((uint64_t(1) << k) + d - 1) / d;
     }
-    uint8_t operator()(int32_t s) const { return static_cast<uint8_t>((uint64_t(uint32_t(s)) * m) >> k); }
+    uint8_t operator()(uint32_t s) const { return static_cast<uint8_t>((uint64_t(s) * m) >> k); }
+#if defined(__SSE2__)
+    // The same for four 32-bit lanes: the 64-bit products of the even and
+    // the odd lanes, shifted, put back together.
+    __m128i Div4(__m128i s) const {
+        const __m128i mul = _mm_set1_epi32(static_cast<int32_t>(m)), shift = _mm_cvtsi32_si128(k);
+        const __m128i even = _mm_srl_epi64(_mm_mul_epu32(s, mul), shift);
+        const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(s, 32), mul), shift);
+        return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+    }
+#endif
 };
 
-// One line (a row or a column) of the layer gathered into three channel
-// arrays over the whole window reach, so the filters index it directly.
-// 16-bit entries keep a line small; the sums are formed in 32 bits.
-struct Line {
-    std::vector<int16_t> c[3];
-    explicit Line(size_t n) {
-        for (auto& v : c) v.resize(n);
-    }
-    void Gather(const uint8_t* first, ptrdiff_t step, const std::vector<int32_t>& map) {
-        for (size_t k = 0; k < map.size(); ++k) {
-            const uint8_t* p = first + map[k] * step;
-            c[0][k] = p[0];
-            c[1][k] = p[1];
-            c[2][k] = p[2];
+#if defined(__SSE2__)
+// Sixteen 32-bit quotients as sixteen bytes, byte 3 of every pixel taken
+// from keep instead, stored at out.
+inline void StoreBytes(const Divider& div, const __m128i q[4], const uint8_t* keep, uint8_t* out) {
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(div.Div4(q[0]), div.Div4(q[1])),
+                                           _mm_packs_epi32(div.Div4(q[2]), div.Div4(q[3])));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_and_si128(colour, bytes), _mm_andnot_si128(colour, old)));
+}
+
+// Bytes 0..15 of v as four vectors of 32-bit lanes.
+inline void Widen32(__m128i v, __m128i out[4]) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+    out[0] = _mm_unpacklo_epi16(lo, zero);
+    out[1] = _mm_unpackhi_epi16(lo, zero);
+    out[2] = _mm_unpacklo_epi16(hi, zero);
+    out[3] = _mm_unpackhi_epi16(hi, zero);
+}
+#endif
+
+#if defined(__x86_64__)
+// The AVX2 form of Divider::Div4 and StoreBytes, for eight lanes and 32
+// bytes. The 256-bit unpacks and packs work within each 128-bit half, so
+// packing undoes the order the unpacks made.
+__attribute__((target("avx2"))) inline __m256i Div8(const Divider& div, __m256i s) {
+    const __m256i mul = _mm256_set1_epi32(static_cast<int32_t>(div.m));
+    const __m128i shift = _mm_cvtsi32_si128(div.k);
+    const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(s, mul), shift);
+    const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(s, 32), mul), shift);
+    return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
+}
+
+// WeightedLine's loop in 32-byte steps from i; returns where it stopped.
+__attribute__((target("avx2"))) int64_t WeightedLineAvx2(const uint8_t* const* taps, int32_t n,
+                                                         const int32_t* weights, const Divider& div, int64_t i,
+                                                         int64_t end, const uint8_t* keep, uint8_t* out) {
+    __m256i pairs[kGaussKernelSize / 2];
+    for (int32_t p = 0; p < n / 2; ++p)
+        pairs[p] = _mm256_set1_epi32(static_cast<int32_t>(uint32_t(weights[2 * p]) | uint32_t(weights[2 * p + 1]) << 16));
+    const __m256i zero = _mm256_setzero_si256(), colour = _mm256_set1_epi32(0x00FFFFFF);
+    for (; i + 32 <= end; i += 32) {
+        __m256i sum[4] = {zero, zero, zero, zero};
+        for (int32_t p = 0; p < n / 2; ++p) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps[2 * p] + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps[2 * p + 1] + i));
+            const __m256i lo = _mm256_unpacklo_epi8(a, b), hi = _mm256_unpackhi_epi8(a, b);
+            sum[0] = _mm256_add_epi32(sum[0], _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), pairs[p]));
+            sum[1] = _mm256_add_epi32(sum[1], _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), pairs[p]));
+            sum[2] = _mm256_add_epi32(sum[2], _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), pairs[p]));
+            sum[3] = _mm256_add_epi32(sum[3], _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), pairs[p]));
         }
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(Div8(div, sum[0]), Div8(div, sum[1])),
+                                                  _mm256_packs_epi32(Div8(div, sum[2]), Div8(div, sum[3])));
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keep + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_or_si256(_mm256_and_si256(colour, bytes), _mm256_andnot_si256(colour, old)));
     }
-};
+    return i;
+}
+#endif
 
-// The two separable passes of GaussianBlur and BoxBlur: rows, then columns,
-// each reading a fresh copy of the image in g_layer. filter(line, out, n)
-// writes the n results of one line (bytes 0..2 at out, out + step, ...).
-template <class Filter>
-void SeparablePasses(int32_t reach, Filter filter) {
+// The weighted sum of one line of the separable Gaussian: for every byte i
+// in begin .. end - 1 (whole pixels), out[i] = (sum over j of weights[j] x
+// taps[j][i]) / divisor, except byte 3 of every pixel, which is keep[i].
+// The taps are the n source lines a result reads (n is even): rows of the
+// plane, or one gathered row at n pixel offsets.
+void WeightedLine(const uint8_t* const* taps, int32_t n, const int32_t* weights, const Divider& div,
+                  int64_t begin, int64_t end, const uint8_t* keep, uint8_t* out) {
+    int64_t i = begin;
+#if defined(__x86_64__)
+    if (UseAvx2()) i = WeightedLineAvx2(taps, n, weights, div, i, end, keep, out);
+#endif
+#if defined(__SSE2__)
+    // Two taps at a time: their bytes side by side in 16-bit lanes, summed
+    // in 32 bits with their two weights (_mm_madd_epi16). Every product is
+    // at most 256 x 255.
+    __m128i pairs[kGaussKernelSize / 2];
+    for (int32_t p = 0; p < n / 2; ++p)
+        pairs[p] = _mm_set1_epi32(static_cast<int32_t>(uint32_t(weights[2 * p]) | uint32_t(weights[2 * p + 1]) << 16));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= end; i += 16) {
+        __m128i sum[4] = {zero, zero, zero, zero};
+        for (int32_t p = 0; p < n / 2; ++p) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps[2 * p] + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps[2 * p + 1] + i));
+            const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
+            sum[0] = _mm_add_epi32(sum[0], _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), pairs[p]));
+            sum[1] = _mm_add_epi32(sum[1], _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), pairs[p]));
+            sum[2] = _mm_add_epi32(sum[2], _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), pairs[p]));
+            sum[3] = _mm_add_epi32(sum[3], _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), pairs[p]));
+        }
+        StoreBytes(div, sum, keep + i, out + i);
+    }
+#endif
+    for (; i < end; ++i) {
+        if ((i & 3) == 3) {
+            out[i] = keep[i];
+            continue;
+        }
+        uint32_t s = 0;
+        for (int32_t j = 0; j < n; ++j) s += uint32_t(weights[j]) * taps[j][i];
+        out[i] = div(s);
+    }
+}
+
+// The moving sums of BoxBlur's row pass over one gathered row of w + n - 1
+// pixels: out pixel x = (line pixels x .. x + n - 1) / n, byte 3 from keep.
+// Prefix sums make every window one subtraction; they are exact in 32 bits.
+void MovingRow(const uint8_t* line, int64_t w, int32_t n, const Divider& div, uint32_t* prefix,
+               const uint8_t* keep, uint8_t* out) {
+    uint32_t run[4] = {0, 0, 0, 0};
+    for (int64_t k = 0; k < w + n; ++k) {
+        for (int c = 0; c < 4; ++c) prefix[k * 4 + c] = run[c];
+        if (k < w + n - 1)
+            for (int c = 0; c < 4; ++c) run[c] += line[k * 4 + c];
+    }
+    int64_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= w; x += 4) {
+        __m128i sum[4];
+        for (int p = 0; p < 4; ++p) {
+            const __m128i* hi = reinterpret_cast<const __m128i*>(prefix + (x + p + n) * 4);
+            const __m128i* lo = reinterpret_cast<const __m128i*>(prefix + (x + p) * 4);
+            sum[p] = _mm_sub_epi32(_mm_loadu_si128(hi), _mm_loadu_si128(lo));
+        }
+        StoreBytes(div, sum, keep + x * 4, out + x * 4);
+    }
+#endif
+    for (; x < w; ++x)
+        for (int c = 0; c < 4; ++c)
+            out[x * 4 + c] = c == 3 ? keep[x * 4 + c] : div(prefix[(x + n) * 4 + c] - prefix[x * 4 + c]);
+}
+
+// BoxBlur's column pass over the rows of one band: a running sum per byte
+// of the row, started over the window of the band's first row and moved down
+// one row at a time. rows[k] is the layer row of window position k.
+void MovingColumns(const uint8_t* const* rows, int32_t n, const Divider& div, int32_t y0, int32_t y1,
+                   int64_t bytes) {
+    std::vector<uint32_t> sum(static_cast<size_t>(bytes), 0);
+    for (int32_t k = y0; k < y0 + n; ++k)
+        for (int64_t i = 0; i < bytes; ++i) sum[size_t(i)] += rows[k][i];
+    for (int32_t y = y0; y < y1; ++y) {
+        uint8_t* out = g_image + g_rowOffsets[y];
+        uint32_t* s = sum.data();
+        if (y > y0) {
+            const uint8_t* add = rows[y + n - 1];
+            const uint8_t* sub = rows[y - 1];
+            for (int64_t i = 0; i < bytes; ++i) s[i] += uint32_t(add[i]) - sub[i];
+        }
+        int64_t i = 0;
+#if defined(__SSE2__)
+        for (; i + 16 <= bytes; i += 16) {
+            const __m128i* at = reinterpret_cast<const __m128i*>(s + i);
+            const __m128i q[4] = {_mm_loadu_si128(at), _mm_loadu_si128(at + 1), _mm_loadu_si128(at + 2),
+                                  _mm_loadu_si128(at + 3)};
+            StoreBytes(div, q, out + i, out + i);
+        }
+#endif
+        for (; i < bytes; ++i)
+            if ((i & 3) != 3) out[i] = div(s[i]);
+    }
+}
+
+// One image row with its window reach on both sides, wrapped or clamped:
+// pixel k of the line is column map[k] of the row.
+void GatherRow(const uint8_t* row, const std::vector<int32_t>& map, int32_t reach, int64_t w, uint8_t* line) {
+    std::memcpy(line + int64_t(reach) * 4, row, size_t(w) * 4);
+    for (size_t k = 0; k < map.size(); ++k)
+        if (int64_t(k) < reach || int64_t(k) >= reach + w) std::memcpy(line + k * 4, row + int64_t(map[k]) * 4, 4);
+}
+
+// The two separable passes of GaussianBlur and BoxBlur. The row pass reads
+// each image row (gathered with its reach, with a scratch line for the
+// filter) and writes the layer, byte 3 as
+// in the image, which leaves the layer holding the row-blurred image, as a
+// copy of the image would after that pass; the column pass reads the layer
+// and writes bytes 0..2 of the image. Both are split into bands of rows;
+// the progress bar steps once per row and then once per column afterwards.
+template <class RowFilter, class ColumnFilter>
+void SeparablePasses(int32_t reach, RowFilter rowFilter, ColumnFilter columnFilter) {
     const int32_t w = g_canvasWidth, h = g_canvasHeight;
-    const ptrdiff_t pixel = 4;
-    FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes));
+    const int64_t bytes = int64_t(w) * 4;
     const std::vector<int32_t> columns = WindowMap(w, reach);
-    Line line(columns.size());
-    for (int32_t y = 0; y < h; ++y) {
-        StepProgress();
-        line.Gather(g_layer + g_rowOffsets[y], pixel, columns);
-        filter(line, g_image + g_rowOffsets[y], pixel, w);
-    }
-    FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes));
-    // Columns go a block at a time through small column buffers, so that
-    // the plane is read and written row by row rather than down each column.
-    constexpr int32_t kBlock = 16;
-    const std::vector<int32_t> rows = WindowMap(h, reach);
-    std::vector<Line> block(kBlock, Line(rows.size()));
-    std::vector<uint8_t> results(size_t(kBlock) * size_t(h) * pixel);
-    for (int32_t x0 = 0; x0 < w; x0 += kBlock) {
-        const int32_t count = std::min(kBlock, w - x0);
-        for (size_t k = 0; k < rows.size(); ++k) {
-            const uint8_t* p = g_layer + g_rowOffsets[rows[k]] + x0 * pixel;
-            for (int32_t i = 0; i < count; ++i, p += pixel)
-                for (int ch = 0; ch < 3; ++ch) block[size_t(i)].c[ch][k] = p[ch];
+    ForEachRowBand(h, bytes, [&](int32_t y0, int32_t y1) {
+        // 16 bytes of slack for the vector loads at the line's end; a
+        // 32-bit scratch entry for every byte of the line.
+        std::vector<uint8_t> line(columns.size() * 4 + 16);
+        std::vector<uint32_t> scratch(columns.size() * 4);
+        for (int32_t y = y0; y < y1; ++y) {
+            const uint8_t* row = g_image + g_rowOffsets[y];
+            GatherRow(row, columns, reach, w, line.data());
+            rowFilter(line.data(), scratch.data(), row, g_layer + g_rowOffsets[y]);
         }
-        for (int32_t i = 0; i < count; ++i) {
-            StepProgress();
-            filter(block[size_t(i)], results.data() + size_t(i) * size_t(h) * pixel, pixel, h);
-        }
-        for (int32_t y = 0; y < h; ++y) {
-            uint8_t* out = g_image + g_rowOffsets[y] + x0 * pixel;
-            for (int32_t i = 0; i < count; ++i, out += pixel) {
-                const uint8_t* r = results.data() + (size_t(i) * size_t(h) + size_t(y)) * pixel;
-                out[0] = r[0], out[1] = r[1], out[2] = r[2];
-            }
-        }
-    }
+    });
+    const std::vector<int32_t> rowMap = WindowMap(h, reach);
+    std::vector<const uint8_t*> rows(rowMap.size());
+    for (size_t k = 0; k < rowMap.size(); ++k) rows[k] = g_layer + g_rowOffsets[rowMap[k]];
+    ForEachBand(h, RowsPerBand(bytes), [&](int32_t y0, int32_t y1) { columnFilter(rows.data(), y0, y1); });
+    StepProgressTimes(w);
 }
 
 }  // namespace
@@ -194,42 +355,38 @@ int32_t BuildGaussKernel(int32_t radius, int32_t roughness) {
 void GaussianBlur(int32_t radius, int32_t roughness) {
     const int32_t w = RunRadius(radius) + 1, n = 2 * w;
     const Divider bySum(static_cast<uint32_t>(BuildGaussKernel(radius, roughness)));
-    // The weights are at most 256 (a negative roughness counts as 0).
-    int16_t weights[kGaussKernelSize];
-    for (int32_t j = 0; j < n; ++j) weights[j] = static_cast<int16_t>(g_gaussKernel[j]);
-    // Taps d = -w .. w - 1 around x: line index x + j for weight j. The
-    // three channels are summed side by side.
-    SeparablePasses(w, [&](const Line& line, uint8_t* out, ptrdiff_t step, int32_t count) {
-        const int16_t *c0 = line.c[0].data(), *c1 = line.c[1].data(), *c2 = line.c[2].data();
-        for (int32_t x = 0; x < count; ++x, out += step) {
-            int32_t s0 = 0, s1 = 0, s2 = 0;
-            for (int32_t j = 0; j < n; ++j) {
-                const int32_t k = weights[j];
-                s0 += k * c0[x + j];
-                s1 += k * c1[x + j];
-                s2 += k * c2[x + j];
-            }
-            out[0] = bySum(s0);
-            out[1] = bySum(s1);
-            out[2] = bySum(s2);
-        }
-    });
+    const int64_t bytes = int64_t(g_canvasWidth) * 4;
+    // Taps d = -w .. w - 1 around a pixel: window positions x .. x + n - 1.
+    // The column pass goes through the rows in strips narrow enough that
+    // the n rows a strip reads stay in the cache.
+    const int64_t strip = std::clamp<int64_t>((int64_t(192) << 10) / n / 64 * 64, 256, 1 << 16);
+    SeparablePasses(
+        w,
+        [&](const uint8_t* line, uint32_t*, const uint8_t* row, uint8_t* out) {
+            const uint8_t* taps[kGaussKernelSize];
+            for (int32_t j = 0; j < n; ++j) taps[j] = line + int64_t(j) * 4;
+            WeightedLine(taps, n, g_gaussKernel, bySum, 0, bytes, row, out);
+        },
+        [&](const uint8_t* const* rows, int32_t y0, int32_t y1) {
+            for (int64_t b = 0; b < bytes; b += strip)
+                for (int32_t y = y0; y < y1; ++y) {
+                    uint8_t* out = g_image + g_rowOffsets[y];
+                    WeightedLine(rows + y, n, g_gaussKernel, bySum, b, std::min(bytes, b + strip), out, out);
+                }
+        });
 }
 
 void BoxBlur(int32_t radius) {
     const int32_t w = RunRadius(radius) + 1, n = 2 * w;
     const Divider byCount(static_cast<uint32_t>(n));
-    // Running sums over the window x - w .. x + w - 1 (line indices x .. x + n - 1).
-    SeparablePasses(w, [&](const Line& line, uint8_t* out, ptrdiff_t step, int32_t count) {
-        for (int ch = 0; ch < 3; ++ch) {
-            const int16_t* src = line.c[ch].data();
-            int32_t s = 0;
-            for (int32_t j = 0; j < n; ++j) s += src[j];
-            uint8_t* o = out + ch;
-            for (int32_t x = 0; x < count; ++x, o += step) {
-                if (x > 0) s += src[x + n - 1] - src[x - 1];
-                *o = byCount(s);
-            }
-        }
-    });
+    const int64_t width = g_canvasWidth;
+    // The window of x is x - w .. x + w - 1: window positions x .. x + n - 1.
+    SeparablePasses(
+        w,
+        [&](const uint8_t* line, uint32_t* prefix, const uint8_t* row, uint8_t* out) {
+            MovingRow(line, width, n, byCount, prefix, row, out);
+        },
+        [&](const uint8_t* const* rows, int32_t y0, int32_t y1) {
+            MovingColumns(rows, n, byCount, y0, y1, width * 4);
+        });
 }

@@ -7,7 +7,9 @@
 
 #include "composite.h"
 #include "config.h"
+#include "host.h"
 #include "imagestore.h"
+#include "parallel.h"
 #include "random.h"
 #include "render.h"
 #include "stylefile.h"
@@ -21,6 +23,23 @@ std::vector<std::filesystem::path> SampleStyles() {
     return files;
 }
 
+// Reads a style and makes it the script on a store of its size; returns the
+// script's records (owned by style).
+std::vector<EffectRecord*> LoadAsScript(const std::vector<uint8_t>& bytes, LoadedStyle& style) {
+    EXPECT_EQ(ReadStyle(bytes, style), StyleError::None);
+    EXPECT_FALSE(style.records.empty());
+    g_bufferCount = style.bufferCount;
+    EXPECT_FALSE(AllocImageStore(style.width, style.height));
+    std::vector<EffectRecord*> list;
+    for (auto& r : style.records) list.push_back(r.get());
+    g_effectList = list;
+    g_effectCount = static_cast<int32_t>(list.size());
+    g_addingEffect = 0;
+    g_seamlessFlags = style.seamlessFlags;
+    g_randomGenerator = style.randomGenerator;
+    return list;
+}
+
 }  // namespace
 
 TEST(SampleStyles, OpenRenderAndSaveBack) {
@@ -32,17 +51,7 @@ TEST(SampleStyles, OpenRenderAndSaveBack) {
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(ReadWholeFile(path.string(), bytes));
         LoadedStyle style;
-        ASSERT_EQ(ReadStyle(bytes, style), StyleError::None);
-        ASSERT_FALSE(style.records.empty());
-        g_bufferCount = style.bufferCount;
-        ASSERT_FALSE(AllocImageStore(style.width, style.height));
-        std::vector<EffectRecord*> list;
-        for (auto& r : style.records) list.push_back(r.get());
-        g_effectList = list;
-        g_effectCount = static_cast<int32_t>(list.size());
-        g_addingEffect = 0;
-        g_seamlessFlags = style.seamlessFlags;
-        g_randomGenerator = style.randomGenerator;
+        const std::vector<EffectRecord*> list = LoadAsScript(bytes, style);
         g_config.autoGenerate = 1;
         g_fullRender = 1;
         GenerateImage();
@@ -54,5 +63,57 @@ TEST(SampleStyles, OpenRenderAndSaveBack) {
         g_effectList.clear();
         g_effectCount = 0;
     }
+    FreeImageStore();
+}
+
+namespace {
+
+struct ProgressHost : EngineHost {
+    std::vector<int> positions;
+    void SetProgressPos(int pos) override { positions.push_back(pos); }
+};
+
+// FNV-1a over the pixels of a plane.
+uint64_t Hash(const uint8_t* plane) {
+    uint64_t h = 1469598103934665603ull;
+    for (int32_t i = 0; i < g_imageBytes; ++i) h = (h ^ plane[i]) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+// Each sample style renders the same picture, buffers and progress with one
+// thread, with an odd number of threads splitting even small passes, and
+// with every processor.
+TEST(SampleStyles, SameWithOneThreadOrMany) {
+    InitBlendTables();
+    ProgressHost host;
+    SetHost(&host);
+    for (const auto& path : SampleStyles()) {
+        SCOPED_TRACE(path.string());
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(path.string(), bytes));
+        LoadedStyle style;
+        LoadAsScript(bytes, style);
+        std::vector<std::vector<uint64_t>> renders;
+        for (auto [threads, bandBytes] : {std::pair{1, 0}, std::pair{5, 1}, std::pair{0, 0}}) {
+            SetParallelThreads(threads);
+            SetParallelMinBandBytes(bandBytes);
+            SetRandomSeed(1);  // every render starts from the same generator state
+            host.positions.clear();
+            RunScript(true);
+            std::vector<uint64_t> render{Hash(g_image)};
+            for (uint8_t* b : g_buffers) render.push_back(Hash(b));
+            for (int p : host.positions) render.push_back(uint64_t(p));
+            renders.push_back(render);
+        }
+        SetParallelThreads(0);
+        SetParallelMinBandBytes(0);
+        EXPECT_EQ(renders[1], renders[0]);
+        EXPECT_EQ(renders[2], renders[0]);
+        g_effectList.clear();
+        g_effectCount = 0;
+    }
+    SetHost(nullptr);
     FreeImageStore();
 }

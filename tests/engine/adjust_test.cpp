@@ -256,6 +256,31 @@ TEST(Hsv, HueOf180OrMoreKeptAt360) {
     EXPECT_GT(kept, 50);
 }
 
+// The conversion globals hold the last pixel's conversion afterwards, as a
+// pass through them pixel after pixel leaves them.
+TEST(Hsv, LeavesTheLastPixelsConversionInTheGlobals) {
+    for (int32_t threads : kThreadCounts) {
+        ScopedThreads scope(threads);
+        Canvas(15, 17);
+        Picture(g_image, 13);
+        const auto before = Copy(g_image);
+        RunKind(kHsv, {{3, 250}, {4, 130}, {5, 90}});
+        const float hue = g_hsvHue, saturation = g_hsvSaturation, value = g_hsvValue;
+        const int32_t c[3] = {g_hsvComponents[0], g_hsvComponents[1], g_hsvComponents[2]};
+        const size_t last = before.size() - 4;
+        for (int k = 0; k < 3; ++k) g_hsvComponents[k] = before[last + size_t(k)];
+        RgbToHsv();
+        g_hsvHue = static_cast<float>(250 * double(g_hsvHue) * double(0.0055555557f));
+        g_hsvSaturation = static_cast<float>(130 * double(g_hsvSaturation) * double(0.01f));
+        g_hsvValue = static_cast<float>(90 * double(g_hsvValue) * 0.01);
+        HsvToRgb();
+        EXPECT_EQ(hue, g_hsvHue);
+        EXPECT_EQ(saturation, g_hsvSaturation);
+        EXPECT_EQ(value, g_hsvValue);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(c[k], g_hsvComponents[k]);
+    }
+}
+
 TEST(AdjustKinds, ProgressOnePerRow) {
     for (int id : {kGamma, kBrightness, kInversion, kContrast, kColorize, kHsv}) {
         Canvas(5, 8);

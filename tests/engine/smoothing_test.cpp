@@ -216,14 +216,16 @@ TEST(SeparableBlurs, UniformImageUnchanged) {
 
 // The separable blurs written out tap by tap, straight from their
 // definition: weights[j] for the tap at d = j - w, divided by divisor.
-void ReferenceBlur(const std::vector<int32_t>& weights, int32_t divisor) {
+// Returns the copy the column pass reads (the image after the row pass).
+std::vector<uint8_t> ReferenceBlur(const std::vector<int32_t>& weights, int32_t divisor) {
     const int w = g_canvasWidth, h = g_canvasHeight, reach = int(weights.size()) / 2;
     auto index = [](int i, int n) {
         if (g_seamless == 1) return ((i % n) + n) % n;
         return std::clamp(i, 0, n - 1);
     };
+    std::vector<uint8_t> copy;
     for (int pass = 0; pass < 2; ++pass) {
-        const auto copy = Copy(g_image);
+        copy = Copy(g_image);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 3; ++c) {
@@ -237,6 +239,7 @@ void ReferenceBlur(const std::vector<int32_t>& weights, int32_t divisor) {
                     PixelAt(g_image, x, y)[c] = static_cast<uint8_t>(sum / divisor);
                 }
     }
+    return copy;
 }
 
 TEST(SeparableBlurs, MatchTheirDefinitionOverSeveralBlocks) {
@@ -263,6 +266,43 @@ TEST(SeparableBlurs, MatchTheirDefinitionOverSeveralBlocks) {
             BoxBlur(radius);
             EXPECT_TRUE(Same(g_image, box)) << "box";
         }
+}
+
+// Every thread count, with and without the AVX2 form, on rows long enough
+// for the wide loops and their tails: the same image, and the layer left
+// holding the row-blurred image.
+TEST(SeparableBlurs, SameOverThreadsAndVectorForms) {
+    for (auto [w, h] : {std::pair{70, 9}, std::pair{13, 40}, std::pair{1, 5}})
+        for (uint8_t seamless : {0, 1})
+            for (int32_t radius : {0, 5, 40}) {
+                Canvas(w, h);
+                g_seamless = seamless;
+                Picture(g_image, 41);
+                const auto source = Copy(g_image);
+                const int32_t sum = BuildGaussKernel(radius, 70);
+                const std::vector<int32_t> weights(g_gaussKernel, g_gaussKernel + 2 * (radius + 1));
+                const auto gaussLayer = ReferenceBlur(weights, sum);
+                const auto gauss = Copy(g_image);
+                std::copy(source.begin(), source.end(), g_image);
+                const auto boxLayer = ReferenceBlur(std::vector<int32_t>(weights.size(), 1), int32_t(weights.size()));
+                const auto box = Copy(g_image);
+                for (bool avx2 : {true, false})
+                    for (int32_t threads : kThreadCounts) {
+                        SCOPED_TRACE(testing::Message() << w << "x" << h << " wrap " << int(seamless) << " radius "
+                                                        << radius << " avx2 " << avx2 << " threads " << threads);
+                        ScopedThreads scope(threads);
+                        SetAvx2Allowed(avx2);
+                        std::copy(source.begin(), source.end(), g_image);
+                        GaussianBlur(radius, 70);
+                        EXPECT_TRUE(Same(g_image, gauss));
+                        EXPECT_TRUE(Same(g_layer, gaussLayer));
+                        std::copy(source.begin(), source.end(), g_image);
+                        BoxBlur(radius);
+                        EXPECT_TRUE(Same(g_image, box));
+                        EXPECT_TRUE(Same(g_layer, boxLayer));
+                        SetAvx2Allowed(true);
+                    }
+            }
 }
 
 TEST(Smoothing, ProgressCalls) {
