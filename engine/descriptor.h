@@ -30,13 +30,16 @@ constexpr const char* LeafName(const char* path) {
 // The field `member` of the record struct R.
 #define VE_FIELD(R, member) (Field{static_cast<int16_t>(offsetof(R, member) / 4), LeafName(#member)})
 
-// A bound that may follow the canvas: sign x (dim / div) + add.
-enum class Dim : uint8_t { Const, Width, Height, Big };
+// A bound that may follow the canvas: sign x (dim / div) + add, the quotient
+// rounded up where roundUp is set. Big and Small are the larger and the
+// smaller canvas side.
+enum class Dim : uint8_t { Const, Width, Height, Big, Small };
 struct Limit {
     Dim dim = Dim::Const;
     int8_t sign = 1;
     int32_t div = 1;
     int32_t add = 0;
+    bool roundUp = false;
 };
 
 struct WordClamp {

@@ -22,8 +22,12 @@ int32_t EvaluateLimit(const Limit& limit) {
         case Dim::Width: base = g_canvasWidth; break;
         case Dim::Height: base = g_canvasHeight; break;
         case Dim::Big: base = g_canvasWidth > g_canvasHeight ? g_canvasWidth : g_canvasHeight; break;
+        case Dim::Small: base = g_canvasWidth < g_canvasHeight ? g_canvasWidth : g_canvasHeight; break;
     }
-    if (limit.dim != Dim::Const) base = limit.sign * (base / (limit.div ? limit.div : 1));
+    if (limit.dim != Dim::Const) {
+        const int64_t div = limit.div ? limit.div : 1;
+        base = limit.sign * (limit.roundUp ? (base + div - 1) / div : base / div);
+    }
     return static_cast<int32_t>(base + limit.add);
 }
 

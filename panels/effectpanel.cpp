@@ -116,6 +116,7 @@ void CEffectPanel::BuildControls() {
         l->setGeometry(r);
         return l;
     };
+    QLabel* lastLabel = nullptr;  // the label of the last slider
     for (const ControlDesc& c : m_table->controls) {
         QWidget* w = nullptr;
         QLineEdit* edit = nullptr;
@@ -132,16 +133,28 @@ void CEffectPanel::BuildControls() {
                 y += 12;
                 break;
             case Ctl::Slider: {
-                if (c.label) label(c.label, platform::DluRect(kLeft, y, 110, 8));
+                // A slider beside the previous one takes the right half of its rows.
+                int x = kLeft, width = kInner;
+                const bool pair = c.beside && !m_bound.empty() && m_bound.back().desc->kind == Ctl::Slider;
+                if (pair) {
+                    width = (kInner - 4) / 2;
+                    x = kLeft + width + 4;
+                    y -= 16;
+                    const Bound& left = m_bound.back();
+                    if (lastLabel) lastLabel->setGeometry(platform::DluRect(kLeft, y, width, 8));
+                    left.edit->setGeometry(platform::DluRect(kLeft + width - 28, y, 28, 8));
+                    left.widget->setGeometry(platform::DluRect(kLeft, y + 8, width, 7));
+                }
+                lastLabel = c.label ? label(c.label, platform::DluRect(x, y, pair ? width : 110, 8)) : nullptr;
                 edit = new QLineEdit(this);
                 platform::SetControlId(edit, c.editId);
-                edit->setGeometry(platform::DluRect(kLeft + kInner - 28, y, 28, 8));
+                edit->setGeometry(platform::DluRect(x + width - 28, y, 28, 8));
                 edit->setAlignment(Qt::AlignCenter);
                 edit->setMaxLength(c.editChars);
                 edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edit));
                 edit->installEventFilter(new DigitKeysOnly(edit));
                 auto* bar = new QScrollBar(Qt::Horizontal, this);
-                bar->setGeometry(platform::DluRect(kLeft, y + 8, kInner, 7));
+                bar->setGeometry(platform::DluRect(x, y + 8, width, 7));
                 w = bar;
                 connect(bar, &QAbstractSlider::actionTriggered, this,
                         [this, bar](int action) { OnScrollAction(bar, action); });
@@ -151,18 +164,22 @@ void CEffectPanel::BuildControls() {
             }
             case Ctl::BlendCombo:
             case Ctl::BufferCombo:
-            case Ctl::MaskCombo: {
+            case Ctl::MaskCombo:
+            case Ctl::Choice: {
                 int x = kLeft;
                 if (c.label) {
                     label(c.label, platform::DluRect(x, y + 2, 66, 8));
                     x += 68;
                 }
                 auto* combo = new QComboBox(this);
-                combo->setGeometry(platform::DluRect(x, y, c.kind == Ctl::BlendCombo ? 90 : 56, 12));
+                const bool wide = c.kind == Ctl::BlendCombo || c.kind == Ctl::Choice;
+                combo->setGeometry(platform::DluRect(x, y, wide ? 90 : 56, 12));
                 if (c.trailer) label(c.trailer, platform::DluRect(x + 60, y + 2, 48, 8));
                 w = combo;
                 if (c.kind == Ctl::BlendCombo)
                     connect(combo, &QComboBox::activated, this, [this] { OnBlendChanged(); });
+                else if (c.kind == Ctl::Choice)
+                    connect(combo, &QComboBox::activated, this, [this, combo] { OnChoiceChanged(combo); });
                 else
                     connect(combo, &QComboBox::activated, this, [this, combo] { OnBufferChanged(combo); });
                 y += 14;
@@ -186,11 +203,16 @@ void CEffectPanel::BuildControls() {
 bool CEffectPanel::OnInitDialog() {
     if (!HasRecord()) return true;
     ExchangeGuard guard(*this);
-    for (const Bound& b : m_bound)
+    for (const Bound& b : m_bound) {
         if (b.desc->kind == Ctl::BlendCombo) {
             auto* combo = static_cast<QComboBox*>(b.widget);
             for (const char* name : g_blendNames) combo->addItem(QString::fromLatin1(name));
+        } else if (b.desc->kind == Ctl::Choice) {
+            auto* combo = static_cast<QComboBox*>(b.widget);
+            for (const char* text : b.desc->items) combo->addItem(QString::fromLatin1(text));
+            combo->setCurrentIndex(b.desc->initialItem);
         }
+    }
     AppendDefaultRecord(DefaultRecord());
     return true;
 }
@@ -231,14 +253,13 @@ void CEffectPanel::LoadControls() {
     for (const Bound& b : m_bound) {
         const ControlDesc& c = *b.desc;
         switch (c.kind) {
-            case Ctl::Slider: {
-                auto* bar = static_cast<QScrollBar*>(b.widget);
-                const int lo = EvaluateLimit(c.lo);
-                bar->setRange(lo, std::max(lo, EvaluateLimit(c.hi)));
-                bar->setSingleStep(std::max(g_config.sliderStep, 1));
-                bar->setPageStep(std::max(10 * g_config.sliderStep, 1));
-                bar->setValue(Word(c));
-                b.edit->setText(QString::asprintf("%d", Word(c)));
+            case Ctl::Slider:
+                LoadSlider(b);
+                break;
+            case Ctl::Choice: {
+                auto* combo = static_cast<QComboBox*>(b.widget);
+                const int32_t v = Word(c);
+                combo->setCurrentIndex(v >= 0 && v < combo->count() ? v : -1);
                 break;
             }
             case Ctl::BufferCombo:
@@ -261,6 +282,26 @@ void CEffectPanel::LoadControls() {
         }
     }
     ApplyEnablingRules();
+}
+
+std::pair<int32_t, int32_t> CEffectPanel::SliderRange(const ControlDesc& c) {
+    return {EvaluateLimit(c.lo), EvaluateLimit(c.hi)};
+}
+
+void CEffectPanel::LoadSlider(const Bound& b) {
+    ExchangeGuard guard(*this);
+    auto* bar = static_cast<QScrollBar*>(b.widget);
+    const auto [lo, hi] = SliderRange(*b.desc);
+    bar->setRange(lo, std::max(lo, hi));
+    bar->setSingleStep(std::max(g_config.sliderStep, 1));
+    bar->setPageStep(std::max(10 * g_config.sliderStep, 1));
+    bar->setValue(Word(*b.desc));
+    b.edit->setText(QString::asprintf("%d", Word(*b.desc)));
+}
+
+void CEffectPanel::LoadSlider(int id) {
+    for (const Bound& b : m_bound)
+        if (b.desc->kind == Ctl::Slider && b.desc->id == id) LoadSlider(b);
 }
 
 void CEffectPanel::Apply() {
@@ -359,6 +400,9 @@ void CEffectPanel::OnBufferChanged(QComboBox* combo) {
     ApplyEnablingRules();
     Apply();
 }
+
+// The selected index is stored as a buffer combo's is.
+void CEffectPanel::OnChoiceChanged(QComboBox* combo) { OnBufferChanged(combo); }
 
 void CEffectPanel::OnCheckClicked(QCheckBox* box) {
     if (Exchanging() || !HasRecord()) return;

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "paneltable.h"
@@ -43,6 +44,9 @@ public:
     void OnBlendChanged();
     void OnBufferChanged(QComboBox* combo);
     void OnCheckClicked(QCheckBox* box);
+    // Selection change of a combo of fixed texts: the index becomes its
+    // word, then Apply.
+    virtual void OnChoiceChanged(QComboBox* combo);
     // Enter and Esc never end a panel.
     virtual void OnOK() {}
     virtual void OnCancel() {}
@@ -61,6 +65,13 @@ protected:
     virtual void ApplyEnablingRules() {}
     // True while the panel writes its own controls.
     bool Exchanging() const { return m_exchanging > 0; }
+    // A slider's range on the current canvas, from its table row; panels
+    // whose ranges follow another word say so here.
+    virtual std::pair<int32_t, int32_t> SliderRange(const ControlDesc& c);
+    // Sets the slider with this id (range, position, edit text) from the
+    // working copy.
+    void LoadSlider(int id);
+    int32_t& FieldWord(Field f) { return (*WorkingCopy())[f.index]; }
 
 private:
     struct Bound {
@@ -73,6 +84,7 @@ private:
     }
     void BuildControls();
     void LoadControls();
+    void LoadSlider(const Bound& b);
     const Bound* Find(const QWidget* w) const;
     int32_t& Word(const ControlDesc& c);
     void OnScrollAction(QScrollBar* bar, int action);

@@ -6,6 +6,7 @@
 #include "catalogue.h"
 #include "defaults.h"
 #include "effectpanel.h"
+#include "fieldpanels.h"
 
 std::vector<CEffectPanel*> g_panels;
 
@@ -15,6 +16,7 @@ CEffectPanel* NewPanel(int position) {
     if (position == 0) return new CBlankDlg;
     const PanelTable* desc = FindPanelTable(position);
     if (desc && desc->effectId == kConnectBufferId) return new CConnectBufferDlg(position, desc);
+    if (desc && desc->effectId == kGradientMapId) return new CGradientMapDlg(position, desc);
     // Kinds whose panel is not built yet get an empty panel without record.
     return new CEffectPanel(position, desc);
 }

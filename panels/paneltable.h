@@ -20,6 +20,7 @@ enum class Ctl : uint8_t {
     BufferCombo,  // "Buffer 1" .. "Buffer N"; selection index = word
     MaskCombo,    // "None", then the buffers; selection index = word
     Check,        // check box; state 0 or 1 = word
+    Choice,       // combo of fixed texts; selection index = word
 };
 
 struct ControlDesc {
@@ -31,6 +32,9 @@ struct ControlDesc {
     Field field;           // the record field it edits; index -1 for none
     Limit lo, hi;          // slider range, evaluated on every show
     int8_t editChars;      // longest text the paired edit accepts
+    std::span<const char* const> items = {};  // a choice's texts, in index order
+    int8_t initialItem = -1;                  // a choice's selection until a record loads; -1 none
+    bool beside = false;  // a slider sharing the previous slider's rows, both half wide
 };
 
 // What add-time initialisation writes into the default record.
@@ -89,6 +93,18 @@ constexpr ControlDesc Mask(int16_t id, const char* label, const char* trailer, F
 }
 constexpr ControlDesc Check(int16_t id, const char* label, Field field) {
     return {Ctl::Check, id, 0, label, nullptr, field, {}, {}, 0};
+}
+// A slider on the same rows as the slider before it, each half wide, under
+// one row of labels.
+constexpr ControlDesc Beside(ControlDesc slider) {
+    slider.beside = true;
+    return slider;
+}
+// A combo of fixed texts (index = word), showing `initial` (or nothing) until
+// a record is loaded.
+constexpr ControlDesc Choice(int16_t id, const char* label, Field field, std::span<const char* const> items,
+                             int8_t initial = -1) {
+    return {Ctl::Choice, id, 0, label, nullptr, field, {}, {}, 0, items, initial};
 }
 constexpr AddRule NewVariant(Field field) { return {field, true, {}}; }
 constexpr AddRule Scaled(Field field, Dim d, int32_t div) { return {field, false, Canvas(d, div, 0)}; }

@@ -1,5 +1,6 @@
-// The control tables of the buffer, Sprites, colour adjustment, stroke and
-// curve panels. Every control names the record field it edits.
+// The control tables of the buffer, Sprites, colour adjustment, stroke,
+// curve and colour-field panels. Every control names the record field it
+// edits.
 #include <array>
 #include <cctype>
 
@@ -7,6 +8,9 @@
 #include "fx_adjust.h"
 #include "fx_buffer.h"
 #include "fx_curves.h"
+#include "fx_gradient.h"
+#include "fx_lattice.h"
+#include "fx_plasma.h"
 #include "fx_strokes.h"
 #include "paneltable.h"
 
@@ -199,6 +203,115 @@ constexpr ControlDesc kHsv[] = {
     Slider(1024, 1050, "Value:", VE_FIELD(HsvRecord, value), 0, 200),
 };
 
+// The colour-field generators: Noise, Blobs, Plasma, Sine Plasma, Fractal
+// Plasma, Gradient Map, Perlin Noise, Pattern.
+constexpr const char* kQualityNames[] = {"Normal", "Good", "Best"};
+constexpr const char* kFormNames[] = {"Square", "Radial", "Horizontal", "Vertical"};
+constexpr const char* kPatternNames[] = {"Checkerboard",     "Bricks",         "Grid",
+                                         "Horizontal Lines", "Vertical Lines", "Filled Circles"};
+
+constexpr ControlDesc kNoise[] = {
+    Group(1001, "Controls:"),
+    VE_VARIANT_SLIDER(NoiseRecord),
+    Slider(1023, 1049, "Width:", VE_FIELD(NoiseRecord, width), Fixed(1), Canvas(Dim::Width, 1, 0)),
+    Slider(1024, 1050, "Height:", VE_FIELD(NoiseRecord, height), Fixed(1), Canvas(Dim::Height, 1, 0)),
+    Slider(1028, 1051, "Smoothness:", VE_FIELD(NoiseRecord, smoothness), 0, 255),
+    VE_RGB_SLIDERS(NoiseRecord, color, 1025, 1019, 1020, 1052, 1053, 1054),
+    FIXED_COLORS(NoiseRecord),
+    VE_GENERATOR_COMMON(NoiseRecord, composite),
+};
+
+constexpr ControlDesc kBlobs[] = {
+    Group(1001, "Controls:"),
+    VE_VARIANT_SLIDER(BlobsRecord),
+    AMOUNT(BlobsRecord),
+    Slider(1024, 1050, "Maximum Radius:", VE_FIELD(BlobsRecord, maximumRadius), Fixed(1), kBigLess1),
+    Slider(1028, 1051, "Additional Value:", VE_FIELD(BlobsRecord, additionalValue), Fixed(1), kBigLess1),
+    VE_RGB_SLIDERS(BlobsRecord, color, 1025, 1019, 1020, 1052, 1053, 1054),
+    FIXED_COLORS(BlobsRecord),
+    VE_GENERATOR_COMMON(BlobsRecord, composite),
+};
+
+// Plasma's colours scale the cloud: 256 keeps it, 512 doubles it.
+constexpr ControlDesc kPlasma[] = {
+    Group(1001, "Controls:"),
+    VE_VARIANT_SLIDER(PlasmaRecord),
+    Slider(1023, 1049, "Roughness:", VE_FIELD(PlasmaRecord, roughness), 1, 512),
+    Slider(1024, 1050, "Red:", VE_FIELD(PlasmaRecord, color.red), 0, 512),
+    Slider(1028, 1051, "Green:", VE_FIELD(PlasmaRecord, color.green), 0, 512),
+    Slider(1025, 1052, "Blue:", VE_FIELD(PlasmaRecord, color.blue), 0, 512),
+    FIXED_COLORS(PlasmaRecord),
+    VE_GENERATOR_COMMON(PlasmaRecord, composite),
+};
+
+constexpr ControlDesc kSinePlasma[] = {
+    Group(1001, "Controls:"),
+    Slider(1006, 1048, "Period of X Sine:", VE_FIELD(SinePlasmaRecord, periodOfXSine), 1, 32),
+    Slider(1023, 1049, "Period of Y Sine:", VE_FIELD(SinePlasmaRecord, periodOfYSine), 1, 32),
+    Slider(1024, 1050, "X Coefficient:", VE_FIELD(SinePlasmaRecord, xCoefficient), 0, 255),
+    Slider(1028, 1051, "Y Coefficient:", VE_FIELD(SinePlasmaRecord, yCoefficient), 0, 255),
+    VE_RGB_SLIDERS(SinePlasmaRecord, color, 1025, 1019, 1020, 1052, 1053, 1054),
+    VE_GENERATOR_COMMON(SinePlasmaRecord, composite),
+};
+
+// The quality combos show "Good" until a record is loaded.
+constexpr ControlDesc kFractalPlasma[] = {
+    Group(1001, "Controls:"),
+    VE_VARIANT_SLIDER(FractalPlasmaRecord),
+    VE_RGB_SLIDERS(FractalPlasmaRecord, color, 1023, 1024, 1028, 1049, 1050, 1051),
+    Choice(1031, "Quality:", VE_FIELD(FractalPlasmaRecord, quality), kQualityNames, kQualityGood),
+    FIXED_COLORS(FractalPlasmaRecord),
+    VE_GENERATOR_COMMON(FractalPlasmaRecord, composite),
+};
+
+// The factor's range here is the Square form's; the panel ranges it by the
+// loaded form (CGradientMapDlg).
+constexpr ControlDesc kGradientMap[] = {
+    Group(1001, "Controls:"),
+    Slider(1006, 1048, "Factor:", VE_FIELD(GradientMapRecord, factor), Fixed(1), Canvas(Dim::Small, 1, -1)),
+    VE_RGB_SLIDERS(GradientMapRecord, color, 1023, 1024, 1028, 1049, 1050, 1051),
+    Choice(1105, "Form:", VE_FIELD(GradientMapRecord, form), kFormNames),
+    VE_GENERATOR_COMMON(GradientMapRecord, composite),
+};
+
+// Cells of ceil(side / 64) (at least 1) .. side / 2 pixels.
+constexpr Limit kCellMinX{Dim::Width, 1, 64, 0, true};
+constexpr Limit kCellMinY{Dim::Height, 1, 64, 0, true};
+constexpr ControlDesc kPerlinNoise[] = {
+    Group(1001, "Controls:"),
+    VE_VARIANT_SLIDER(PerlinNoiseRecord),
+    Slider(1023, 1049, "Width:", VE_FIELD(PerlinNoiseRecord, width), kCellMinX, Canvas(Dim::Width, 2, 0)),
+    Slider(1024, 1050, "Height:", VE_FIELD(PerlinNoiseRecord, height), kCellMinY, Canvas(Dim::Height, 2, 0)),
+    VE_RGB_SLIDERS(PerlinNoiseRecord, color, 1028, 1025, 1019, 1051, 1052, 1053),
+    Choice(1031, "Quality:", VE_FIELD(PerlinNoiseRecord, quality), kQualityNames, kQualityGood),
+    FIXED_COLORS(PerlinNoiseRecord),
+    VE_GENERATOR_COMMON(PerlinNoiseRecord, composite),
+};
+
+constexpr ControlDesc kPattern[] = {
+    Group(1001, "Controls:"),
+    Slider(1006, 1048, "Horizontal Amount:", VE_FIELD(PatternRecord, horizontalAmount), Fixed(1),
+           Canvas(Dim::Width, 4, 0)),
+    Slider(1023, 1049, "Vertical Amount:", VE_FIELD(PatternRecord, verticalAmount), Fixed(1),
+           Canvas(Dim::Height, 4, 0)),
+    STEP(PatternRecord, 1020, 1054),
+    THICKNESS(PatternRecord, 1024, 1050),
+    Beside(HARDNESS(PatternRecord, 1028, 1051)),
+    Choice(1031, "Pattern:", VE_FIELD(PatternRecord, pattern), kPatternNames),
+    Check(1074, "Invert", VE_FIELD(PatternRecord, invert)),
+    VE_GENERATOR_COMMON(PatternRecord, composite),
+};
+
+constexpr AddRule kNoiseAdd[] = {NewVariant(VE_FIELD(NoiseRecord, variant))};
+constexpr AddRule kBlobsAdd[] = {NewVariant(VE_FIELD(BlobsRecord, variant)),
+                                 Scaled(VE_FIELD(BlobsRecord, maximumRadius), Dim::Big, 2)};
+constexpr AddRule kPlasmaAdd[] = {NewVariant(VE_FIELD(PlasmaRecord, variant))};
+constexpr AddRule kFractalPlasmaAdd[] = {NewVariant(VE_FIELD(FractalPlasmaRecord, variant))};
+constexpr AddRule kGradientMapAdd[] = {Scaled(VE_FIELD(GradientMapRecord, factor), Dim::Small, 2)};
+constexpr AddRule kPerlinNoiseAdd[] = {NewVariant(VE_FIELD(PerlinNoiseRecord, variant)),
+                                       Scaled(VE_FIELD(PerlinNoiseRecord, width), Dim::Width, 4),
+                                       Scaled(VE_FIELD(PerlinNoiseRecord, height), Dim::Height, 4)};
+
 constexpr AddRule kLinesAdd[] = {NewVariant(VE_FIELD(LinesRecord, variant)),
                                  Scaled(VE_FIELD(LinesRecord, length), Dim::Big, 8)};
 constexpr AddRule kPointsAdd[] = {NewVariant(VE_FIELD(PointsRecord, variant))};
@@ -242,6 +355,14 @@ constexpr PanelTable kPanelTables[] = {
     {kColorizeId, kColorize, {}},
     {kShifterId, kShifter, {}},
     {kHSVId, kHsv, {}},
+    {kNoiseId, kNoise, kNoiseAdd},
+    {kBlobsId, kBlobs, kBlobsAdd},
+    {kPlasmaId, kPlasma, kPlasmaAdd},
+    {kSinePlasmaId, kSinePlasma, {}},
+    {kFractalPlasmaId, kFractalPlasma, kFractalPlasmaAdd},
+    {kGradientMapId, kGradientMap, kGradientMapAdd},
+    {kPerlinNoiseId, kPerlinNoise, kPerlinNoiseAdd},
+    {kPatternId, kPattern, {}},
 };
 
 }  // namespace

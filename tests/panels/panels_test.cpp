@@ -119,8 +119,9 @@ TEST_F(PanelsTest, HostCreatesEveryPanelHiddenAtTheGroupBox) {
     EXPECT_EQ(Ctrl<QLabel>(g_panels[0], 1014)->text(), "Blank Page.");
     EXPECT_EQ(Ctrl<QLabel>(g_panels[56], 1014)->text(), "No Controls.");
     EXPECT_EQ(Ctrl<QLabel>(g_panels[52], 1014)->text(), "No Controls.");
-    EXPECT_FALSE(g_panels[9]->HasRecord());  // a kind whose panel is not built here
-    EXPECT_TRUE(g_panels[9]->children().isEmpty());
+    CEffectPanel* unbuilt = g_panels[static_cast<size_t>(FindCataloguePosition(kTwirlId))];
+    EXPECT_FALSE(unbuilt->HasRecord());  // a kind whose panel is not built here
+    EXPECT_TRUE(unbuilt->children().isEmpty());
 }
 
 TEST_F(PanelsTest, ShowingHidesTheOthersAndReloadsTheShownPanel) {
@@ -250,6 +251,7 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
                 case Ctl::BufferCombo: words[c.field.index] = 1; break;
                 case Ctl::MaskCombo: words[c.field.index] = 0; break;  // a mask would disable the blend combo
                 case Ctl::Check: words[c.field.index] = 1; break;
+                case Ctl::Choice: words[c.field.index] = 0; break;
                 default: break;
             }
         }
@@ -303,6 +305,16 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
                     EXPECT_EQ(combo->currentIndex(), words[c.field.index]);
                     QTest::keyClick(combo, Qt::Key_Down);
                     EXPECT_EQ(Entry()[c.field.index], words[c.field.index] + 1);
+                    EXPECT_EQ(host.renders, rendersBefore + 1);
+                    break;
+                }
+                case Ctl::Choice: {
+                    auto* combo = static_cast<QComboBox*>(w);
+                    ASSERT_EQ(combo->count(), static_cast<int>(c.items.size()));
+                    for (int i = 0; i < combo->count(); ++i) EXPECT_EQ(combo->itemText(i), c.items[size_t(i)]);
+                    EXPECT_EQ(combo->currentIndex(), 0);
+                    QTest::keyClick(combo, Qt::Key_Down);
+                    EXPECT_EQ(Entry()[c.field.index], 1);
                     EXPECT_EQ(host.renders, rendersBefore + 1);
                     break;
                 }
@@ -515,6 +527,12 @@ TEST_F(PanelsTest, AddingCreatesTheEntryFromTheDefault) {
         {"Worms", 64, 32, {{5, 32}}, {}},
         {"Trees", 64, 32, {{5, 8}}, {{1024, 0, 63}}},
         {"Points", 64, 32, {}, {}},
+        {"Blobs", 640, 480, {{5, 320}}, {{1024, 1, 639}, {1028, 1, 639}, {1023, 1, 5000}}},
+        {"Perlin Noise", 256, 256, {{4, 64}, {5, 64}}, {{1023, 4, 128}, {1024, 4, 128}}},
+        {"Perlin Noise", 100, 60, {{4, 25}, {5, 15}}, {{1023, 2, 50}, {1024, 1, 30}}},
+        {"Noise", 64, 32, {}, {{1023, 1, 64}, {1024, 1, 32}, {1028, 0, 255}}},
+        {"Plasma", 64, 32, {}, {{1023, 1, 512}, {1024, 0, 512}, {1025, 0, 512}}},
+        {"Fractal Plasma", 64, 32, {}, {{1028, 0, 255}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -571,7 +589,8 @@ TEST_F(PanelsTest, EachAddedEffectGetsAFreshVariant) {
 }
 
 TEST_F(PanelsTest, AddingWithoutRulesCopiesTheDefaultUnchanged) {
-    for (const char* name : {"Gamma Correction", "Shifter", "Inversion", "Clear Image", "Connect Buffer"}) {
+    for (const char* name :
+         {"Gamma Correction", "Shifter", "Inversion", "Clear Image", "Connect Buffer", "Sine Plasma", "Pattern"}) {
         SCOPED_TRACE(name);
         FreeScriptEntries();
         g_addingEffect = 1;
@@ -676,6 +695,126 @@ TEST_F(PanelsTest, AddingThroughTheScriptModel) {
     EXPECT_EQ(g_effectList.size(), 2u);
     g_pendingEffect = 0;
     g_addFailed = 0;
+}
+
+}  // namespace
+
+// --- The colour-field panels ------------------------------------------------
+
+namespace {
+
+TEST_F(PanelsTest, GradientMapRangesItsFactorByForm) {
+    SetCanvas(400, 300);
+    FreeScriptEntries();
+    g_addingEffect = 1;
+    ShowEffectPanel("Gradient Map");
+    CEffectPanel* panel = g_panels[static_cast<size_t>(FindCataloguePositionByName("Gradient Map"))];
+    ASSERT_EQ(g_effectList.size(), 1u);
+    QScrollBar* factor = Ctrl<QScrollBar>(panel, 1006);
+    QLineEdit* edit = Ctrl<QLineEdit>(panel, 1048);
+    QComboBox* form = Ctrl<QComboBox>(panel, 1105);
+    // A new record: Square, factor small / 2.
+    EXPECT_EQ(Entry()[3], 150);
+    EXPECT_EQ(Entry()[11], 0);
+    EXPECT_EQ(form->currentText(), "Square");
+    EXPECT_EQ(factor->minimum(), 1);
+    EXPECT_EQ(factor->maximum(), 299);
+    EXPECT_EQ(host.renders, 0);
+    // Each form resets the factor to the middle of its range; the other
+    // words keep their values.
+    Ctrl<QScrollBar>(panel, 1023)->triggerAction(QAbstractSlider::SliderSingleStepSub);  // red 254
+    struct Step {
+        const char* text;
+        int value, hi;
+    } steps[] = {{"Radial", 200, 399}, {"Horizontal", 128, 255}, {"Vertical", 128, 255}, {"Square", 150, 299}};
+    int renders = host.renders;
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.text);
+        form->setFocus();
+        if (std::string(st.text) == "Square") QTest::keyClick(form, Qt::Key_Home);
+        else QTest::keyClick(form, Qt::Key_Down);
+        EXPECT_EQ(form->currentText(), st.text);
+        EXPECT_EQ(Entry()[11], form->currentIndex());
+        EXPECT_EQ(Entry()[3], st.value);
+        EXPECT_EQ(factor->maximum(), st.hi);
+        EXPECT_EQ(factor->value(), st.value);
+        EXPECT_EQ(edit->text().toInt(), st.value);
+        EXPECT_EQ(Entry()[4], 254);
+        EXPECT_EQ(host.renders, ++renders);
+    }
+    // A loaded record ranges the slider by its form; a factor outside the
+    // range shows in the edit while the thumb sits at the end.
+    EffectRecord* rec = CloneRecord(panel->DefaultRecord());
+    (*rec)[11] = 1;
+    (*rec)[3] = 77;
+    Edit(rec);
+    EXPECT_EQ(factor->maximum(), 399);
+    EXPECT_EQ(form->currentText(), "Radial");
+    (*rec)[11] = 7;
+    (*rec)[3] = 5000;
+    Edit(rec);
+    FreeRecord(rec);
+    EXPECT_EQ(form->currentIndex(), -1);
+    EXPECT_EQ(factor->maximum(), 255);
+    EXPECT_EQ(factor->value(), 255);
+    EXPECT_EQ(edit->text(), "5000");
+    EXPECT_EQ(Entry()[3], 5000);
+    EXPECT_EQ(host.renders, renders);
+}
+
+TEST_F(PanelsTest, ChoiceCombosOfTheColourFieldPanels) {
+    struct Case {
+        const char* name;
+        int combo;
+        int word;
+        const char* fresh;  // shown before a record is loaded
+    } cases[] = {
+        {"Fractal Plasma", 1031, 12, "Good"},
+        {"Perlin Noise", 1031, 14, "Good"},
+        {"Pattern", 1031, 6, ""},
+        {"Gradient Map", 1105, 11, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEffectPanel* panel = g_panels[static_cast<size_t>(FindCataloguePositionByName(c.name))];
+        QComboBox* combo = Ctrl<QComboBox>(panel, c.combo);
+        EXPECT_EQ(combo->currentText(), c.fresh);
+        EffectRecord* rec = CloneRecord(panel->DefaultRecord());
+        (*rec)[c.word] = 2;
+        Edit(rec);
+        EXPECT_EQ(combo->currentIndex(), 2);
+        (*rec)[c.word] = 9;
+        Edit(rec);
+        EXPECT_EQ(combo->currentIndex(), -1);  // no such entry
+        EXPECT_EQ(Entry()[c.word], 9);
+        (*rec)[c.word] = 0;
+        Edit(rec);
+        FreeRecord(rec);
+        const int renders = host.renders;
+        QTest::keyClick(combo, Qt::Key_Down);
+        EXPECT_EQ(Entry()[c.word], 1);
+        EXPECT_EQ(host.renders, renders + 1);
+    }
+    QComboBox* patterns = Ctrl<QComboBox>(g_panels[static_cast<size_t>(FindCataloguePositionByName("Pattern"))], 1031);
+    ASSERT_EQ(patterns->count(), 6);
+    EXPECT_EQ(patterns->itemText(3), "Horizontal Lines");
+    EXPECT_EQ(patterns->itemText(5), "Filled Circles");
+}
+
+TEST_F(PanelsTest, PatternThicknessAndHardnessShareARow) {
+    CEffectPanel* panel = Edit(g_panels[static_cast<size_t>(FindCataloguePositionByName("Pattern"))]->DefaultRecord());
+    QScrollBar* thickness = Ctrl<QScrollBar>(panel, 1024);
+    QScrollBar* hardness = Ctrl<QScrollBar>(panel, 1028);
+    EXPECT_EQ(thickness->y(), hardness->y());
+    EXPECT_EQ(thickness->width(), hardness->width());
+    EXPECT_LT(thickness->geometry().right(), hardness->x());
+    EXPECT_LT(2 * thickness->width(), Ctrl<QScrollBar>(panel, 1006)->width() + 1);
+    EXPECT_EQ(Ctrl<QLineEdit>(panel, 1050)->y(), Ctrl<QLineEdit>(panel, 1051)->y());
+    EXPECT_LT(Ctrl<QLineEdit>(panel, 1050)->geometry().right(), hardness->x());
+    // The rows below follow directly.
+    EXPECT_LT(Ctrl<QWidget>(panel, 1031)->y(), hardness->y() + 40);
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        if (l->text() == "Thickness:" || l->text() == "Hardness:") EXPECT_EQ(l->y(), Ctrl<QLineEdit>(panel, 1050)->y());
 }
 
 }  // namespace
