@@ -4,6 +4,11 @@
 // plus a cosine along them). Each clears the layer, draws into it and
 // composites it onto the image; the order and bounds of the random draws are
 // part of every picture.
+//
+// Throughout the colour fields (these four, the lattices, Gradient Map and
+// Pattern) only g_seamless equal to 1 selects the wrap forms; any other value
+// clips or clamps. A colour value stored into a pixel byte keeps its low 8
+// bits wherever no clamp is named (a hand-made word of 511 draws as 255).
 #include <cmath>
 #include <numbers>
 #include <vector>

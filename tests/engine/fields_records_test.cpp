@@ -153,3 +153,37 @@ TEST(ColourFields, ThreadedPicturesEqualOneThread) {
                 }
     }
 }
+
+TEST(ColourFields, OnlySeamlessOneWraps) {
+    // With no offset the composite is the same either way: a seamless flag
+    // of 2 draws exactly what 0 draws.
+    UseCanvas(37, 29);
+    for (int kind : kAllKinds) {
+        const Variety v = VarietyOf(kind);
+        for (int32_t value : v.values) {
+            Record rec(kind, {{v.word, value}});
+            if (FindWord(*FindKind(kind), "variant")) rec["variant"] = 6;
+            if (kind == kPattern) rec["thickness"] = 3;
+            if (kind == kBlobs) rec["maximumRadius"] = 30;
+            EXPECT_EQ(Render(rec, 2, 1), Render(rec, 0, 1)) << kind << " " << value;
+        }
+    }
+}
+
+TEST(ColourFields, ColourWordsKeepTheirLowByte) {
+    UseCanvas(37, 29);
+    // Random channels: draw + 511 - 255 stores as the draw, like a word of 255.
+    for (int kind : {kNoise, kFractal, kPerlin}) {
+        Record wide(kind, {{"variant", 3}, {"red", 511}, {"green", 511 + 256}, {"blue", 511}});
+        Record plain(kind, {{"variant", 3}, {"red", 255}, {"green", 255}, {"blue", 255}});
+        EXPECT_EQ(Render(wide, 1, 1), Render(plain, 1, 1)) << kind;
+    }
+    // Scaled bytes: (512 x v) >> 8 keeps the low byte of 2v.
+    Record sine(kSinePlasma, {{"blue", 512}, {"green", 0}, {"red", 0}});
+    Render(sine, 1, 1);
+    Record unit(kSinePlasma, {{"blue", 256}, {"green", 0}, {"red", 0}});
+    Render(unit, 1, 1);
+    const std::vector<uint8_t> v(g_layer, g_layer + g_imageBytes);
+    Render(sine, 1, 1);
+    for (size_t i = 0; i < v.size(); i += 4) ASSERT_EQ(g_layer[i], static_cast<uint8_t>(2 * v[i])) << i;
+}
