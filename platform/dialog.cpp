@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QPainter>
 #include <cmath>
 
@@ -131,6 +134,36 @@ void CDialogBase::closeEvent(QCloseEvent* event) {
     // The close box is Cancel; the dialog closes only when OnCancel ends it.
     event->ignore();
     if (!m_ended) OnCancel();
+}
+
+QLabel* StaticText(QWidget* parent, const char* text, int id, int x, int y, int w, int h) {
+    auto* label = PlaceControl(new QLabel(text, parent), id, x, y, w, h);
+    const int needed = label->fontMetrics().horizontalAdvance(label->text());
+    if (needed > label->width()) label->resize(needed, label->height());
+    return label;
+}
+
+QLabel* ValueText(QWidget* parent, int id, int x, int y, int w, int h, bool sunken) {
+    auto* label = StaticText(parent, "", id, x, y, w, h);
+    label->setAlignment(Qt::AlignCenter);
+    if (sunken) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return label;
+}
+
+QPushButton* PushButton(QWidget* parent, const char* text, int id, int x, int y, int w, int h) {
+    auto* button = PlaceControl(new QPushButton(text, parent), id, x, y, w, h);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QToolButton* IconButton(QWidget* parent, int id, int x, int y, int w, int h) {
+    auto* button = PlaceControl(new QToolButton(parent), id, x, y, w, h);
+    button->setIconSize(QSize(12, 12));
+    return button;
+}
+
+QGroupBox* GroupBox(QWidget* parent, const char* title, int id, int x, int y, int w, int h) {
+    return PlaceControl(new CGroupBox(title, parent), id, x, y, w, h);
 }
 
 }  // namespace platform

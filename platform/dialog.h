@@ -21,6 +21,10 @@
 
 #include "messagebox.h"  // the button ids a dialog ends with
 
+class QLabel;
+class QPushButton;
+class QToolButton;
+
 namespace platform {
 
 int DluToPixelsX(int units);
@@ -48,6 +52,15 @@ T* PlaceControl(T* control, int id, int x, int y, int w, int h) {
     if (id > 0) SetControlId(control, id);
     return control;
 }
+
+// Controls of a template, placed in dialog units and named by their id (-1:
+// no id). A static text never clips (the font runs a little wider than the
+// template's); a value text is a centred static, sunken on request.
+QLabel* StaticText(QWidget* parent, const char* text, int id, int x, int y, int w, int h);
+QLabel* ValueText(QWidget* parent, int id, int x, int y, int w, int h, bool sunken);
+QPushButton* PushButton(QWidget* parent, const char* text, int id, int x, int y, int w, int h);
+QToolButton* IconButton(QWidget* parent, int id, int x, int y, int w, int h);
+QGroupBox* GroupBox(QWidget* parent, const char* title, int id, int x, int y, int w, int h);
 
 // A group box as the templates draw it: the title sits on the frame's top
 // line, half a text line below the box's top edge.

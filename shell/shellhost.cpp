@@ -55,5 +55,5 @@ void CShellHost::SaveImageFile(const uint8_t* plane, int width, int height, cons
 }
 
 void CShellHost::PresentView() {
-    if (g_mainWnd && g_mainWnd->View()) g_mainWnd->View()->Present();
+    if (g_mainWnd && g_mainWnd->View().View()) g_mainWnd->View().View()->Present();
 }

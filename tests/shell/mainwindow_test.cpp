@@ -21,7 +21,7 @@
 #include <cstring>
 
 #include "catalogue.h"
-#include "stylecommands.h"
+#include "stylefiles.h"
 #include "host.h"
 #include "random.h"
 #include "imagestore.h"
@@ -51,13 +51,13 @@ TEST_F(MainWindowTest, FirstStartUsesTheDefaultsAndExitWritesThem) {
     EXPECT_EQ(g_canvasHeight, 256);
     EXPECT_EQ(g_bufferCount, 3);
     EXPECT_EQ(g_buffers.size(), 3u);
-    EXPECT_TRUE(dialog->m_autoGenerateCheck->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(ctl::AutoGenerate)->isChecked());
     EXPECT_TRUE(dialog->Action(cmd::AutoGenerate)->isChecked());
     EXPECT_EQ(dialog->StatusText(), "Ready");
-    EXPECT_EQ(dialog->m_zoomLabel->text(), "100 %");
-    EXPECT_EQ(dialog->m_widthLabel->text(), "256");
-    EXPECT_EQ(dialog->m_heightLabel->text(), "256");
-    EXPECT_EQ(dialog->m_seamlessLabel->text(), "Yes");
+    EXPECT_EQ(Control<QLabel>(ctl::ZoomText)->text(), "100 %");
+    EXPECT_EQ(Control<QLabel>(ctl::WidthText)->text(), "256");
+    EXPECT_EQ(Control<QLabel>(ctl::HeightText)->text(), "256");
+    EXPECT_EQ(Control<QLabel>(ctl::SeamlessText)->text(), "Yes");
     EXPECT_EQ(g_zoomPercent, 100);
     EXPECT_EQ(g_randomGenerator, 1);
     EXPECT_EQ(g_seamlessFlags.size(), 65536u);
@@ -66,11 +66,11 @@ TEST_F(MainWindowTest, FirstStartUsesTheDefaultsAndExitWritesThem) {
     EXPECT_EQ(sources, QStringList({"Image", "Buffer 1", "Buffer 2", "Buffer 3"}));
     EXPECT_EQ(g_progressBar->maximum(), 1);
     EXPECT_EQ(g_progressBar->value(), 1);
-    for (QPushButton* b : {dialog->m_addButton, dialog->m_cancelButton, dialog->m_stateButton,
-                           dialog->m_removeButton, dialog->m_copyButton, dialog->m_pasteButton})
+    for (QPushButton* b : {Control<QPushButton>(ctl::Add), Control<QPushButton>(ctl::Cancel), Control<QPushButton>(ctl::State),
+                           Control<QPushButton>(ctl::Remove), Control<QPushButton>(ctl::Copy), Control<QPushButton>(ctl::Paste)})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-    EXPECT_TRUE(dialog->m_generateButton->isEnabled());
-    EXPECT_FALSE(dialog->m_recordButton->isVisible());
+    EXPECT_TRUE(Control<QPushButton>(ctl::Generate)->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(ctl::Record)->isVisible());
 
     dialog->OnCancel();
     EXPECT_TRUE(dialog->IsEnded());
@@ -95,9 +95,9 @@ TEST_F(MainWindowTest, StartsWithTheSizeAndBuffersOfTheSettings) {
     EXPECT_EQ(g_buffers.size(), 7u);
     EXPECT_EQ(g_viewSourceCombo->count(), 8);
     EXPECT_EQ(g_zoomPercent, 40) << "Auto Zoom: ceil(256 / 640 * 100)";
-    EXPECT_EQ(dialog->m_zoomLabel->text(), "40 %");
-    EXPECT_EQ(dialog->m_seamlessLabel->text(), "No");
-    EXPECT_FALSE(dialog->m_autoGenerateCheck->isChecked());
+    EXPECT_EQ(Control<QLabel>(ctl::ZoomText)->text(), "40 %");
+    EXPECT_EQ(Control<QLabel>(ctl::SeamlessText)->text(), "No");
+    EXPECT_FALSE(Control<QCheckBox>(ctl::AutoGenerate)->isChecked());
     EXPECT_FALSE(dialog->Action(cmd::AutoGenerate)->isChecked());
     dialog->OnCancel();
     EXPECT_EQ(ConfigBytes(), Bytes(record));
@@ -190,8 +190,8 @@ TEST_F(MainWindowTest, AnInitialSizeTooLargeForTheStoreFallsBackToTheDefaultForT
     EXPECT_EQ(calls[0].text, "Not enough memory.");
     EXPECT_EQ(g_canvasWidth, 256);
     EXPECT_EQ(g_canvasHeight, 256);
-    EXPECT_EQ(dialog->m_widthLabel->text(), "256");
-    EXPECT_EQ(dialog->m_heightLabel->text(), "256");
+    EXPECT_EQ(Control<QLabel>(ctl::WidthText)->text(), "256");
+    EXPECT_EQ(Control<QLabel>(ctl::HeightText)->text(), "256");
     EXPECT_EQ(g_zoomPercent, 100);
     dialog->OnCancel();
     EXPECT_EQ(ConfigBytes(), Bytes(record));
@@ -286,8 +286,7 @@ TEST_F(MainWindowTest, CommandLineFileMovesToTheHeadOfTheRecentFiles) {
     WriteConfig(record);
     g_commandLineFile = "/s/three.vef";
     ASSERT_TRUE(Start());
-    // Start-up opened recent file 1 (which does not exist) and Open reset the pick.
-    EXPECT_EQ(g_recentPick, 0);
+    // Start-up opened the command line's file (which does not exist).
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].text, "Unable to open file.");
     QStringList captions;
@@ -343,7 +342,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheTemplatePutsThem) {
     // Labels keep their place and grow to fit their text.
     EXPECT_EQ(platform::FindControl(dialog->Client(), ctl::EffectsLabel)->pos(), platform::DluRect(385, 5, 25, 8).topLeft());
     EXPECT_EQ(dialog->Client()->size(), QSize(782, 546));
-    EXPECT_EQ(dialog->View()->geometry(), QRect(12, 24, 258, 258));
+    EXPECT_EQ(dialog->View().View()->geometry(), QRect(12, 24, 258, 258));
     // Every label fits its text.
     for (QLabel* label : dialog->Client()->findChildren<QLabel*>()) {
         if (label->text().isEmpty() || !label->isVisible()) continue;
@@ -422,7 +421,7 @@ TEST_F(MainWindowTest, ToolTipsOfTheControls) {
 
 TEST_F(MainWindowTest, EffectsTreeFollowsTheCatalogue) {
     ASSERT_TRUE(Start());
-    QTreeWidget* tree = dialog->m_effectsTree;
+    QTreeWidget* tree = Control<QTreeWidget>(ctl::EffectsTree);
     ASSERT_EQ(tree->topLevelItemCount(), 6);
     const char* roots[] = {"Generate", "Deform", "Special FX", "Filters", "Buffer", "Adjust Colors"};
     const int counts[] = {19, 13, 5, 10, 5, 8};
@@ -445,23 +444,23 @@ TEST_F(MainWindowTest, EffectsTreeFollowsTheCatalogue) {
 
 TEST_F(MainWindowTest, EnterDoesNotCloseTheWindow) {
     ASSERT_TRUE(Start());
-    dialog->m_remarkEdit->setFocus();
+    Control<QLineEdit>(ctl::Remark)->setFocus();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(dialog->m_remarkEdit, &enter);
+    QApplication::sendEvent(Control<QLineEdit>(ctl::Remark), &enter);
     EXPECT_FALSE(dialog->IsEnded());
     EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(MainWindowTest, RemarkEditsMarkTheStyleModified) {
     ASSERT_TRUE(Start());
-    dialog->m_remarkText = "set by the program";
+    dialog->SetRemarkText("set by the program");
     dialog->UpdateData(false);
     EXPECT_EQ(g_modified, 0);
-    dialog->m_remarkEdit->setFocus();
+    Control<QLineEdit>(ctl::Remark)->setFocus();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
-    QApplication::sendEvent(dialog->m_remarkEdit, &key);
+    QApplication::sendEvent(Control<QLineEdit>(ctl::Remark), &key);
     EXPECT_EQ(g_modified, 1);
-    EXPECT_EQ(dialog->m_remarkText, "set by the programx");
+    EXPECT_EQ(dialog->RemarkText(), "set by the programx");
 }
 
 TEST_F(MainWindowTest, GrabShowsTheViewWithItsFrameAtItsPlace) {

@@ -24,7 +24,7 @@
 #include "random.h"
 #include "render.h"
 #include "script.h"
-#include "scriptedit.h"
+#include "scriptlist.h"
 #include "shell_fixture.h"
 #include "system.h"
 
@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(Start());
         ASSERT_EQ(g_canvasWidth, 256);
         ASSERT_EQ(g_config.autoGenerate, 1);
-        tree = dialog->m_effectsTree;
+        tree = Control<QTreeWidget>(ctl::EffectsTree);
     }
     void TearDown() override {
         MainWindowTest::TearDown();
@@ -63,7 +63,7 @@ protected:
     }
     void AddEffect(const char* name) {
         Choose(name);
-        dialog->m_addButton->click();
+        Control<QPushButton>(ctl::Add)->click();
         ASSERT_EQ(g_pendingEffect, 0);
     }
     void SelectRow(int row) { g_scriptList->setCurrentRow(row); }
@@ -125,12 +125,12 @@ protected:
         const QPoint start = g_scriptList->visualItemRect(g_scriptList->item(row)).center();
         SendMouse(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton);
         SendMouse(viewport, QEvent::MouseMove, start + QPoint(0, 20), Qt::LeftButton);
-        ASSERT_TRUE(dialog->m_dragging);
+        ASSERT_TRUE(dialog->Script().Dragging());
         QWidget* client = dialog->Client();
         const QPoint at = client->mapFromGlobal(viewport->mapToGlobal(drop));
         SendMouse(client, QEvent::MouseMove, at, Qt::LeftButton);
         SendMouse(client, QEvent::MouseButtonRelease, at, Qt::NoButton);
-        ASSERT_FALSE(dialog->m_dragging);
+        ASSERT_FALSE(dialog->Script().Dragging());
     }
 
     QTreeWidget* tree = nullptr;
@@ -146,10 +146,10 @@ TEST_F(ScriptEditing, ChoosingEditingAndAddingAnEffect) {
     EXPECT_EQ(RowImage(0), kCategoryGenerate - 1);
     EXPECT_EQ(g_scriptList->item(0)->checkState(), Qt::Checked);  // the default seamless flag
     EXPECT_FALSE(g_scriptList->isEnabled());
-    EXPECT_TRUE(dialog->m_addButton->isEnabled());
-    EXPECT_TRUE(dialog->m_cancelButton->isEnabled());
-    for (QPushButton* b : {dialog->m_removeButton, dialog->m_stateButton, dialog->m_copyButton,
-                           dialog->m_pasteButton})
+    EXPECT_TRUE(Control<QPushButton>(ctl::Add)->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(ctl::Cancel)->isEnabled());
+    for (QPushButton* b : {Control<QPushButton>(ctl::Remove), Control<QPushButton>(ctl::State), Control<QPushButton>(ctl::Copy),
+                           Control<QPushButton>(ctl::Paste)})
         EXPECT_FALSE(b->isEnabled());
     ASSERT_EQ(Ids(), std::vector<int32_t>{kLinesId});
     EXPECT_EQ(g_fullRender, 0);
@@ -164,16 +164,16 @@ TEST_F(ScriptEditing, ChoosingEditingAndAddingAnEffect) {
     EXPECT_EQ(g_effectList[0]->words()[4], before + 10 * g_config.sliderStep);
     EXPECT_NE(ImageHash(), first);
     EXPECT_EQ(ImageHash(), DirectRender());
-    dialog->View()->repaint();
+    dialog->View().View()->repaint();
     EXPECT_TRUE(ViewShowsImage());
 
-    dialog->m_addButton->click();
+    Control<QPushButton>(ctl::Add)->click();
     EXPECT_EQ(g_effectCount, 1);
     EXPECT_EQ(g_currentEffect, 1);
     EXPECT_EQ(g_addingEffect, 0);
     EXPECT_TRUE(g_scriptList->isEnabled());
-    EXPECT_FALSE(dialog->m_addButton->isEnabled());
-    EXPECT_FALSE(dialog->m_cancelButton->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(ctl::Add)->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(ctl::Cancel)->isEnabled());
     EXPECT_EQ(tree->currentItem()->text(0), g_categoryNames[0]);
     EXPECT_EQ(std::memcmp(g_cachedImage, g_image, static_cast<size_t>(g_imageBytes)), 0);
 
@@ -188,12 +188,12 @@ TEST_F(ScriptEditing, ReplacingCancellingAndDroppingThePendingEntry) {
     Choose("Circles");
     EXPECT_EQ(RowTexts(), QStringList{"Circles"});
     EXPECT_EQ(Ids(), std::vector<int32_t>{kCirclesId});
-    dialog->m_cancelButton->click();
+    Control<QPushButton>(ctl::Cancel)->click();
     EXPECT_EQ(g_scriptList->count(), 0);
     EXPECT_TRUE(g_effectList.empty());
     EXPECT_EQ(g_addingEffect, 0);
     for (int i = 0; i < g_imageBytes; ++i) ASSERT_EQ(g_image[i], 0) << i;  // empty script: black
-    EXPECT_FALSE(dialog->m_addButton->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(ctl::Add)->isEnabled());
 
     // A category drops the pending entry; a buffer effect makes the run full.
     AddEffect("Lines");
@@ -213,7 +213,7 @@ TEST_F(ScriptEditing, CancelledMoveToBufferEmptiesTheBuffer) {
     Choose("Move to Buffer");
     const auto bufferHash = [] { return Fnv1a(g_buffers[0], static_cast<size_t>(g_imageBytes)); };
     EXPECT_EQ(bufferHash(), ImageHash());
-    dialog->m_cancelButton->click();
+    Control<QPushButton>(ctl::Cancel)->click();
     std::vector<uint8_t> black(static_cast<size_t>(g_imageBytes), 0);
     EXPECT_EQ(bufferHash(), Fnv1a(black.data(), black.size()));
     EXPECT_EQ(ImageHash(), DirectRender());
@@ -242,7 +242,7 @@ TEST_F(ScriptEditing, RecordThatCannotBeAllocated) {
 TEST_F(ScriptEditing, CommandsRefusedWhileAnEffectIsPending) {
     Choose("Lines");
     QString shown;
-    for (auto command : {&CMainDlg::OnResample, &CMainDlg::OnBatchProcessing}) {
+    for (int command : {int(cmd::Resample), int(cmd::BatchProcessing)}) {
         beeps.clear();
         QTimer::singleShot(0, [&shown] {
             QWidget* box = QApplication::activeModalWidget();
@@ -252,7 +252,7 @@ TEST_F(ScriptEditing, CommandsRefusedWhileAnEffectIsPending) {
                 if (!l->text().isEmpty()) shown += "|" + l->text();
             box->close();
         });
-        (dialog.get()->*command)();
+        dialog->OnCommand(command);
         EXPECT_EQ(shown, "Warning...|Press \"Add\" or \"Cancel\" button before");
         EXPECT_EQ(beeps, std::vector<platform::BeepKind>{platform::BeepKind::Exclamation});
     }
@@ -281,31 +281,31 @@ TEST_F(ScriptEditing, StateAndRemove) {
     SelectRow(0);
     EXPECT_EQ(g_currentEffect, 0);
     EXPECT_EQ(tree->currentItem(), nullptr);  // the tree's highlight is gone
-    EXPECT_TRUE(dialog->m_stateButton->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(ctl::State)->isEnabled());
     EXPECT_TRUE(Panel("Lines")->isVisible());
-    dialog->m_stateButton->click();
+    Control<QPushButton>(ctl::State)->click();
     EXPECT_EQ(g_effectList[0]->disabled, 1);
     EXPECT_EQ(RowImage(0), 6);
     EXPECT_EQ(g_currentEffect, -1);
-    EXPECT_FALSE(dialog->m_removeButton->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(ctl::Remove)->isEnabled());
     EXPECT_EQ(ImageHash(), DirectRender());
     // Now only Circles shows.
     const uint32_t circlesOnly = ImageHash();
     SelectRow(0);
-    dialog->m_stateButton->click();
+    Control<QPushButton>(ctl::State)->click();
     EXPECT_EQ(g_effectList[0]->disabled, 0);
     EXPECT_EQ(RowImage(0), kCategoryGenerate - 1);
     EXPECT_NE(ImageHash(), circlesOnly);
 
     SelectRow(0);
-    dialog->m_removeButton->click();
+    Control<QPushButton>(ctl::Remove)->click();
     EXPECT_EQ(Ids(), std::vector<int32_t>{kCirclesId});
     EXPECT_EQ(RowTexts(), QStringList{"Circles"});
     EXPECT_EQ(g_effectCount, 1);
     EXPECT_EQ(ImageHash(), circlesOnly);
     // Without a selected row the buttons do nothing.
-    dialog->OnRemoveEffect();
-    dialog->OnToggleEffectState();
+    dialog->OnCommand(ctl::Remove);
+    dialog->OnCommand(ctl::State);
     EXPECT_EQ(g_effectCount, 1);
     EXPECT_EQ(g_effectList[0]->disabled, 0);
 }
@@ -336,10 +336,10 @@ TEST_F(ScriptEditing, CopyAndPaste) {
     AddEffect("Circles");
     AddEffect("Rectangles");
     SelectRow(2);
-    dialog->m_copyButton->click();
-    EXPECT_TRUE(dialog->m_pasteButton->isEnabled());
+    Control<QPushButton>(ctl::Copy)->click();
+    EXPECT_TRUE(Control<QPushButton>(ctl::Paste)->isEnabled());
     SelectRow(0);
-    dialog->m_pasteButton->click();
+    Control<QPushButton>(ctl::Paste)->click();
     EXPECT_EQ(Ids(), (std::vector<int32_t>{kRectanglesId, kLinesId, kCirclesId, kRectanglesId}));
     EXPECT_EQ(RowTexts(), (QStringList{"Rectangles", "Lines", "Circles", "Rectangles"}));
     EXPECT_EQ(std::memcmp(g_effectList[0], g_effectList[3], static_cast<size_t>(g_effectList[3]->size)), 0);
@@ -354,7 +354,7 @@ TEST_F(ScriptEditing, CopyAndPaste) {
     // A held record of a kind this build cannot run is not pasted.
     g_copiedRecord->effectId = 999;
     beeps.clear();
-    dialog->m_pasteButton->click();
+    Control<QPushButton>(ctl::Paste)->click();
     EXPECT_EQ(g_effectCount, 4);
     EXPECT_EQ(g_scriptList->count(), 4);
     EXPECT_EQ(beeps.size(), 1u);
@@ -373,7 +373,7 @@ TEST_F(ScriptEditing, ChangedSeamlessBoxRunsTheWholeScript) {
 }
 
 TEST_F(ScriptEditing, NothingRendersWithAutoGenerateOffUntilGenerate) {
-    dialog->m_autoGenerateCheck->click();
+    Control<QCheckBox>(ctl::AutoGenerate)->click();
     EXPECT_EQ(g_config.autoGenerate, 0);
     EXPECT_FALSE(dialog->Action(cmd::AutoGenerate)->isChecked());
     const uint32_t black = ImageHash();
@@ -381,7 +381,7 @@ TEST_F(ScriptEditing, NothingRendersWithAutoGenerateOffUntilGenerate) {
     Choose("Circles");
     Slider("Circles", 1023)->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(ImageHash(), black);
-    dialog->m_generateButton->click();
+    Control<QPushButton>(ctl::Generate)->click();
     EXPECT_EQ(ImageHash(), DirectRender());
     EXPECT_EQ(g_forceRender, 0);
     EXPECT_EQ(g_fullRender, 0);  // kept for the pending entry
@@ -390,7 +390,7 @@ TEST_F(ScriptEditing, NothingRendersWithAutoGenerateOffUntilGenerate) {
     EXPECT_EQ(ImageHash(), generated);
     // Switching it on from the menu renders the pending change at once.
     dialog->Action(cmd::AutoGenerate)->trigger();
-    EXPECT_TRUE(dialog->m_autoGenerateCheck->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(ctl::AutoGenerate)->isChecked());
     EXPECT_EQ(g_config.autoGenerate, 1);
     EXPECT_NE(ImageHash(), generated);
     EXPECT_EQ(ImageHash(), DirectRender());
@@ -401,62 +401,61 @@ TEST_F(ScriptEditing, NothingRendersWithAutoGenerateOffUntilGenerate) {
 TEST_F(ScriptEditing, SwitchingAutoGenerateOnRendersOnce) {
     for (bool pending : {false, true}) {
         SCOPED_TRACE(pending ? "an entry pending" : "nothing pending");
-        dialog->m_autoGenerateCheck->click();
+        Control<QCheckBox>(ctl::AutoGenerate)->click();
         ASSERT_EQ(g_config.autoGenerate, 0);
         AddEffect("Lines");
         if (pending) Choose("Circles");
         g_instantSaving = 1;
         g_instantSaveExt = "png";
         g_instantSaveCounter = 0;
-        dialog->m_autoGenerateCheck->click();
+        Control<QCheckBox>(ctl::AutoGenerate)->click();
         const int32_t renders = g_instantSaveCounter;
         g_instantSaving = 0;
         ASSERT_EQ(g_config.autoGenerate, 1);
         EXPECT_EQ(renders, 1);
         EXPECT_EQ(ImageHash(), DirectRender());
-        if (pending) dialog->m_cancelButton->click();
+        if (pending) Control<QPushButton>(ctl::Cancel)->click();
         // The cache holds the committed entries: Cancel leaves their picture.
         EXPECT_EQ(Fnv1a(g_cachedImage, static_cast<size_t>(g_imageBytes)), DirectRender());
     }
 }
 
 TEST_F(ScriptEditing, ZoomAndPanClamp) {
-    const auto zoomText = [this] { return dialog->m_zoomLabel->text(); };
+    const auto zoomText = [this] { return Control<QLabel>(ctl::ZoomText)->text(); };
     EXPECT_EQ(g_zoomPercent, 100);
-    dialog->m_zoomBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    Control<QScrollBar>(ctl::ZoomBar)->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(g_zoomPercent, 110);
-    EXPECT_EQ(dialog->m_zoomBar->value(), 110);
+    EXPECT_EQ(Control<QScrollBar>(ctl::ZoomBar)->value(), 110);
     EXPECT_EQ(zoomText(), "110 %");
-    dialog->m_zoomBar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    Control<QScrollBar>(ctl::ZoomBar)->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(g_zoomPercent, 109);
-    dialog->m_zoomBar->setSliderPosition(500);  // dragging the thumb
+    Control<QScrollBar>(ctl::ZoomBar)->setSliderPosition(500);  // dragging the thumb
     EXPECT_EQ(g_zoomPercent, 500);
     EXPECT_EQ(zoomText(), "500 %");
     struct Step {
-        void (CMainDlg::*command)();
+        int command;
         int from, to;
     };
     const Step steps[] = {
-        {&CMainDlg::OnZoomOut, 1, 1},      {&CMainDlg::OnZoomOut, 101, 50},
-        {&CMainDlg::OnZoomIn, 1000, 1600}, {&CMainDlg::OnZoomIn, 30, 60},
-        {&CMainDlg::OnZoom100, 7, 100},
+        {ctl::ZoomOut, 1, 1},      {ctl::ZoomOut, 101, 50}, {ctl::ZoomIn, 1000, 1600},
+        {ctl::ZoomIn, 30, 60},     {ctl::Zoom100, 7, 100},
     };
     for (const Step& s : steps) {
         g_zoomPercent = s.from;
-        (dialog.get()->*s.command)();
+        dialog->OnCommand(s.command);
         EXPECT_EQ(g_zoomPercent, s.to) << s.from;
-        EXPECT_EQ(dialog->m_zoomBar->value(), s.to);
+        EXPECT_EQ(Control<QScrollBar>(ctl::ZoomBar)->value(), s.to);
         EXPECT_EQ(zoomText(), QString("%1 %").arg(s.to));
     }
-    dialog->m_zoomBar->setValue(1600);
+    Control<QScrollBar>(ctl::ZoomBar)->setValue(1600);
     g_zoomPercent = 1600;
-    dialog->m_zoomBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    Control<QScrollBar>(ctl::ZoomBar)->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(g_zoomPercent, 1600);
 
     // Panning at 400 %: the picture is 1024 pixels wide, the pan at most 384.
     g_zoomPercent = 400;
     QWidget* client = dialog->Client();
-    const QPoint centre(dialog->m_viewOriginX + 129, dialog->m_viewOriginY + 129);
+    const QPoint centre(kViewOriginX + 129, kViewOriginY + 129);
     SendMouse(client, QEvent::MouseButtonPress, centre, Qt::LeftButton);
     EXPECT_EQ(g_viewPanning, 1);
     SendMouse(client, QEvent::MouseMove, centre + QPoint(30, -20), Qt::LeftButton);
@@ -475,7 +474,7 @@ TEST_F(ScriptEditing, ZoomAndPanClamp) {
     EXPECT_EQ(g_viewPanning, 0);
     SendMouse(client, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
     // Back at 100 % the pan is 0 again.
-    dialog->OnZoom100();
+    dialog->OnCommand(ctl::Zoom100);
     EXPECT_EQ(g_viewPanX, 0);
     EXPECT_EQ(g_viewPanY, 0);
 }
@@ -488,9 +487,9 @@ TEST_F(ScriptEditing, AutoZoomFollowsTheCanvas) {
     for (const Case& c : cases) {
         ASSERT_FALSE(AllocImageStore(c.w, c.h));
         g_viewPanX = 5;
-        dialog->OnAutoZoom();
+        dialog->OnCommand(ctl::AutoZoom);
         EXPECT_EQ(g_zoomPercent, c.zoom) << c.w;
-        EXPECT_EQ(dialog->m_zoomBar->value(), c.zoom);
+        EXPECT_EQ(Control<QScrollBar>(ctl::ZoomBar)->value(), c.zoom);
         EXPECT_EQ(g_viewPanX, 0);
     }
 }
@@ -506,7 +505,7 @@ TEST_F(ScriptEditing, ViewSourceShowsABufferWithoutRunning) {
     EXPECT_EQ(ImageHash(), image);
     g_viewSourceCombo->setCurrentIndex(0);
     emit g_viewSourceCombo->activated(0);
-    dialog->View()->repaint();
+    dialog->View().View()->repaint();
     EXPECT_TRUE(ViewShowsImage());
 }
 
@@ -521,9 +520,9 @@ TEST_F(ScriptEditing, ClipboardAndLinks) {
             const uint8_t* p = PixelAt(g_image, x, y);
             ASSERT_EQ(copied.pixel(x, y) & 0xFFFFFFu, qRgb(p[2], p[1], p[0]) & 0xFFFFFFu) << x << "," << y;
         }
-    dialog->OnWebSite();
-    dialog->OnTechnicalSupport();
-    dialog->OnHelpContents();
+    dialog->OnCommand(cmd::WebSite);
+    dialog->OnCommand(cmd::TechnicalSupport);
+    dialog->OnCommand(cmd::HelpContents);
     ASSERT_EQ(urls.size(), 3u);
     EXPECT_TRUE(urls[0].startsWith("https://"));
     EXPECT_TRUE(urls[1].startsWith("mailto:"));

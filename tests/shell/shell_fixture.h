@@ -62,6 +62,12 @@ protected:
         return dialog->Create();
     }
 
+    // The main window's control with this id.
+    template <class T = QWidget>
+    T* Control(int id) const {
+        return platform::FindControl<T>(dialog->Client(), id);
+    }
+
     QString ConfigPath() const { return home.path() + "/Tobrind/velmora47config.cfg"; }
     QString HistoryPath() const { return home.path() + "/Tobrind/velmora47folders.txt"; }
 

@@ -20,7 +20,7 @@
 #include "render.h"
 #include "settings.h"
 #include "shell_fixture.h"
-#include "stylecommands.h"
+#include "stylefiles.h"
 #include "stylefile.h"
 #include "system.h"
 
@@ -111,9 +111,9 @@ TEST_F(StyleCommandsTest, OpenThenSaveAsWritesTheSameFile) {
     EXPECT_EQ(g_bufferCount, 2);
     EXPECT_EQ(g_viewSourceCombo->count(), 3);
     EXPECT_EQ(g_randomGenerator, 1);
-    EXPECT_EQ(dialog->m_widthLabel->text(), "40");
-    EXPECT_EQ(dialog->m_seamlessLabel->text(), "No");
-    EXPECT_EQ(dialog->m_zoomLabel->text(), "640 %");
+    EXPECT_EQ(Control<QLabel>(ctl::WidthText)->text(), "40");
+    EXPECT_EQ(Control<QLabel>(ctl::SeamlessText)->text(), "No");
+    EXPECT_EQ(Control<QLabel>(ctl::ZoomText)->text(), "640 %");
     EXPECT_EQ(g_modified, 0);
 
     chosen = home.path() + "/saved";
@@ -204,7 +204,6 @@ TEST_F(StyleCommandsTest, MergeAppendsOrRefuses) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Image File [x]", "Trees [ ]", "Image File [ ]", "Trees [x]"}));
     EXPECT_TRUE(g_scriptList->selectedItems().isEmpty());
     EXPECT_EQ(dialog->StatusText(), " " + chosen + " merged");
-    EXPECT_EQ(g_mergeMode, 0);
 
     // Merge while an effect waits for Add or Cancel.
     calls.clear();
@@ -252,9 +251,9 @@ TEST_F(StyleCommandsTest, ASaveThatDidNotHappenStopsTheCommand) {
             QFile::remove(ConfigPath());
             ASSERT_TRUE(Start());
             // A new user's style: Lines added to an untitled script.
-            QTreeWidget* tree = dialog->m_effectsTree;
+            QTreeWidget* tree = Control<QTreeWidget>(ctl::EffectsTree);
             tree->setCurrentItem(tree->findItems("Lines", Qt::MatchExactly | Qt::MatchRecursive).value(0));
-            dialog->m_addButton->click();
+            Control<QPushButton>(ctl::Add)->click();
             ASSERT_EQ(g_effectCount, 1);
             ASSERT_EQ(g_modified, 1);
             if (failure == Failure::WriteFailed) g_stylePath = home.path().toStdString() + "/gone/style.vef";

@@ -1,32 +1,36 @@
-// Script editing in the main window: the effects tree, the script list and
-// its buttons (Add, Cancel, State, Remove, Copy, Paste), the seamless check
-// boxes and drag-and-drop reordering. The script itself changes only through
-// the script model (script.h); this file keeps the rows in step with it.
+#include "scriptlist.h"
+
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QItemSelectionModel>
 #include <QTreeWidget>
 
 #include "catalogue.h"
+#include "commands.h"
 #include "mainwindow.h"
 #include "messagebox.h"
 #include "panelhost.h"
-#include "record.h"
+#include "profile.h"
 #include "render.h"
 #include "script.h"
-#include "scriptedit.h"
 #include "system.h"
+
+QListWidget* g_scriptList = nullptr;
+QList<QIcon> g_scriptImageList;
+QList<QIcon> g_treeImageList;
 
 namespace {
 
 constexpr int kDisabledImage = 6;
 constexpr int kImageRole = Qt::UserRole;  // a row's image index
 constexpr QPoint kDragHotSpot{8, 8};
+
+QIcon ResourceIcon(int id) { return QIcon(QString(":/images/icon%1.png").arg(id)); }
 
 // Image index of a catalogue kind: its category - 1.
 int CategoryImage(int32_t effectId) {
@@ -39,51 +43,31 @@ int RecordImage(const EffectRecord* record) {
     return record->disabled != 0 ? kDisabledImage : CategoryImage(record->effectId);
 }
 
-QListWidgetItem* MakeRow(const QString& text, int image, bool checked) {
-    auto* row = new QListWidgetItem(g_scriptImageList.value(image), text);
-    row->setData(kImageRole, image);
-    row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    row->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-    return row;
-}
-
-void InsertRow(int index, const QString& text, int image, bool checked) {
-    g_scriptList->insertItem(index, MakeRow(text, image, checked));
-}
-
-// Deleting the current row must not select its neighbour (the list view
-// would, to keep one row selected), so the selection goes first.
-void DeleteRow(int index) {
-    if (g_scriptList->currentRow() == index) g_scriptList->selectionModel()->clear();
-    delete g_scriptList->takeItem(index);
-}
-
 bool RowChecked(int index) {
     const QListWidgetItem* row = g_scriptList->item(index);
     return row && row->checkState() == Qt::Checked;
 }
 
-// g_seamlessFlags from the committed rows' check boxes.
-void ReadSeamlessFlags() {
-    for (int i = 0; i < g_effectCount && i < g_scriptList->count(); ++i) SetSeamlessFlag(i, RowChecked(i));
-}
-
 // The current entry's row is drawn in the bold list font.
 class CScriptRowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    CScriptRowDelegate(const CScriptListController& owner, QObject* parent)
+        : QStyledItemDelegate(parent), m_owner(owner) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (g_mainWnd && index.row() == g_currentEffect) option->font = g_mainWnd->m_boldListFont;
+        if (index.row() == g_currentEffect) option->font = m_owner.BoldFont();
     }
+
+private:
+    const CScriptListController& m_owner;
 };
 
 // Starts a row drag when the left button moves far enough over a row.
 class CScriptDragStarter : public QObject {
 public:
-    explicit CScriptDragStarter(CMainDlg* dlg) : QObject(dlg), m_dlg(dlg) {}
+    CScriptDragStarter(CScriptListController& owner, QObject* parent) : QObject(parent), m_owner(owner) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -96,12 +80,11 @@ protected:
             }
         } else if (event->type() == QEvent::MouseMove) {
             const auto* e = static_cast<QMouseEvent*>(event);
-            if (m_pressRow >= 0 && (e->buttons() & Qt::LeftButton) && !m_dlg->m_dragging &&
+            if (m_pressRow >= 0 && (e->buttons() & Qt::LeftButton) && !m_owner.Dragging() &&
                 (e->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-                m_dlg->m_dragRow = m_pressRow;
-                m_dlg->m_dropPoint = e->globalPosition().toPoint();
+                const int row = m_pressRow;
                 m_pressRow = -1;
-                m_dlg->OnBeginDrag();
+                m_owner.BeginDrag(row, e->globalPosition().toPoint());
                 return true;
             }
         } else if (event->type() == QEvent::MouseButtonRelease) {
@@ -111,43 +94,13 @@ protected:
     }
 
 private:
-    CMainDlg* m_dlg;
+    CScriptListController& m_owner;
     QPoint m_pressPos;
     int m_pressRow = -1;
 };
 
 // The drag image: a picture of the dragged row that follows the cursor.
 QPointer<QLabel> g_dragImage;
-
-void SetEditButtons(CMainDlg& dlg, bool enabled) {
-    for (QPushButton* b : {dlg.m_removeButton, dlg.m_stateButton, dlg.m_copyButton, dlg.m_pasteButton})
-        b->setEnabled(enabled);
-}
-
-void SetAddButtons(CMainDlg& dlg, bool enabled) {
-    dlg.m_addButton->setEnabled(enabled);
-    dlg.m_cancelButton->setEnabled(enabled);
-}
-
-void EnableBlockedMenuItems(CMainDlg& dlg) {
-    dlg.EnableMenuItem(cmd::FileMerge, true);
-    dlg.EnableMenuItem(cmd::BatchProcessing, true);
-}
-
-// Focuses the tree and makes its first root item the selection; with
-// notify, the selection-changed handling runs at once.
-void SelectFirstRoot(QTreeWidget* tree, bool notify) {
-    tree->setFocus();
-    QTreeWidgetItem* first = tree->topLevelItem(0);
-    if (notify) {
-        tree->setCurrentItem(first);
-        return;
-    }
-    const QSignalBlocker block(tree);
-    tree->setCurrentItem(first);
-}
-
-void RedrawRows() { g_scriptList->viewport()->update(); }
 
 }  // namespace
 
@@ -179,20 +132,153 @@ bool RefuseWhileAdding(QWidget* parent) {
     return true;
 }
 
-// -------------------------------------------------------------- signals
+// ------------------------------------------------------------ building
 
-void CMainDlg::ConnectScriptSignals() {
-    connect(m_effectsTree, &QTreeWidget::currentItemChanged, this, [this] { OnEffectsTreeSelChanged(); });
-    connect(g_scriptList, &QListWidget::itemSelectionChanged, this, [this] { OnScriptItemChanged(); });
-    connect(g_scriptList, &QListWidget::itemChanged, this, [this] { OnScriptItemChanged(); });
-    g_scriptList->setItemDelegate(new CScriptRowDelegate(g_scriptList));
-    g_scriptList->viewport()->installEventFilter(new CScriptDragStarter(this));
+CScriptListController::CScriptListController(CMainDlg& dlg) : m_dlg(dlg) {}
+
+void CScriptListController::Build(QWidget* c) {
+    platform::StaticText(c, "Effects:", ctl::EffectsLabel, 385, 5, 25, 8);
+    m_tree = platform::PlaceControl(new QTreeWidget(c), ctl::EffectsTree, 385, 15, 128, 101);
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(true);
+    m_tree->setColumnCount(1);
+    m_tree->setIndentation(16);
+    m_tree->setMouseTracking(true);  // hot tracking
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setIconSize(QSize(16, 16));
+
+    platform::StaticText(c, "Script:", -1, 385, 117, 21, 8);
+    g_scriptList = platform::PlaceControl(new QListWidget(c), ctl::ScriptList, 385, 127, 128, 109);
+    g_scriptList->setSelectionMode(QAbstractItemView::SingleSelection);
+    g_scriptList->setIconSize(QSize(16, 16));
+    g_scriptList->setMouseTracking(true);
+
+    m_add = platform::PushButton(c, "&Add", ctl::Add, 398, 256, 49, 12);
+    m_cancel = platform::PushButton(c, "&Cancel", ctl::Cancel, 451, 256, 49, 12);
+    m_state = platform::PushButton(c, "&State", ctl::State, 398, 270, 49, 12);
+    m_remove = platform::PushButton(c, "&Remove", ctl::Remove, 451, 270, 49, 12);
+    m_copy = platform::PushButton(c, "C&opy", ctl::Copy, 398, 284, 49, 12);
+    m_paste = platform::PushButton(c, "&Paste", ctl::Paste, 451, 284, 49, 12);
+    DisableButtons();
+
+    QObject::connect(m_tree, &QTreeWidget::currentItemChanged, &m_dlg, [this] { OnTreeSelChanged(); });
+    QObject::connect(g_scriptList, &QListWidget::itemSelectionChanged, &m_dlg, [this] { OnItemChanged(); });
+    QObject::connect(g_scriptList, &QListWidget::itemChanged, &m_dlg, [this] { OnItemChanged(); });
+    g_scriptList->setItemDelegate(new CScriptRowDelegate(*this, g_scriptList));
+    g_scriptList->viewport()->installEventFilter(new CScriptDragStarter(*this, g_scriptList));
+}
+
+void CScriptListController::Init() {
+    g_scriptImageList.clear();
+    for (int id : {130, 131, 132, 133, 134, 286, 135, 297}) g_scriptImageList.append(ResourceIcon(id));
+    g_treeImageList = g_scriptImageList.mid(0, 7);
+    g_scriptList->clear();
+
+    // One node per category in tree order, with the kinds this build offers.
+    m_tree->clear();
+    int entry = 1;  // the catalogue after "Blank"
+    for (int k = 0; k < kCategoryNodeCount; ++k) {
+        const QIcon& icon = g_treeImageList.value(g_categoryIcons[k]);
+        auto* root = new QTreeWidgetItem(m_tree, QStringList(g_categoryNames[k]));
+        root->setIcon(0, icon);
+        for (int n = 0; n < g_categoryCounts[k] && entry < kCatalogueSize; ++n, ++entry) {
+            if (!Profile().offersKind(g_effectCatalogue[entry].effectId)) continue;
+            auto* child = new QTreeWidgetItem(root, QStringList(g_effectNames[entry]));
+            child->setIcon(0, icon);
+        }
+        root->setExpanded(true);
+    }
+    QTreeWidgetItem* first = m_tree->topLevelItem(0);
+    m_tree->scrollToItem(first, QAbstractItemView::PositionAtTop);
+    m_tree->setCurrentItem(first);
+}
+
+void CScriptListController::TakeListFont() {
+    m_boldFont = g_scriptList->font();
+    m_boldFont.setWeight(QFont::Bold);
+}
+
+// ------------------------------------------------------------ the rows
+
+void CScriptListController::InsertRow(int index, const QString& text, int image, bool checked) {
+    auto* row = new QListWidgetItem(g_scriptImageList.value(image), text);
+    // The image index beside the icon: a dragged row is rebuilt from it.
+    row->setData(kImageRole, image);
+    row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    row->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    g_scriptList->insertItem(index, row);
+}
+
+// Deleting the current row must not select its neighbour (the list view
+// would, to keep one row selected), so the selection goes first.
+void CScriptListController::DeleteRow(int index) {
+    if (g_scriptList->currentRow() == index) g_scriptList->selectionModel()->clear();
+    delete g_scriptList->takeItem(index);
+}
+
+void CScriptListController::InsertRows(int32_t first) {
+    for (int32_t i = first; i < g_effectCount; ++i) {
+        const EffectRecord* r = g_effectList[static_cast<size_t>(i)];
+        const char* name = EffectNameForId(r->effectId);
+        InsertRow(i, name ? name : "", RecordImage(r), SeamlessFlag(i) != 0);
+    }
+}
+
+// g_seamlessFlags from the committed rows' check boxes.
+void CScriptListController::ReadSeamlessFlags() {
+    for (int i = 0; i < g_effectCount && i < g_scriptList->count(); ++i) SetSeamlessFlag(i, RowChecked(i));
+}
+
+void CScriptListController::RedrawRows() { g_scriptList->viewport()->update(); }
+
+// ---------------------------------------------------------- the buttons
+
+void CScriptListController::DisableButtons() {
+    for (QPushButton* b : {m_add, m_cancel, m_state, m_remove, m_copy, m_paste}) b->setEnabled(false);
+}
+
+void CScriptListController::SetEditButtons(bool enabled) {
+    for (QPushButton* b : {m_remove, m_state, m_copy, m_paste}) b->setEnabled(enabled);
+}
+
+void CScriptListController::SetAddButtons(bool enabled) {
+    m_add->setEnabled(enabled);
+    m_cancel->setEnabled(enabled);
+}
+
+// Focuses the tree and makes its first root item the selection; with
+// notify, the selection-changed handling runs at once.
+void CScriptListController::SelectFirstRoot(bool notify) {
+    m_tree->setFocus();
+    QTreeWidgetItem* first = m_tree->topLevelItem(0);
+    if (notify) {
+        m_tree->setCurrentItem(first);
+        return;
+    }
+    const QSignalBlocker block(m_tree);
+    m_tree->setCurrentItem(first);
+}
+
+void CScriptListController::ShowTreeTop() {
+    if (m_tree->topLevelItemCount() == 0) return;
+    m_tree->scrollToTop();
+    m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    m_tree->setFocus();
+}
+
+void CScriptListController::ResetToBlank() {
+    ShowEffectPanel("Blank");
+    g_shownRow = -1;
+    if (QListWidgetItem* row = g_scriptList->item(g_currentEffect)) row->setSelected(false);
+    m_tree->setFocus();
+    g_currentEffect = g_effectCount;
+    RedrawRows();
 }
 
 // ------------------------------------------------------- the effects tree
 
-void CMainDlg::OnEffectsTreeSelChanged() {
-    const QTreeWidgetItem* item = m_effectsTree->currentItem();
+void CScriptListController::OnTreeSelChanged() {
+    const QTreeWidgetItem* item = m_tree->currentItem();
     if (!item) return;
     const std::string name = item->text(0).toStdString();
     ScriptNoteTreeSelection(name);
@@ -208,32 +294,32 @@ void CMainDlg::OnEffectsTreeSelChanged() {
         ShowEffectPanel(name.c_str());
         if (!ScriptPendingCreated()) {
             if (g_addFailed == 1)
-                platform::MessageBox(this, "Not enough memory.", "Error", platform::MsgIcon::Exclamation);
-            SelectFirstRoot(m_effectsTree, true);
+                platform::MessageBox(&m_dlg, "Not enough memory.", "Error", platform::MsgIcon::Exclamation);
+            SelectFirstRoot(true);
             ShowEffectPanel("Blank");
             g_scriptList->setUpdatesEnabled(true);
             return;
         }
         g_scriptList->setEnabled(false);
-        SetEditButtons(*this, false);
-        SetAddButtons(*this, true);
+        SetEditButtons(false);
+        SetAddButtons(true);
         const EffectRecord* record = g_effectList[static_cast<size_t>(g_currentEffect)];
         InsertRow(g_currentEffect, QString::fromStdString(name), CategoryImage(record->effectId),
                   g_defaultSeamless != 0);
         g_scriptList->scrollToItem(g_scriptList->item(g_currentEffect));
         ScriptPendingInserted(wasPending, g_defaultSeamless);
         g_scriptList->setUpdatesEnabled(true);
-        UpdateData(false);
-        RepaintWindow();
+        m_dlg.UpdateData(false);
+        m_dlg.RepaintWindow();
         GenerateImage();
     } else if (g_pendingEffect == 1) {
         // A category: the pending entry is dropped.
-        SetAddButtons(*this, false);
-        EnableBlockedMenuItems(*this);
+        SetAddButtons(false);
+        m_dlg.EnableBlockedCommands();
         if (ScriptDropPending(g_pendingWasBufferEffect == 1)) DeleteRow(g_effectCount);
         g_scriptList->setEnabled(true);
         ShowEffectPanel("Blank");
-        RepaintWindow();
+        m_dlg.RepaintWindow();
         GenerateImage();
     } else {
         g_scriptList->setEnabled(true);
@@ -241,44 +327,44 @@ void CMainDlg::OnEffectsTreeSelChanged() {
     }
 }
 
-// ------------------------------------------------------------ the buttons
+// ------------------------------------------------------- the commands
 
-void CMainDlg::OnAddEffect() {
+void CScriptListController::OnAdd() {
     if (!ScriptCommitPending()) return;
     // Nothing is pending now: the tree's handling enables the list and
     // shows the Blank panel.
-    SelectFirstRoot(m_effectsTree, true);
-    SetAddButtons(*this, false);
-    EnableBlockedMenuItems(*this);
+    SelectFirstRoot(true);
+    SetAddButtons(false);
+    m_dlg.EnableBlockedCommands();
     g_scriptList->setEnabled(true);
     ShowEffectPanel("Blank");
     RedrawRows();
 }
 
-void CMainDlg::OnCancelEffect() {
+void CScriptListController::OnCancel() {
     if (g_pendingEffect != 1) return;
     const bool buffer = IsBufferEffectName(g_lastTreeText);
     g_pendingEffect = 0;
-    SelectFirstRoot(m_effectsTree, true);
-    SetAddButtons(*this, false);
-    EnableBlockedMenuItems(*this);
+    SelectFirstRoot(true);
+    SetAddButtons(false);
+    m_dlg.EnableBlockedCommands();
     if (ScriptDropPending(buffer)) DeleteRow(g_effectCount);
-    RepaintWindow();
+    m_dlg.RepaintWindow();
     ScriptClearIfEmpty();
     GenerateImage();
 }
 
-void CMainDlg::OnToggleEffectState() {
+void CScriptListController::OnToggleState() {
     const int row = g_currentEffect;
     if (!ScriptIsCommittedRow(row)) return;
     g_scriptList->setUpdatesEnabled(false);
     g_styleLoading = 1;
-    SelectFirstRoot(m_effectsTree, false);
+    SelectFirstRoot(false);
     ScriptToggleState(row);
     const QString text = g_scriptList->item(row)->text();
     DeleteRow(row);
     InsertRow(row, text, RecordImage(g_effectList[static_cast<size_t>(row)]), SeamlessFlag(row) != 0);
-    SetEditButtons(*this, false);
+    SetEditButtons(false);
     GenerateImage();
     g_scriptList->setUpdatesEnabled(true);
     RedrawRows();
@@ -286,13 +372,13 @@ void CMainDlg::OnToggleEffectState() {
     g_styleLoading = 0;
 }
 
-void CMainDlg::OnRemoveEffect() {
+void CScriptListController::OnRemove() {
     const int row = g_currentEffect;
     if (!ScriptIsCommittedRow(row)) return;
     g_scriptList->setUpdatesEnabled(false);
     g_styleLoading = 1;
-    SelectFirstRoot(m_effectsTree, false);
-    SetEditButtons(*this, false);
+    SelectFirstRoot(false);
+    SetEditButtons(false);
     ScriptRemove(row);
     DeleteRow(row);
     ReadSeamlessFlags();
@@ -305,14 +391,14 @@ void CMainDlg::OnRemoveEffect() {
     g_styleLoading = 0;
 }
 
-void CMainDlg::OnCopyEffect() {
+void CScriptListController::OnCopy() {
     const QListWidgetItem* row = g_scriptList->item(g_currentEffect);
     if (!row || !ScriptCopy(g_currentEffect, row->text().toStdString())) return;
-    m_pasteButton->setEnabled(true);
+    m_paste->setEnabled(true);
     g_scriptList->setFocus();
 }
 
-void CMainDlg::OnPasteEffect() {
+void CScriptListController::OnPaste() {
     g_pasting = 1;
     const int at = ScriptPaste();
     if (at < 0) {
@@ -324,7 +410,7 @@ void CMainDlg::OnPasteEffect() {
     InsertRow(at, QString::fromStdString(g_copiedRowText), RecordImage(g_copiedRecord), g_copiedSeamless != 0);
     g_pasting = 0;
     g_scriptList->setFocus();
-    RepaintWindow();
+    m_dlg.RepaintWindow();
     ReadSeamlessFlags();
     GenerateImage();
     RedrawRows();
@@ -332,20 +418,20 @@ void CMainDlg::OnPasteEffect() {
 
 // -------------------------------------------------------- the script list
 
-void CMainDlg::OnScriptItemChanged() {
+void CScriptListController::OnItemChanged() {
     if (g_pasting == 1) return;
     const QList<QListWidgetItem*> selected = g_scriptList->selectedItems();
     const int row = selected.isEmpty() ? -1 : g_scriptList->row(selected.first());
     if (ScriptSelectRow(row)) {
-        m_removeButton->setEnabled(true);
-        m_stateButton->setEnabled(true);
-        m_copyButton->setEnabled(true);
-        if (g_copyValid == 1) m_pasteButton->setEnabled(true);
+        m_remove->setEnabled(true);
+        m_state->setEnabled(true);
+        m_copy->setEnabled(true);
+        if (g_copyValid == 1) m_paste->setEnabled(true);
         {
             // The tree loses its highlight; a later click on any item is a change.
-            const QSignalBlocker block(m_effectsTree);
-            m_effectsTree->setCurrentItem(nullptr);
-            m_effectsTree->clearSelection();
+            const QSignalBlocker block(m_tree);
+            m_tree->setCurrentItem(nullptr);
+            m_tree->clearSelection();
         }
         RedrawRows();
         ShowEffectPanel(selected.first()->text().toStdString().c_str());
@@ -369,8 +455,10 @@ void CMainDlg::OnScriptItemChanged() {
 
 // ---------------------------------------------------------- drag and drop
 
-void CMainDlg::OnBeginDrag() {
-    if (m_dragRow < 0 || m_dragRow >= g_scriptList->count()) return;
+void CScriptListController::BeginDrag(int row, QPoint globalPos) {
+    if (row < 0 || row >= g_scriptList->count()) return;
+    m_dragRow = row;
+    m_dropPoint = globalPos;
     const QRect rect = g_scriptList->visualItemRect(g_scriptList->item(m_dragRow));
     delete g_dragImage;
     g_dragImage = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
@@ -380,38 +468,38 @@ void CMainDlg::OnBeginDrag() {
     g_dragImage->move(m_dropPoint - kDragHotSpot);
     g_dragImage->show();
     m_dragging = true;
-    m_dropRow = -1;
     m_dropWindow = nullptr;
-    Client()->grabMouse();
+    m_dlg.Client()->grabMouse();
 }
 
-bool ScriptDragMoved(CMainDlg& dlg, const QMouseEvent& event) {
-    if (!dlg.m_dragging) return false;
+bool CScriptListController::DragMoved(const QMouseEvent& event) {
+    if (!m_dragging) return false;
     const QPoint global = event.globalPosition().toPoint();
     if (g_dragImage) g_dragImage->move(global - kDragHotSpot);
     // The window under the cursor among the main window's own; the list
     // counts as one window with its viewport as the client area.
-    QWidget* under = dlg.Client()->childAt(dlg.Client()->mapFromGlobal(global));
+    QWidget* client = m_dlg.Client();
+    QWidget* under = client->childAt(client->mapFromGlobal(global));
     if (under && (under == g_scriptList || under->parentWidget() == g_scriptList)) {
-        dlg.m_dropWindow = g_scriptList;
-        dlg.m_dropPoint = g_scriptList->viewport()->mapFromGlobal(global);
+        m_dropWindow = g_scriptList;
+        m_dropPoint = g_scriptList->viewport()->mapFromGlobal(global);
     } else {
-        dlg.m_dropWindow = under;
-        dlg.m_dropPoint = under ? under->mapFromGlobal(global) : global;
+        m_dropWindow = under;
+        m_dropPoint = under ? under->mapFromGlobal(global) : global;
     }
     return true;
 }
 
-bool ScriptDragEnded(CMainDlg& dlg) {
-    if (!dlg.m_dragging) return false;
-    dlg.Client()->releaseMouse();
+bool CScriptListController::DragEnded() {
+    if (!m_dragging) return false;
+    m_dlg.Client()->releaseMouse();
     if (g_dragImage) g_dragImage->close();
-    dlg.m_dragging = false;
-    if (dlg.m_dropWindow == g_scriptList) dlg.MoveScriptEntry();
+    m_dragging = false;
+    if (m_dropWindow == g_scriptList) MoveEntry();
     return true;
 }
 
-void CMainDlg::MoveScriptEntry() {
+void CScriptListController::MoveEntry() {
     g_styleLoading = 1;
     const int from = m_dragRow;
     if (!ScriptIsCommittedRow(from)) {
@@ -430,7 +518,7 @@ void CMainDlg::MoveScriptEntry() {
     InsertRow(to, text, image, checked);
     // Its item-changed handling shows the moved entry's panel.
     g_scriptList->setCurrentRow(to);
-    RepaintWindow();
+    m_dlg.RepaintWindow();
     RedrawRows();
     if (to != from) {
         ReadSeamlessFlags();

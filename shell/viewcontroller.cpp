@@ -1,0 +1,199 @@
+#include "viewcontroller.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+
+#include "commands.h"
+#include "dialog.h"
+#include "imagestore.h"
+#include "mainwindow.h"
+#include "render.h"
+
+QComboBox* g_viewSourceCombo = nullptr;
+uint8_t g_viewPanning = 0;
+int32_t g_panAnchorX = 0;
+int32_t g_panAnchorY = 0;
+
+namespace {
+
+constexpr int kMinZoom = 1;
+constexpr int kMaxZoom = 1600;
+
+QIcon ResourceIcon(int id) { return QIcon(QString(":/images/icon%1.png").arg(id)); }
+
+QRect ViewRect() { return {kViewOriginX, kViewOriginY, kViewSide, kViewSide}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the view
+
+CViewWidget::CViewWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Clicks reach the main window, which pans the view.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CViewWidget::Present() {
+    m_presenting = true;
+    if (!m_painting) repaint();
+    m_presenting = false;
+}
+
+void CViewWidget::paintEvent(QPaintEvent*) {
+    m_painting = true;
+    // The window's own paint redraws the view bitmap first.
+    if (!m_presenting) RedrawView();
+    m_painting = false;
+    const QImage bits(reinterpret_cast<const uchar*>(g_viewBits), kViewSide, kViewSide, kViewSide * 4,
+                      QImage::Format_RGB32);
+    QPainter painter(this);
+    painter.drawImage(0, 0, bits);
+}
+
+// ---------------------------------------------------------- the controller
+
+int32_t AutoZoomPercent(int32_t width, int32_t height) {
+    const int32_t side = std::max(width, height);
+    const double zoom = side > 0 ? std::ceil(256.0 / side * 100.0) : 100.0;
+    return static_cast<int32_t>(std::min(zoom, static_cast<double>(kMaxZoom)));
+}
+
+CViewController::CViewController(CMainDlg& dlg) : m_dlg(dlg) {}
+
+void CViewController::Build(QWidget* c) {
+    platform::StaticText(c, "Image View:", -1, 9, 5, 40, 8);
+    m_view = new CViewWidget(c);
+    m_view->setObjectName("view");
+    m_view->setGeometry(kViewOriginX, kViewOriginY, kViewSide, kViewSide);
+
+    m_zoomBar = platform::PlaceControl(new QScrollBar(Qt::Horizontal, c), ctl::ZoomBar, 83, 180, 68, 9);
+    platform::StaticText(c, "Zoom:", -1, 9, 180, 21, 8);
+    m_zoomLabel = platform::ValueText(c, ctl::ZoomText, 35, 180, 31, 10, true);
+    m_zoomOut = platform::IconButton(c, ctl::ZoomOut, 69, 180, 12, 9);
+    m_zoomIn = platform::IconButton(c, ctl::ZoomIn, 153, 180, 12, 9);
+    m_zoom100 = platform::IconButton(c, ctl::Zoom100, 167, 180, 12, 9);
+
+    g_viewSourceCombo = platform::PlaceControl(new QComboBox(c), ctl::ViewSource, 128, 210, 47, 13);
+    g_viewSourceCombo->setMaxVisibleItems(122 / 10);
+
+    QObject::connect(m_zoomBar, &QScrollBar::actionTriggered, &m_dlg, [this](int action) { OnHScroll(action); });
+    QObject::connect(g_viewSourceCombo, &QComboBox::activated, &m_dlg, [this] { OnSourceChanged(); });
+}
+
+void CViewController::Init() {
+    m_zoomIn->setIcon(ResourceIcon(145));
+    m_zoomOut->setIcon(ResourceIcon(146));
+    m_zoom100->setIcon(ResourceIcon(175));
+    m_zoomBar->setRange(kMinZoom, kMaxZoom);
+    m_zoomBar->setPageStep(10);
+    m_zoomBar->setSingleStep(1);
+    g_zoomPercent = 100;
+    g_viewPanX = g_viewPanY = 0;
+    ShowZoom();
+}
+
+void CViewController::FillSourceCombo() {
+    g_viewSourceCombo->clear();
+    g_viewSourceCombo->addItem("Image");
+    for (int k = 1; k <= g_bufferCount; ++k) g_viewSourceCombo->addItem(QString("Buffer %1").arg(k));
+    g_viewSourceCombo->setCurrentIndex(0);
+    g_viewSource = 0;
+}
+
+void CViewController::ShowZoom() {
+    {
+        platform::CDialogBase::ExchangeGuard guard(m_dlg);
+        m_zoomBar->setValue(g_zoomPercent);
+    }
+    m_zoomLabel->setText(QString::asprintf("%d %%", g_zoomPercent));
+}
+
+void CViewController::FitCanvas(bool redraw) {
+    g_zoomPercent = AutoZoomPercent(g_canvasWidth, g_canvasHeight);
+    ShowZoom();
+    g_viewPanX = g_viewPanY = 0;
+    if (redraw) RedrawView();
+}
+
+void CViewController::OnHScroll(int action) {
+    const int before = g_zoomPercent;
+    int pos = before;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: pos -= 1; break;
+        case QAbstractSlider::SliderSingleStepAdd: pos += 1; break;
+        case QAbstractSlider::SliderPageStepSub: pos -= 10; break;
+        case QAbstractSlider::SliderPageStepAdd: pos += 10; break;
+        case QAbstractSlider::SliderMove: pos = m_zoomBar->sliderPosition(); break;
+        default: break;
+    }
+    pos = std::clamp(pos, kMinZoom, kMaxZoom);
+    // The bar takes this position instead of its own step.
+    m_zoomBar->setSliderPosition(pos);
+    g_zoomPercent = pos;
+    m_zoomLabel->setText(QString::asprintf("%d %%", pos));
+    if (pos != before) RedrawView();
+}
+
+void CViewController::OnZoomIn() {
+    g_zoomPercent = std::min(g_zoomPercent * 2, kMaxZoom);
+    ShowZoom();
+    RedrawView();
+}
+
+void CViewController::OnZoomOut() {
+    g_zoomPercent = std::max(g_zoomPercent / 2, kMinZoom);
+    ShowZoom();
+    RedrawView();
+}
+
+void CViewController::OnZoom100() {
+    g_zoomPercent = 100;
+    ShowZoom();
+    RedrawView();
+}
+
+void CViewController::OnAutoZoom() { FitCanvas(true); }
+
+void CViewController::OnSourceChanged() {
+    g_viewSource = std::max(g_viewSourceCombo->currentIndex(), 0);
+    RedrawView();
+}
+
+bool CViewController::OnLButtonDown(const QMouseEvent& event) {
+    const QPoint p = event.position().toPoint();
+    if (event.button() == Qt::LeftButton && ViewRect().contains(p)) {
+        g_viewPanning = 1;
+        g_panAnchorX = p.x();
+        g_panAnchorY = p.y();
+        m_dlg.Client()->grabMouse();
+    }
+    return false;
+}
+
+bool CViewController::OnMouseMove(const QMouseEvent& event) {
+    const QPoint p = event.position().toPoint();
+    if (ViewRect().contains(p)) m_dlg.Client()->setCursor(Qt::SizeAllCursor);
+    else m_dlg.Client()->unsetCursor();
+    if (g_viewPanning == 1 && event.buttons() == Qt::LeftButton && event.modifiers() == Qt::NoModifier) {
+        g_viewPanX += p.x() - g_panAnchorX;
+        g_viewPanY += p.y() - g_panAnchorY;
+        g_panAnchorX = p.x();
+        g_panAnchorY = p.y();
+        RedrawView();
+        return true;
+    }
+    return false;
+}
+
+bool CViewController::OnLButtonUp() {
+    if (g_viewPanning == 1) m_dlg.Client()->releaseMouse();
+    g_viewPanning = 0;
+    return false;
+}
