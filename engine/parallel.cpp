@@ -17,6 +17,7 @@ namespace {
 
 // More threads than this gain nothing on a canvas-sized pass.
 constexpr int32_t kMaxThreads = 64;
+constexpr int32_t kBandsPerThread = 4;
 // A band below this many bytes costs more to hand over than it saves.
 constexpr int64_t kMinBandBytes = 64 * 1024;
 std::atomic<int64_t> g_minBandBytes{kMinBandBytes};
@@ -176,19 +177,23 @@ int32_t RowsPerBand(int64_t rowBytes) {
 }
 
 namespace {
-std::atomic<bool> g_avx2Allowed{true};
-}
+std::atomic<int32_t> g_vectorLimit{kAvx512};
 
-bool UseAvx2() {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool present = __builtin_cpu_supports("avx2");
-    return present && g_avx2Allowed.load(std::memory_order_relaxed);
-#else
-    return false;
+int32_t ProcessorVectorLevel() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512bw")) return kAvx512;
+    if (__builtin_cpu_supports("avx2")) return kAvx2;
 #endif
+    return kSse2;
+}
+}  // namespace
+
+int32_t VectorLevel() {
+    static const int32_t present = ProcessorVectorLevel();
+    return std::min(present, g_vectorLimit.load(std::memory_order_relaxed));
 }
 
-void SetAvx2Allowed(bool allowed) { g_avx2Allowed.store(allowed); }
+void SetVectorLimit(int32_t level) { g_vectorLimit.store(std::clamp<int32_t>(level, kSse2, kAvx512)); }
 
 void StepProgressTimes(int32_t times) {
     for (int32_t i = 0; i < times; ++i) StepProgress();
@@ -199,8 +204,11 @@ namespace parallel_detail {
 void RunBands(int32_t count, int32_t minPerBand, BandFn fn, void* context) {
     if (count <= 0) return;
     const int32_t perBand = std::max<int32_t>(minPerBand, 1);
-    const int32_t bands = std::min<int32_t>(ParallelThreads(), count / perBand);
-    if (bands <= 1 || t_insideBand) {
+    const int32_t threads = ParallelThreads();
+    // A few bands a thread, so that a thread slowed down (by another
+    // program on a shared machine) holds up the pass by a small band only.
+    const int32_t bands = std::min<int64_t>(int64_t(threads) * kBandsPerThread, count / perBand);
+    if (threads <= 1 || bands <= 1 || t_insideBand) {
         fn(context, 0, count);
         return;
     }
@@ -209,7 +217,7 @@ void RunBands(int32_t count, int32_t minPerBand, BandFn fn, void* context) {
         fn(context, 0, count);
         return;
     }
-    Pool* pool = PoolFor(bands);
+    Pool* pool = PoolFor(threads);
     Job job;
     job.fn = fn;
     job.context = context;

@@ -1,8 +1,10 @@
 // Splitting a pass over bands of rows.
 //
 // ForEachBand(count, minPerBand, band) cuts 0 .. count - 1 into consecutive
-// bands by a fixed partition and calls band(begin, end) for each, on the
-// calling thread and on a small pool of worker threads. The pool is started
+// bands by a fixed partition (a few bands a thread, each of at least
+// minPerBand items) and calls band(begin, end) for each, on the calling
+// thread and on a small pool of worker threads, which take the bands in
+// turn. The pool is started
 // on first use (never at library load) and its threads are joined when the
 // library is unloaded or the process ends; a child process after fork starts
 // a pool of its own.
@@ -58,11 +60,13 @@ void ForEachRowBand(int32_t rows, int64_t rowBytes, F&& band);
 
 void StepProgressTimes(int32_t times);
 
-// Whether kernels may take their AVX2 form: the processor has AVX2 and it is
-// not switched off. Every kernel also has an SSE2 form that gives the same
-// bytes; the tests switch AVX2 off to compare the two.
-bool UseAvx2();
-void SetAvx2Allowed(bool allowed);
+// The widest vector form kernels may take: 0 SSE2 (the x86-64 baseline),
+// 1 AVX2, 2 AVX-512 (BW), limited to what the processor has. Every kernel's
+// wider forms give the same bytes as its SSE2 form; the tests lower the
+// limit to compare them. SetVectorLimit(2) (the default) allows the best.
+enum VectorLevel : int32_t { kSse2 = 0, kAvx2 = 1, kAvx512 = 2 };
+int32_t VectorLevel();
+void SetVectorLimit(int32_t level);
 
 template <class F>
 void ForEachRowBand(int32_t rows, int64_t rowBytes, F&& band) {

@@ -145,8 +145,8 @@ inline void Widen32(__m128i v, __m128i out[4]) {
 
 #if defined(__x86_64__)
 // The AVX2 form of Divider::Div4 and StoreBytes, for eight lanes and 32
-// bytes. The 256-bit unpacks and packs work within each 128-bit half, so
-// packing undoes the order the unpacks made.
+// bytes. The 256-bit (and 512-bit) unpacks and packs work within each
+// 128-bit lane, so packing undoes the order the unpacks made.
 __attribute__((target("avx2"))) inline __m256i Div8(const Divider& div, __m256i s) {
     const __m256i mul = _mm256_set1_epi32(static_cast<int32_t>(div.m));
     const __m128i shift = _mm_cvtsi32_si128(div.k);
@@ -182,6 +182,48 @@ __attribute__((target("avx2"))) int64_t WeightedLineAvx2(const uint8_t* const* t
     }
     return i;
 }
+
+// The same in 64-byte steps with AVX-512 (BW). (GCC 12's AVX-512 headers
+// trip its own uninitialised-use warning.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512bw"))) inline __m512i Div16(const Divider& div, __m512i s) {
+    const __m512i mul = _mm512_set1_epi32(static_cast<int32_t>(div.m));
+    const __m128i shift = _mm_cvtsi32_si128(div.k);
+    const __m512i even = _mm512_srl_epi64(_mm512_mul_epu32(s, mul), shift);
+    const __m512i odd = _mm512_srl_epi64(_mm512_mul_epu32(_mm512_srli_epi64(s, 32), mul), shift);
+    return _mm512_or_si512(even, _mm512_slli_epi64(odd, 32));
+}
+
+__attribute__((target("avx512bw"))) int64_t WeightedLineAvx512(const uint8_t* const* taps, int32_t n,
+                                                               const int32_t* weights, const Divider& div,
+                                                               int64_t i, int64_t end, const uint8_t* keep,
+                                                               uint8_t* out) {
+    __m512i pairs[kGaussKernelSize / 2];
+    for (int32_t p = 0; p < n / 2; ++p)
+        pairs[p] = _mm512_set1_epi32(static_cast<int32_t>(uint32_t(weights[2 * p]) | uint32_t(weights[2 * p + 1]) << 16));
+    const __m512i zero = _mm512_setzero_si512();
+    for (; i + 64 <= end; i += 64) {
+        __m512i sum[4] = {zero, zero, zero, zero};
+        for (int32_t p = 0; p < n / 2; ++p) {
+            const __m512i a = _mm512_loadu_si512(taps[2 * p] + i);
+            const __m512i b = _mm512_loadu_si512(taps[2 * p + 1] + i);
+            const __m512i lo = _mm512_unpacklo_epi8(a, b), hi = _mm512_unpackhi_epi8(a, b);
+            sum[0] = _mm512_add_epi32(sum[0], _mm512_madd_epi16(_mm512_unpacklo_epi8(lo, zero), pairs[p]));
+            sum[1] = _mm512_add_epi32(sum[1], _mm512_madd_epi16(_mm512_unpackhi_epi8(lo, zero), pairs[p]));
+            sum[2] = _mm512_add_epi32(sum[2], _mm512_madd_epi16(_mm512_unpacklo_epi8(hi, zero), pairs[p]));
+            sum[3] = _mm512_add_epi32(sum[3], _mm512_madd_epi16(_mm512_unpackhi_epi8(hi, zero), pairs[p]));
+        }
+        const __m512i bytes = _mm512_packus_epi16(_mm512_packs_epi32(Div16(div, sum[0]), Div16(div, sum[1])),
+                                                  _mm512_packs_epi32(Div16(div, sum[2]), Div16(div, sum[3])));
+        // Byte 3 of every pixel from keep.
+        const __mmask64 colour = 0x7777777777777777ull;
+        const __m512i old = _mm512_loadu_si512(keep + i);
+        _mm512_storeu_si512(out + i, _mm512_mask_blend_epi8(colour, old, bytes));
+    }
+    return i;
+}
+#pragma GCC diagnostic pop
 #endif
 
 // The weighted sum of one line of the separable Gaussian: for every byte i
@@ -193,7 +235,9 @@ void WeightedLine(const uint8_t* const* taps, int32_t n, const int32_t* weights,
                   int64_t begin, int64_t end, const uint8_t* keep, uint8_t* out) {
     int64_t i = begin;
 #if defined(__x86_64__)
-    if (UseAvx2()) i = WeightedLineAvx2(taps, n, weights, div, i, end, keep, out);
+    const int32_t level = VectorLevel();
+    if (level >= kAvx512) i = WeightedLineAvx512(taps, n, weights, div, i, end, keep, out);
+    if (level >= kAvx2) i = WeightedLineAvx2(taps, n, weights, div, i, end, keep, out);
 #endif
 #if defined(__SSE2__)
     // Two taps at a time: their bytes side by side in 16-bit lanes, summed
@@ -290,8 +334,9 @@ void MovingColumns(const uint8_t* const* rows, int32_t n, const Divider& div, in
 // pixel k of the line is column map[k] of the row.
 void GatherRow(const uint8_t* row, const std::vector<int32_t>& map, int32_t reach, int64_t w, uint8_t* line) {
     std::memcpy(line + int64_t(reach) * 4, row, size_t(w) * 4);
-    for (size_t k = 0; k < map.size(); ++k)
-        if (int64_t(k) < reach || int64_t(k) >= reach + w) std::memcpy(line + k * 4, row + int64_t(map[k]) * 4, 4);
+    const int64_t size = static_cast<int64_t>(map.size());
+    for (int64_t k = 0; k < reach; ++k) std::memcpy(line + k * 4, row + int64_t(map[size_t(k)]) * 4, 4);
+    for (int64_t k = reach + w; k < size; ++k) std::memcpy(line + k * 4, row + int64_t(map[size_t(k)]) * 4, 4);
 }
 
 // The two separable passes of GaussianBlur and BoxBlur. The row pass reads

@@ -426,7 +426,9 @@ TEST(Composite, EveryModeAndOffsetOverThreads) {
                         std::memcpy(g_image, image.data(), image.size());
                         CompositeLayer(g_layer);
                         ASSERT_EQ(std::memcmp(g_image, want.data(), want.size()), 0);
-                        if (code == kBlendValue || code == kBlendColor) EXPECT_EQ(TakeHsvGlobals(), hsv);
+                        if (code == kBlendValue || code == kBlendColor) {
+                            EXPECT_EQ(TakeHsvGlobals(), hsv);
+                        }
                         // The image into a buffer.
                         std::memcpy(g_buffers[1], image.data(), image.size());
                         want = image;
@@ -464,6 +466,8 @@ TEST(Composite, BlitScaledLayerOverThreads) {
                 std::memcpy(g_image, image.data(), image.size());
                 BlitScaledLayer(x, y, w, h, dw, dh, g_buffers[0], g_image);
                 ASSERT_EQ(std::memcmp(g_image, want.data(), want.size()), 0);
-                if (code == kBlendValue || code == kBlendColor) EXPECT_EQ(TakeHsvGlobals(), hsv);
+                if (code == kBlendValue || code == kBlendColor) {
+                    EXPECT_EQ(TakeHsvGlobals(), hsv);
+                }
             }
 }

@@ -46,12 +46,16 @@ TEST(Parallel, BandsCoverEveryItemOnce) {
                 for (const Band& b : bands) {
                     EXPECT_EQ(b.begin, next);
                     EXPECT_LT(b.begin, b.end);
-                    if (bands.size() > 1) EXPECT_GE(b.end - b.begin, std::max(minPerBand, 1));
+                    if (bands.size() > 1) {
+                        EXPECT_GE(b.end - b.begin, std::max(minPerBand, 1));
+                    }
                     next = b.end;
                 }
                 EXPECT_EQ(next, count);
-                EXPECT_LE(bands.size(), size_t(threads));
-                if (threads == 1) EXPECT_LE(bands.size(), 1u);
+                EXPECT_LE(bands.size(), size_t(threads) * 4);
+                if (threads == 1) {
+                    EXPECT_LE(bands.size(), 1u);
+                }
             }
     ScopedThreads scope(1);
     EXPECT_EQ(ParallelThreads(), 1);
@@ -84,7 +88,7 @@ TEST(Parallel, AFailingBandReachesTheCallerAfterTheOthersFinish) {
                  std::runtime_error);
     EXPECT_EQ(done.load(), 3);
     // The pool still works.
-    EXPECT_EQ(Bands(40, 1).size(), 4u);
+    EXPECT_EQ(Bands(40, 1).size(), 16u);
 }
 
 TEST(Parallel, RowBandsStepTheProgressAsOneRowAfterAnother) {
@@ -110,13 +114,13 @@ TEST(Parallel, RowBandsStepTheProgressAsOneRowAfterAnother) {
 
 TEST(Parallel, AChildProcessAfterForkSplitsPassesOfItsOwn) {
     ScopedThreads scope(4);
-    ASSERT_EQ(Bands(40, 1).size(), 4u);  // the parent's pool is running
+    ASSERT_EQ(Bands(40, 1).size(), 16u);  // the parent's pool is running
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::atomic<int32_t> items{0};
         ForEachBand(40, 1, [&](int32_t b, int32_t e) { items += e - b; });
-        _exit(items.load() == 40 && Bands(40, 1).size() == 4 ? 0 : 1);
+        _exit(items.load() == 40 && Bands(40, 1).size() == 16 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

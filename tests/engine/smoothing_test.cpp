@@ -286,12 +286,12 @@ TEST(SeparableBlurs, SameOverThreadsAndVectorForms) {
                 std::copy(source.begin(), source.end(), g_image);
                 const auto boxLayer = ReferenceBlur(std::vector<int32_t>(weights.size(), 1), int32_t(weights.size()));
                 const auto box = Copy(g_image);
-                for (bool avx2 : {true, false})
+                for (int32_t vectors : {kAvx512, kAvx2, kSse2})
                     for (int32_t threads : kThreadCounts) {
                         SCOPED_TRACE(testing::Message() << w << "x" << h << " wrap " << int(seamless) << " radius "
-                                                        << radius << " avx2 " << avx2 << " threads " << threads);
+                                                        << radius << " vectors " << vectors << " threads " << threads);
                         ScopedThreads scope(threads);
-                        SetAvx2Allowed(avx2);
+                        SetVectorLimit(vectors);
                         std::copy(source.begin(), source.end(), g_image);
                         GaussianBlur(radius, 70);
                         EXPECT_TRUE(Same(g_image, gauss));
@@ -300,7 +300,7 @@ TEST(SeparableBlurs, SameOverThreadsAndVectorForms) {
                         BoxBlur(radius);
                         EXPECT_TRUE(Same(g_image, box));
                         EXPECT_TRUE(Same(g_layer, boxLayer));
-                        SetAvx2Allowed(true);
+                        SetVectorLimit(kAvx512);
                     }
             }
 }

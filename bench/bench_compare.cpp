@@ -1,0 +1,167 @@
+// The operations of the side-by-side comparison with OpenCV
+// (bench/compare_opencv.sh), and the sample styles rendered whole: each with
+// one thread (last argument 1) and with every processor (0).
+//
+//   BM_Compare/op/side/threads    op: 0 GaussianBlur radius 8, 1 BoxBlur
+//                                 radius 8, 2 GaussianBlur radius 100,
+//                                 3 CompositeLayer Normal opacity 200,
+//                                 4 CompositeLayer Multiply, 5 memory copy;
+//                                 edges clamped, as OpenCV's replicated border
+//   BM_SampleStyle/n/side/threads a full render of sample style n
+//   BM_FirstRender/n/side/threads the same on a store just allocated (its
+//                                 page faults included)
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_store.h"
+#include "catalogue.h"
+#include "composite.h"
+#include "executor.h"
+#include "imagestore.h"
+#include "parallel.h"
+#include "random.h"
+#include "record.h"
+#include "render.h"
+#include "smoothing.h"
+#include "stylefile.h"
+
+namespace {
+
+struct Threads {
+    explicit Threads(int64_t n) { SetParallelThreads(static_cast<int32_t>(n)); }
+    ~Threads() { SetParallelThreads(0); }
+};
+
+void Picture(int side) {
+    if (!PrepareStore(side, 1, "compare")) return;
+    uint32_t seed = 4242;
+    for (int i = 0; i < g_imageBytes; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        g_image[i] = static_cast<uint8_t>(seed >> 24);
+        g_buffers[0][i] = static_cast<uint8_t>(seed >> 16);
+    }
+}
+
+struct Operation {
+    const char* name;
+    void (*run)();
+};
+const Operation kOperations[] = {
+    {"GaussianBlur 8", [] { GaussianBlur(8, 50); }},
+    {"BoxBlur 8", [] { BoxBlur(8); }},
+    {"GaussianBlur 100", [] { GaussianBlur(100, 50); }},
+    {"Normal 200", [] {
+         g_blendCode = kBlendNormal;
+         g_opacity = 200;
+         CompositeLayer(g_buffers[0]);
+     }},
+    {"Multiply", [] {
+         g_blendCode = kBlendMultiply;
+         g_opacity = 255;
+         CompositeLayer(g_buffers[0]);
+     }},
+    {"memory copy", [] { FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes)); }},
+};
+
+void BM_Compare(benchmark::State& state) {
+    const Operation& op = kOperations[state.range(0)];
+    const int side = static_cast<int>(state.range(1));
+    Threads threads(state.range(2));
+    Picture(side);
+    g_seamless = 0;
+    g_offsetX = g_offsetY = 0;
+    g_progressStep = 0;
+    for (auto _ : state) {
+        op.run();
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(op.name);
+    state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
+}
+
+void CompareArgs(benchmark::internal::Benchmark* b) {
+    for (int64_t side : {1024, 4096})
+        for (int64_t op = 0; op < int64_t(std::size(kOperations)); ++op)
+            for (int64_t threads : {1, 0}) b->Args({op, side, threads});
+}
+
+std::vector<std::filesystem::path> SampleStyles() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(VE_SOURCE_DIR) / "resources/styles"))
+        if (e.path().extension() == ".vef") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The style's script on a side x side store; the render may replace picture
+// records, so the script holds copies that are freed afterwards.
+bool LoadScript(const std::filesystem::path& path, int side, LoadedStyle& style) {
+    if (ReadStyleFile(path.string(), style) != StyleError::None) return false;
+    for (EffectRecord* r : g_effectList) FreeRecord(r);
+    g_effectList.clear();
+    for (auto& r : style.records) g_effectList.push_back(CloneRecord(r.get()));
+    g_effectCount = static_cast<int32_t>(g_effectList.size());
+    g_addingEffect = 0;
+    g_seamlessFlags = style.seamlessFlags;
+    g_randomGenerator = style.randomGenerator;
+    g_bufferCount = style.bufferCount;
+    return !AllocImageStore(side, side);
+}
+
+void FreeScript() {
+    for (EffectRecord* r : g_effectList) FreeRecord(r);
+    g_effectList.clear();
+    g_effectCount = 0;
+}
+
+void StyleBenchmark(benchmark::State& state, bool fresh) {
+    const auto styles = SampleStyles();
+    const size_t index = static_cast<size_t>(state.range(0));
+    const int side = static_cast<int>(state.range(1));
+    if (index >= styles.size()) {
+        state.SkipWithError("no such sample style");
+        return;
+    }
+    Threads threads(state.range(2));
+    InitBlendTables();
+    LoadedStyle style;
+    if (!LoadScript(styles[index], side, style)) {
+        state.SkipWithError("style not loaded");
+        return;
+    }
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            FreeImageStore();
+            state.ResumeTiming();
+            AllocImageStore(side, side);
+        }
+        SetRandomSeed(1);
+        RunScript(true);
+        benchmark::ClobberMemory();
+    }
+    FreeScript();
+    // The next benchmark that uses the shared store builds its own.
+    PrepareStore(1, 0, "styles");
+    state.SetLabel(styles[index].filename().string());
+}
+
+void BM_SampleStyle(benchmark::State& state) { StyleBenchmark(state, false); }
+void BM_FirstRender(benchmark::State& state) { StyleBenchmark(state, true); }
+
+void StyleArgs(benchmark::internal::Benchmark* b) {
+    for (int64_t side : {1024, 4096})
+        for (int64_t style = 0; style < 4; ++style)
+            for (int64_t threads : {1, 0}) b->Args({style, side, threads});
+}
+
+}  // namespace
+
+BENCHMARK(BM_Compare)->Apply(CompareArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SampleStyle)->Apply(StyleArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstRender)->Apply(StyleArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""Side by side: the engine's benchmark figures (JSON from engine_bench) against
+OpenCV doing the same work on the same sizes, each with one thread and with
+every processor, measured in one run. Prints the table and the ratios.
+
+Usage: compare_opencv.py ENGINE_JSON SIDE [SIDE ...]
+"""
+import json
+import os
+import sys
+import time
+
+import cv2
+import numpy as np
+
+REPEATS = 15
+
+
+def best_ms(fn, repeats=REPEATS):
+    fn()  # warm up: first touch of the output planes
+    best = float("inf")
+    for _ in range(repeats):
+        t0 = time.perf_counter()
+        fn()
+        best = min(best, time.perf_counter() - t0)
+    return best * 1e3
+
+
+def opencv_rows(side):
+    rng = np.random.default_rng(4242)
+    a = rng.integers(0, 256, (side, side, 4), dtype=np.uint8)
+    b = rng.integers(0, 256, (side, side, 4), dtype=np.uint8)
+    out = np.empty_like(a)
+    border = cv2.BORDER_REPLICATE
+    # The engine's windows have 2 (radius + 1) taps; OpenCV's Gaussian needs
+    # an odd size, so it gets 2 radius + 1; its box takes the same even size.
+    ops = [
+        ("GaussianBlur 8", lambda: cv2.GaussianBlur(a, (17, 17), 0, dst=out, borderType=border), ""),
+        ("BoxBlur 8", lambda: cv2.blur(a, (18, 18), dst=out, borderType=border), ""),
+        ("GaussianBlur 100", lambda: cv2.GaussianBlur(a, (201, 201), 0, dst=out, borderType=border), ""),
+        ("Normal 200", lambda: cv2.addWeighted(b, 200 / 255, a, 55 / 255, 0, dst=out), "addWeighted"),
+        ("Multiply", lambda: cv2.multiply(b, a, dst=out, scale=1 / 256), "multiply"),
+        ("memory copy", lambda: np.copyto(out, a), "numpy copy"),
+    ]
+    rows = {}
+    for name, fn, note in ops:
+        cv2.setNumThreads(0)  # OpenCV runs its own code sequentially
+        one = best_ms(fn)
+        cv2.setNumThreads(os.cpu_count() or 1)
+        every = best_ms(fn)
+        rows[name] = (one, every, note)
+    return rows
+
+
+def engine_rows(path):
+    with open(path) as f:
+        data = json.load(f)
+    rows = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") == "aggregate":
+            continue
+        parts = b["name"].split("/")
+        if not parts[0].startswith("BM_"):
+            continue
+        ms = b["real_time"]
+        if b.get("time_unit") == "us":
+            ms /= 1e3
+        elif b.get("time_unit") == "ns":
+            ms /= 1e6
+        key = (parts[0], b.get("label", ""), int(parts[2]), int(parts[3]))
+        rows[key] = ms
+    return rows
+
+
+def main():
+    engine = engine_rows(sys.argv[1])
+    sides = [int(s) for s in sys.argv[2:]] or [1024]
+    print(f"OpenCV {cv2.__version__}, {os.cpu_count()} processors; best of {REPEATS} runs (ms)")
+    for side in sides:
+        cv = opencv_rows(side)
+        print(f"\n{side} x {side} RGBA")
+        print(f"{'operation':<18} {'engine 1t':>10} {'engine all':>11} {'OpenCV 1t':>10} {'OpenCV all':>11}"
+              f" {'e1/cv1':>7} {'eall/cvall':>10} {'e1/eall':>8}  OpenCV call")
+        for name, (cv1, cvall, note) in cv.items():
+            e1 = engine.get(("BM_Compare", name, side, 1))
+            eall = engine.get(("BM_Compare", name, side, 0))
+            if e1 is None or eall is None:
+                continue
+            print(f"{name:<18} {e1:10.3f} {eall:11.3f} {cv1:10.3f} {cvall:11.3f}"
+                  f" {e1 / cv1:7.2f} {eall / cvall:10.2f} {e1 / eall:8.2f}  {note}")
+        styles = sorted({k[1] for k in engine if k[0] == "BM_SampleStyle" and k[2] == side})
+        if styles:
+            print(f"\n{'sample style':<18} {'1 thread':>10} {'all':>11} {'speed-up':>9}"
+                  f" {'first 1t':>10} {'first all':>10}")
+            for label in styles:
+                one = engine.get(("BM_SampleStyle", label, side, 1))
+                every = engine.get(("BM_SampleStyle", label, side, 0))
+                f1 = engine.get(("BM_FirstRender", label, side, 1), float("nan"))
+                fall = engine.get(("BM_FirstRender", label, side, 0), float("nan"))
+                print(f"{label:<18} {one:10.1f} {every:11.1f} {one / every:9.2f} {f1:10.1f} {fall:10.1f}")
+
+
+if __name__ == "__main__":
+    main()
