@@ -79,8 +79,9 @@ R& RecordAs(EffectRecord& record) {
     return *reinterpret_cast<R*>(&record);
 }
 
-// A kind's descriptor from its record struct: the size is sizeof(R). The
-// table must name words in ascending order, from word 3, inside the record.
+// A kind's descriptor from its record struct and its table: the size is
+// sizeof(R); the table must name words in ascending order, from word 3,
+// inside the record (checked when the descriptor is built).
 template <class R>
 constexpr bool TableFits(std::span<const WordDesc> words) {
     int last = 2;
@@ -90,10 +91,10 @@ constexpr bool TableFits(std::span<const WordDesc> words) {
     }
     return true;
 }
-template <class R>
-constexpr KindDesc Kind(int32_t effectId, std::span<const WordDesc> words, void (*run)(EffectRecord&),
-                        bool picture = false) {
-    return KindDesc{effectId, static_cast<int32_t>(sizeof(R)), words, run, picture};
+template <class R, const auto& Words>
+constexpr KindDesc Kind(int32_t effectId, void (*run)(EffectRecord&), bool picture = false) {
+    static_assert(TableFits<R>(Words), "the table names words outside the record or out of order");
+    return KindDesc{effectId, static_cast<int32_t>(sizeof(R)), Words, run, picture};
 }
 
 // Clamp rules.

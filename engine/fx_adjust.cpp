@@ -198,14 +198,14 @@ constexpr WordDesc kHsvWords[] = {
 };
 
 constexpr KindDesc kAdjustKinds[] = {
-    Kind<GammaRecord>(kGammaCorrectionId, kGammaWords, RunGamma),
-    Kind<BrightnessRecord>(kBrightnessId, kBrightnessWords, RunBrightness),
-    Kind<ThresholdRecord>(kThresholdId, kThresholdWords, RunThreshold),
-    Kind<InversionRecord>(kInversionId, kInversionWords, RunInversion),
-    Kind<ContrastRecord>(kContrastId, kContrastWords, RunContrast),
-    Kind<ColorizeRecord>(kColorizeId, kColorizeWords, RunColorize),
-    Kind<ShifterRecord>(kShifterId, kShifterWords, RunShifter),
-    Kind<HsvRecord>(kHSVId, kHsvWords, RunHsv),
+    Kind<GammaRecord, kGammaWords>(kGammaCorrectionId, RunGamma),
+    Kind<BrightnessRecord, kBrightnessWords>(kBrightnessId, RunBrightness),
+    Kind<ThresholdRecord, kThresholdWords>(kThresholdId, RunThreshold),
+    Kind<InversionRecord, kInversionWords>(kInversionId, RunInversion),
+    Kind<ContrastRecord, kContrastWords>(kContrastId, RunContrast),
+    Kind<ColorizeRecord, kColorizeWords>(kColorizeId, RunColorize),
+    Kind<ShifterRecord, kShifterWords>(kShifterId, RunShifter),
+    Kind<HsvRecord, kHsvWords>(kHSVId, RunHsv),
 };
 
 }  // namespace

@@ -145,15 +145,13 @@ constexpr WordDesc kSpritesWords[] = {
 };
 
 constexpr KindDesc kBufferKinds[] = {
-    Kind<ClearImageRecord>(kClearImageId, kClearImageWords, RunClearImage),
-    Kind<BufferIndexRecord>(kMoveToBufferId, kBufferIndexWords, RunMoveToBuffer),
-    Kind<BufferIndexRecord>(kExchangeBufferId, kBufferIndexWords, RunExchangeBuffer),
-    Kind<ConnectBufferRecord>(kConnectBufferId, kConnectBufferWords, RunConnectBuffer),
-    Kind<AddToBufferRecord>(kAddToBufferId, kAddToBufferWords, RunAddToBuffer),
-    Kind<SpritesRecord>(kSpritesId, kSpritesWords, RunSprites),
+    Kind<ClearImageRecord, kClearImageWords>(kClearImageId, RunClearImage),
+    Kind<BufferIndexRecord, kBufferIndexWords>(kMoveToBufferId, RunMoveToBuffer),
+    Kind<BufferIndexRecord, kBufferIndexWords>(kExchangeBufferId, RunExchangeBuffer),
+    Kind<ConnectBufferRecord, kConnectBufferWords>(kConnectBufferId, RunConnectBuffer),
+    Kind<AddToBufferRecord, kAddToBufferWords>(kAddToBufferId, RunAddToBuffer),
+    Kind<SpritesRecord, kSpritesWords>(kSpritesId, RunSprites),
 };
-static_assert(TableFits<ConnectBufferRecord>(kConnectBufferWords) &&
-              TableFits<AddToBufferRecord>(kAddToBufferWords) && TableFits<SpritesRecord>(kSpritesWords));
 
 }  // namespace
 

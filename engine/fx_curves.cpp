@@ -231,13 +231,11 @@ constexpr WordDesc kTreesWords[] = {
 };
 
 constexpr KindDesc kCurveKinds[] = {
-    Kind<SplinesRecord>(kSplinesId, kSplinesWords, RunSplines),
-    Kind<WormsRecord>(kWormsId, kWormsWords, RunWorms),
-    Kind<FibersRecord>(kFibersId, kFibersWords, RunFibers),
-    Kind<TreesRecord>(kTreesId, kTreesWords, RunTrees),
+    Kind<SplinesRecord, kSplinesWords>(kSplinesId, RunSplines),
+    Kind<WormsRecord, kWormsWords>(kWormsId, RunWorms),
+    Kind<FibersRecord, kFibersWords>(kFibersId, RunFibers),
+    Kind<TreesRecord, kTreesWords>(kTreesId, RunTrees),
 };
-static_assert(TableFits<SplinesRecord>(kSplinesWords) && TableFits<WormsRecord>(kWormsWords) &&
-              TableFits<FibersRecord>(kFibersWords) && TableFits<TreesRecord>(kTreesWords));
 
 }  // namespace
 

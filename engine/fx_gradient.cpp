@@ -322,10 +322,9 @@ constexpr WordDesc kPatternWords[] = {
 };
 
 constexpr KindDesc kGradientKinds[] = {
-    Kind<GradientMapRecord>(kGradientMapId, kGradientMapWords, RunGradientMap),
-    Kind<PatternRecord>(kPatternId, kPatternWords, RunPattern),
+    Kind<GradientMapRecord, kGradientMapWords>(kGradientMapId, RunGradientMap),
+    Kind<PatternRecord, kPatternWords>(kPatternId, RunPattern),
 };
-static_assert(TableFits<GradientMapRecord>(kGradientMapWords) && TableFits<PatternRecord>(kPatternWords));
 
 }  // namespace
 

@@ -232,11 +232,9 @@ constexpr WordDesc kPerlinNoiseWords[] = {
 };
 
 constexpr KindDesc kLatticeKinds[] = {
-    Kind<PerlinNoiseRecord>(kPerlinNoiseId, kPerlinNoiseWords, RunPerlinNoise),
-    Kind<FractalPlasmaRecord>(kFractalPlasmaId, kFractalPlasmaWords, RunFractalPlasma),
+    Kind<PerlinNoiseRecord, kPerlinNoiseWords>(kPerlinNoiseId, RunPerlinNoise),
+    Kind<FractalPlasmaRecord, kFractalPlasmaWords>(kFractalPlasmaId, RunFractalPlasma),
 };
-static_assert(TableFits<FractalPlasmaRecord>(kFractalPlasmaWords) &&
-              TableFits<PerlinNoiseRecord>(kPerlinNoiseWords));
 
 }  // namespace
 

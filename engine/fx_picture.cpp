@@ -178,8 +178,8 @@ constexpr WordDesc kFreehandLayerWords[] = {
 // The size is the head: the executor only checks that a record holds it,
 // the run function checks the picture against the canvas.
 constexpr KindDesc kPictureKinds[] = {
-    Kind<ImageFileRecord>(kImageFileId, kImageFileWords, RunPictureRecord, true),
-    Kind<FreehandLayerRecord>(kFreehandLayerId, kFreehandLayerWords, RunPictureRecord, true),
+    Kind<ImageFileRecord, kImageFileWords>(kImageFileId, RunPictureRecord, true),
+    Kind<FreehandLayerRecord, kFreehandLayerWords>(kFreehandLayerId, RunPictureRecord, true),
 };
 
 }  // namespace

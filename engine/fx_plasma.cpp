@@ -361,13 +361,11 @@ constexpr WordDesc kSinePlasmaWords[] = {
 };
 
 constexpr KindDesc kPlasmaKinds[] = {
-    Kind<NoiseRecord>(kNoiseId, kNoiseWords, RunNoise),
-    Kind<BlobsRecord>(kBlobsId, kBlobsWords, RunBlobs),
-    Kind<PlasmaRecord>(kPlasmaId, kPlasmaWords, RunPlasma),
-    Kind<SinePlasmaRecord>(kSinePlasmaId, kSinePlasmaWords, RunSinePlasma),
+    Kind<NoiseRecord, kNoiseWords>(kNoiseId, RunNoise),
+    Kind<BlobsRecord, kBlobsWords>(kBlobsId, RunBlobs),
+    Kind<PlasmaRecord, kPlasmaWords>(kPlasmaId, RunPlasma),
+    Kind<SinePlasmaRecord, kSinePlasmaWords>(kSinePlasmaId, RunSinePlasma),
 };
-static_assert(TableFits<NoiseRecord>(kNoiseWords) && TableFits<BlobsRecord>(kBlobsWords) &&
-              TableFits<PlasmaRecord>(kPlasmaWords) && TableFits<SinePlasmaRecord>(kSinePlasmaWords));
 
 }  // namespace
 

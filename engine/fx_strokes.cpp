@@ -141,13 +141,11 @@ constexpr WordDesc kPointsWords[] = {
 };
 
 constexpr KindDesc kStrokeKinds[] = {
-    Kind<LinesRecord>(kLinesId, kLinesWords, RunLines),
-    Kind<PointsRecord>(kPointsId, kPointsWords, RunPoints),
-    Kind<CirclesRecord>(kCirclesId, kCirclesWords, RunCircles),
-    Kind<RectanglesRecord>(kRectanglesId, kRectanglesWords, RunRectangles),
+    Kind<LinesRecord, kLinesWords>(kLinesId, RunLines),
+    Kind<PointsRecord, kPointsWords>(kPointsId, RunPoints),
+    Kind<CirclesRecord, kCirclesWords>(kCirclesId, RunCircles),
+    Kind<RectanglesRecord, kRectanglesWords>(kRectanglesId, RunRectangles),
 };
-static_assert(TableFits<LinesRecord>(kLinesWords) && TableFits<PointsRecord>(kPointsWords) &&
-              TableFits<CirclesRecord>(kCirclesWords) && TableFits<RectanglesRecord>(kRectanglesWords));
 
 }  // namespace
 

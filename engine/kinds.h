@@ -9,7 +9,8 @@
 //      a field's offset;
 //   2. its descriptor table, one VE_WORD(Record, field, default, clamp) row
 //      per field (VE_COMPOSITE_WORDS and VE_RGB_WORDS for the shared parts),
-//      and a Kind<Record>(k...Id, table, RunKind) row in the family's list;
+//      and a Kind<Record, table>(k...Id, RunKind) row in the family's list
+//      (which checks that the table fits the record);
 //   3. the kernel `void RunKind(EffectRecord&)`, which takes
 //      RecordAs<Record>(record) and reads fields by name;
 //   4. its panel: one row of the panel tables (panels/paneltables.cpp) whose
