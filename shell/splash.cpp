@@ -1,16 +1,20 @@
 #include "splash.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 CSplashWnd* g_splashWnd = nullptr;
 bool g_splashEnabled = false;
 
 constexpr int kSplashMs = 1500;
+// How long the splash may take to come on screen before start-up goes on.
+constexpr int kExposeWaitMs = 2000;
 }  // namespace
 
 void CSplashWnd::EnableSplash(bool enable) { g_splashEnabled = enable; }
@@ -29,7 +33,6 @@ CSplashWnd::CSplashWnd(const QPixmap& bitmap, QWidget* parent)
     m_timer.setSingleShot(true);
     m_timer.setInterval(kSplashMs);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
-    m_timer.start();
 }
 
 CSplashWnd::~CSplashWnd() {
@@ -40,9 +43,20 @@ void ShowSplash(QWidget* parent) {
     if (!g_splashEnabled || g_splashWnd) return;
     const QPixmap bitmap(":/images/splash221.png");
     if (bitmap.isNull()) return;
-    g_splashWnd = new CSplashWnd(bitmap, parent);
-    g_splashWnd->show();
-    g_splashWnd->repaint();
+    CSplashWnd* splash = new CSplashWnd(bitmap, parent);
+    g_splashWnd = splash;
+    splash->show();
+    // The start-up that follows may run long without serving events (the
+    // command-line style renders before the main window's loop), so the
+    // splash is brought on screen and painted now, and its time runs from
+    // here. Input waits for the splash's own filter.
+    const QDeadlineTimer deadline(kExposeWaitMs);
+    while (g_splashWnd == splash && !(splash->windowHandle() && splash->windowHandle()->isExposed()) &&
+           !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    if (g_splashWnd != splash) return;
+    splash->repaint();
+    splash->m_timer.start();
 }
 
 void CSplashWnd::paintEvent(QPaintEvent*) {

@@ -30,9 +30,10 @@ private:
     ~CSplashWnd() override;
 
     QPixmap m_bitmap;
-    QTimer m_timer;
+    QTimer m_timer;  // started once the splash is on screen
 };
 
 // Shows the splash window over parent unless the splash is disabled or one
-// is shown already. A missing bitmap suppresses the splash.
+// is shown already, and returns once it is on screen and painted. A missing
+// bitmap suppresses the splash.
 void ShowSplash(QWidget* parent);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <QWindow>
 #include <unistd.h>
 
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "dialog.h"
 #include "settings.h"
 #include "shell_fixture.h"
+#include "splash.h"
 
 namespace {
 
@@ -299,6 +301,47 @@ TEST_F(MainWindowTest, CommandLineFileMovesToTheHeadOfTheRecentFiles) {
     EXPECT_STREQ(bytes.constData() + 0x014, "/s/three.vef");
     EXPECT_STREQ(bytes.constData() + 0x014 + 260, "/s/one.vef");
     EXPECT_STREQ(bytes.constData() + 0x014 + 4 * 260, "/s/five.vef");
+}
+
+// The splash is on screen and painted before start-up opens the command-line
+// style (which can render for long before any event is served), and its
+// time runs from then. Open's message marks that moment here.
+TEST_F(MainWindowTest, TheSplashIsOnScreenBeforeTheCommandLineStyleOpens) {
+    g_commandLineFile = home.path().toStdString() + "/missing.vef";
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && dynamic_cast<CSplashWnd*>(watched)) ++paints;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    struct {
+        bool visible = false, exposed = false, timing = false;
+        int paints = 0;
+    } seen;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxCall& call) {
+        calls.push_back(call);
+        if (const CSplashWnd* splash = CSplashWnd::Current()) {
+            seen.visible = splash->isVisible();
+            seen.exposed = splash->windowHandle() && splash->windowHandle()->isExposed();
+            seen.paints = counter.paints;
+            seen.timing = splash->Timer().isActive();
+        }
+        return platform::kIdOk;
+    });
+    CSplashWnd::EnableSplash(true);
+    const bool started = Start();
+    CSplashWnd::EnableSplash(false);
+    qApp->removeEventFilter(&counter);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "Unable to open file.");
+    EXPECT_TRUE(seen.visible);
+    EXPECT_TRUE(seen.exposed);
+    EXPECT_GE(seen.paints, 1);
+    EXPECT_TRUE(seen.timing);
+    CSplashWnd::HideSplash();
 }
 
 TEST_F(MainWindowTest, RecentFilesMenuEndsAtTheFirstEmptyEntry) {
