@@ -40,6 +40,7 @@ enum class Form { Soft, Hard };
 template <Form F, bool Wrap>
 void OnePass(uint8_t* plane) {
     const int32_t h = g_canvasHeight, stride = g_imageStride;
+    std::vector<uint16_t> partial(static_cast<size_t>(stride));
     for (int32_t y = 0; y < h; ++y) {
         StepProgress();
         uint8_t* row = plane + g_rowOffsets[y];
@@ -62,7 +63,33 @@ void OnePass(uint8_t* plane) {
         };
         const int32_t firstEnd = std::min(4, stride);
         for (int32_t b = 0; b < firstEnd; ++b) edge(b);
+#if defined(__SSE2__)
+        // The pixels between: everything but the left neighbour is an old
+        // value, summed for the whole row first; then one pixel after the
+        // other, its four bytes side by side, the new left pixel feeding the
+        // next one.
+        if (stride > 8) {
+            uint16_t* t = partial.data();
+            for (int32_t b = 4; b < stride - 4; ++b) t[b] = static_cast<uint16_t>(row[b + 4] + up[b] + down[b]);
+            const __m128i zero = _mm_setzero_si128();
+            auto bytes = [&](int32_t b) {
+                int32_t v;
+                std::memcpy(&v, row + b, 4);
+                return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+            };
+            __m128i left = bytes(0);
+            for (int32_t b = 4; b < stride - 4; b += 4) {
+                const __m128i sum = _mm_add_epi16(left, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + b)));
+                if constexpr (F == Form::Hard) left = _mm_srli_epi16(sum, 2);
+                else if constexpr (Wrap) left = _mm_add_epi16(_mm_srli_epi16(sum, 3), _mm_srli_epi16(bytes(b), 1));
+                else left = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(sum, 2), bytes(b)), 1);
+                const int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(left, zero));
+                std::memcpy(row + b, &v, 4);
+            }
+        }
+#else
         for (int32_t b = 4; b < stride - 4; ++b) put(b, row[b - 4], row[b + 4]);
+#endif
         for (int32_t b = std::max(4, stride - 4); b < stride; ++b) edge(b);
     }
 }
@@ -277,14 +304,18 @@ void WeightedLine(const uint8_t* const* taps, int32_t n, const int32_t* weights,
 // Prefix sums make every window one subtraction; they are exact in 32 bits.
 void MovingRow(const uint8_t* line, int64_t w, int32_t n, const Divider& div, uint32_t* prefix,
                const uint8_t* keep, uint8_t* out) {
-    uint32_t run[4] = {0, 0, 0, 0};
-    for (int64_t k = 0; k < w + n; ++k) {
-        for (int c = 0; c < 4; ++c) prefix[k * 4 + c] = run[c];
-        if (k < w + n - 1)
-            for (int c = 0; c < 4; ++c) run[c] += line[k * 4 + c];
-    }
     int64_t x = 0;
 #if defined(__SSE2__)
+    __m128i run = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix), run);
+    for (int64_t k = 0; k < w + n - 1; ++k) {
+        int32_t pixel;
+        std::memcpy(&pixel, line + k * 4, 4);
+        const __m128i bytes = _mm_cvtsi32_si128(pixel);
+        run = _mm_add_epi32(run, _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + (k + 1) * 4), run);
+    }
     for (; x + 4 <= w; x += 4) {
         __m128i sum[4];
         for (int p = 0; p < 4; ++p) {
@@ -293,6 +324,13 @@ void MovingRow(const uint8_t* line, int64_t w, int32_t n, const Divider& div, ui
             sum[p] = _mm_sub_epi32(_mm_loadu_si128(hi), _mm_loadu_si128(lo));
         }
         StoreBytes(div, sum, keep + x * 4, out + x * 4);
+    }
+#else
+    uint32_t run[4] = {0, 0, 0, 0};
+    for (int64_t k = 0; k < w + n; ++k) {
+        for (int c = 0; c < 4; ++c) prefix[k * 4 + c] = run[c];
+        if (k < w + n - 1)
+            for (int c = 0; c < 4; ++c) run[c] += line[k * 4 + c];
     }
 #endif
     for (; x < w; ++x)
@@ -311,22 +349,31 @@ void MovingColumns(const uint8_t* const* rows, int32_t n, const Divider& div, in
     for (int32_t y = y0; y < y1; ++y) {
         uint8_t* out = g_image + g_rowOffsets[y];
         uint32_t* s = sum.data();
-        if (y > y0) {
-            const uint8_t* add = rows[y + n - 1];
-            const uint8_t* sub = rows[y - 1];
-            for (int64_t i = 0; i < bytes; ++i) s[i] += uint32_t(add[i]) - sub[i];
-        }
+        // The window moves down one row (not for the band's first row).
+        const uint8_t* add = y > y0 ? rows[y + n - 1] : nullptr;
+        const uint8_t* sub = y > y0 ? rows[y - 1] : nullptr;
         int64_t i = 0;
 #if defined(__SSE2__)
         for (; i + 16 <= bytes; i += 16) {
-            const __m128i* at = reinterpret_cast<const __m128i*>(s + i);
-            const __m128i q[4] = {_mm_loadu_si128(at), _mm_loadu_si128(at + 1), _mm_loadu_si128(at + 2),
-                                  _mm_loadu_si128(at + 3)};
+            __m128i* at = reinterpret_cast<__m128i*>(s + i);
+            __m128i q[4] = {_mm_loadu_si128(at), _mm_loadu_si128(at + 1), _mm_loadu_si128(at + 2),
+                            _mm_loadu_si128(at + 3)};
+            if (add) {
+                __m128i plus[4], minus[4];
+                Widen32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i)), plus);
+                Widen32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sub + i)), minus);
+                for (int k = 0; k < 4; ++k) {
+                    q[k] = _mm_sub_epi32(_mm_add_epi32(q[k], plus[k]), minus[k]);
+                    _mm_storeu_si128(at + k, q[k]);
+                }
+            }
             StoreBytes(div, q, out + i, out + i);
         }
 #endif
-        for (; i < bytes; ++i)
+        for (; i < bytes; ++i) {
+            if (add) s[i] += uint32_t(add[i]) - sub[i];
             if ((i & 3) != 3) out[i] = div(s[i]);
+        }
     }
 }
 

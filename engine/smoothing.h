@@ -11,6 +11,12 @@
 // BlurPass and HardBlurPass once per row of every pass, GaussianBlur and
 // BoxBlur once per row and once per column. GaussianBlur and BoxBlur use
 // g_layer as their copy of the image.
+//
+// GaussianBlur and BoxBlur split both passes into bands of rows over threads
+// (parallel.h). BlurPass and HardBlurPass stay on the calling thread: they
+// work in place in row order, so every byte depends on the new values left
+// of it and above it, and a row can only go as far as the row above has
+// gone; within a row, one pixel's four bytes go at once.
 #pragma once
 
 #include <cstdint>
