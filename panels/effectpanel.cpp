@@ -221,15 +221,8 @@ void CEffectPanel::OnShowWindow(bool show, int) {
     if (!show || !HasRecord()) return;
     const size_t bytes = static_cast<size_t>(m_recordBytes);
     if (g_addingEffect == 1) {
-        EffectRecord* record = g_panelRecordAllocator(bytes);
-        if (!record) {
-            g_addFailed = 1;
-            return;
-        }
-        g_recordScratch = record;
-        g_addFailed = 0;
-        const size_t at = std::min(static_cast<size_t>(std::max(g_effectCount, 0)), g_effectList.size());
-        g_effectList.insert(g_effectList.begin() + static_cast<std::ptrdiff_t>(at), record);
+        EffectRecord* record = AppendNewRecord(bytes);
+        if (!record) return;
         EffectRecord* def = DefaultRecord();
         for (const AddRule& rule : m_table->addRules)
             (*def)[rule.field.index] = rule.variant ? Random(32767) : EvaluateLimit(rule.value);
@@ -246,6 +239,19 @@ void CEffectPanel::OnShowWindow(bool show, int) {
         }
     }
     LoadControls();
+}
+
+EffectRecord* CEffectPanel::AppendNewRecord(size_t bytes) {
+    EffectRecord* record = g_panelRecordAllocator(bytes);
+    if (!record) {
+        g_addFailed = 1;
+        return nullptr;
+    }
+    g_recordScratch = record;
+    g_addFailed = 0;
+    const size_t at = std::min(static_cast<size_t>(std::max(g_effectCount, 0)), g_effectList.size());
+    g_effectList.insert(g_effectList.begin() + static_cast<std::ptrdiff_t>(at), record);
+    return record;
 }
 
 void CEffectPanel::LoadControls() {
@@ -309,7 +315,12 @@ void CEffectPanel::Apply() {
     if (g_currentEffect < 0 || static_cast<size_t>(g_currentEffect) >= g_effectList.size()) return;
     EffectRecord*& entry = g_effectList[static_cast<size_t>(g_currentEffect)];
     const EffectRecord* working = WorkingCopy();
-    if (entry && entry->size >= working->size) {
+    const KindDesc* kind = FindKind(working->effectId);
+    if (kind && kind->picture) {
+        // The head goes over the entry's head; its size word and picture stay.
+        if (!entry || entry->effectId != working->effectId || entry->size < m_recordBytes) return;
+        std::memcpy(entry->bytes() + 4, working->bytes() + 4, static_cast<size_t>(m_recordBytes) - 4);
+    } else if (entry && entry->size >= working->size) {
         std::memcpy(entry, working, static_cast<size_t>(working->size));
     } else if (EffectRecord* grown = CloneRecord(working)) {
         // A short entry is replaced by a whole record of its kind.

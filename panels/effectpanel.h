@@ -63,6 +63,12 @@ protected:
     // The panel's enabling rules; run when loaded and after a combo or
     // check box changes.
     virtual void ApplyEnablingRules() {}
+    // Sets the table's controls from the working copy.
+    void LoadControls();
+    // A zero-filled record of that size appended to the script at
+    // g_effectCount, the new entry; nullptr with g_addFailed = 1 when
+    // memory runs out.
+    EffectRecord* AppendNewRecord(size_t bytes);
     // True while the panel writes its own controls.
     bool Exchanging() const { return m_exchanging > 0; }
     // A slider's range on the current canvas, from its table row; panels
@@ -83,7 +89,6 @@ private:
         return words.empty() ? nullptr : reinterpret_cast<EffectRecord*>(words.data());
     }
     void BuildControls();
-    void LoadControls();
     void LoadSlider(const Bound& b);
     const Bound* Find(const QWidget* w) const;
     int32_t& Word(const ControlDesc& c);

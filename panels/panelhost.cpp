@@ -7,6 +7,7 @@
 #include "defaults.h"
 #include "effectpanel.h"
 #include "fieldpanels.h"
+#include "imagefilepanel.h"
 
 std::vector<CEffectPanel*> g_panels;
 
@@ -17,6 +18,7 @@ CEffectPanel* NewPanel(int position) {
     const PanelTable* desc = FindPanelTable(position);
     if (desc && desc->effectId == kConnectBufferId) return new CConnectBufferDlg(position, desc);
     if (desc && desc->effectId == kGradientMapId) return new CGradientMapDlg(position, desc);
+    if (desc && desc->effectId == kImageFileId) return new CImageFileDlg(position, desc);
     // Kinds whose panel is not built yet get an empty panel without record.
     return new CEffectPanel(position, desc);
 }

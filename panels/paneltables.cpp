@@ -13,6 +13,7 @@
 #include "fx_plasma.h"
 #include "fx_strokes.h"
 #include "paneltable.h"
+#include "picture.h"
 
 namespace {
 
@@ -312,6 +313,10 @@ constexpr AddRule kPerlinNoiseAdd[] = {NewVariant(VE_FIELD(PerlinNoiseRecord, va
                                        Scaled(VE_FIELD(PerlinNoiseRecord, width), Dim::Width, 4),
                                        Scaled(VE_FIELD(PerlinNoiseRecord, height), Dim::Height, 4)};
 
+// The Image File panel's own controls (file button, Resize, preview) are
+// built by its class; the table holds the composite box below the preview.
+constexpr ControlDesc kImageFile[] = {VE_GENERATOR_COMMON(ImageFileRecord, composite)};
+
 constexpr AddRule kLinesAdd[] = {NewVariant(VE_FIELD(LinesRecord, variant)),
                                  Scaled(VE_FIELD(LinesRecord, length), Dim::Big, 8)};
 constexpr AddRule kPointsAdd[] = {NewVariant(VE_FIELD(PointsRecord, variant))};
@@ -342,6 +347,7 @@ constexpr PanelTable kPanelTables[] = {
     {kFibersId, kFibers, kFibersAdd},
     {kTreesId, kTrees, kTreesAdd},
     {kSpritesId, kSprites, kSpritesAdd},
+    {kImageFileId, kImageFile, {}},
     {kMoveToBufferId, kMoveToBuffer, {}},
     {kExchangeBufferId, kExchangeBuffer, {}},
     {kConnectBufferId, kConnectBuffer, {}},

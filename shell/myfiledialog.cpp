@@ -16,6 +16,14 @@
 #include "messagebox.h"
 #include "picture.h"
 
+const char* const kImageImportFilter =
+    "All Formats|*.jpg;*.jpeg;*.jif;*.gif;*.ico;*.cut;*.bmp;*.tif;*.tiff;*.tga;*.ras;*.png;*.pcx;*.pcd;*.iff;*.lbm;*."
+    "psd;*.wbmp|Windows Bitmap File (*.BMP)|*.bmp|CompuServe GIF (*.GIF)|*.gif|Dr. Halo (*.CUT)|*.cut|Windows Icon "
+    "(*.ICO)|*.ico|JPEG (*.JPG,*.JPEG,*.JIF)|*.jpg;*.jpeg;*.jif|Amiga IFF (*.IFF, *.LBM)|*.iff;*.lbm|Kodak PhotoCD "
+    "(*.PCD)|*.pcd|PCX bitmap format (*.PCX)|*.pcx|Photoshop (*.PSD)|*.psd|Portable Network Graphics "
+    "(*.PNG)|*.png|Sun Rasterfile (*.RAS)|*.ras|Targa files (*.TGA)|*.tga|Tagged Image File Format (*.TIFF, "
+    "*.TIF)|*.tif;*.tiff|Wireless Bitmap (*.WBMP)|*.wbmp||";
+
 uint8_t* g_pickedImage = nullptr;
 int32_t g_pickedImageWidth = 0;
 int32_t g_pickedImageHeight = 0;

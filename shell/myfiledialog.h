@@ -23,6 +23,9 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
+// The filter of the picture open dialogs ("All Formats" and each format).
+extern const char* const kImageImportFilter;
+
 // The picture of the file chosen last (4 bytes a pixel in the image store's
 // order, rows top-down, row length its width), owned by the import; null
 // until a picture was chosen. Callers only read it.

@@ -14,8 +14,10 @@
 
 #include "fontnamecombo.h"
 #include "hoverbutton.h"
+#include "imageexport.h"
 #include "ksfiledialog.h"
 #include "messagebox.h"
+#include "myfiledialog.h"
 
 namespace {
 
@@ -142,16 +144,6 @@ TEST(HoverButton, PaintsItsBorderAndFollowsTheMouse) {
     EXPECT_FALSE(button.GetChecked());
 }
 
-const char* const kExportFilter =
-    "JPEG (*.JPG)|*.jpg|Windows Bitmap Files (*.BMP)|*.bmp|CompuServe GIF (*.GIF)|*.gif|Portable Network Graphics "
-    "(*.PNG)|*.png|Tagged Image File Format (*.TIF)|*.tif||";
-const char* const kImportFilter =
-    "All Formats|*.jpg;*.jpeg;*.jif;*.gif;*.ico;*.cut;*.bmp;*.tif;*.tiff;*.tga;*.ras;*.png;*.pcx;*.pcd;*.iff;*.lbm;*."
-    "psd;*.wbmp|Windows Bitmap File (*.BMP)|*.bmp|CompuServe GIF (*.GIF)|*.gif|Dr. Halo (*.CUT)|*.cut|Windows Icon "
-    "(*.ICO)|*.ico|JPEG (*.JPG,*.JPEG,*.JIF)|*.jpg;*.jpeg;*.jif|Amiga IFF (*.IFF, *.LBM)|*.iff;*.lbm|Kodak PhotoCD "
-    "(*.PCD)|*.pcd|PCX bitmap format (*.PCX)|*.pcx|Photoshop (*.PSD)|*.psd|Portable Network Graphics "
-    "(*.PNG)|*.png|Sun Rasterfile (*.RAS)|*.ras|Targa files (*.TGA)|*.tga|Tagged Image File Format (*.TIFF, "
-    "*.TIF)|*.tif;*.tiff|Wireless Bitmap (*.WBMP)|*.wbmp||";
 const char* const kBatchListFilter = "Velmora Batch List (*.vbl)|*.vbl||";
 
 // The texts the dialog's file-type list shows.
@@ -172,7 +164,7 @@ TEST(FileDialog, FilterStringsShowTheirTextsAndFilterByTheirPatterns) {
          {"JPEG (*.JPG)", "Windows Bitmap Files (*.BMP)", "CompuServe GIF (*.GIF)", "Portable Network Graphics (*.PNG)",
           "Tagged Image File Format (*.TIF)"},
          "JPEG (*.JPG) (*.jpg)"},
-        {kImportFilter,
+        {kImageImportFilter,
          {"All Formats", "Windows Bitmap File (*.BMP)", "CompuServe GIF (*.GIF)", "Dr. Halo (*.CUT)",
           "Windows Icon (*.ICO)", "JPEG (*.JPG,*.JPEG,*.JIF)", "Amiga IFF (*.IFF, *.LBM)", "Kodak PhotoCD (*.PCD)",
           "PCX bitmap format (*.PCX)", "Photoshop (*.PSD)", "Portable Network Graphics (*.PNG)",
@@ -210,9 +202,9 @@ TEST(FileDialog, TakesItsFlagsExactly) {
     CKSFileDialog ask(false, ".avi", "", ofn::OverwritePrompt, "AVI Video Files (*.avi)|*.avi||");
     EXPECT_FALSE(ask.testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(ask.defaultSuffix(), "avi");
-    CKSFileDialog open(true, "", "", ofn::FileMustExist, kImportFilter);
+    CKSFileDialog open(true, "", "", ofn::FileMustExist, kImageImportFilter);
     EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFile);
-    CKSFileDialog many(true, "", "", ofn::FileMustExist | ofn::AllowMultiSelect, kImportFilter);
+    CKSFileDialog many(true, "", "", ofn::FileMustExist | ofn::AllowMultiSelect, kImageImportFilter);
     EXPECT_EQ(many.fileMode(), QFileDialog::ExistingFiles);
 }
 
