@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "catalogue.h"
@@ -295,9 +296,22 @@ void CScriptListController::OnTreeSelChanged() {
         if (!ScriptPendingCreated()) {
             if (g_addFailed == 1)
                 platform::MessageBox(&m_dlg, "Not enough memory.", "Error", platform::MsgIcon::Exclamation);
+            // Nothing is pending or selected: the state a cancelled Add leaves.
+            SetEditButtons(false);
+            SetAddButtons(false);
+            m_dlg.EnableBlockedCommands();
+            g_scriptList->setEnabled(true);
             SelectFirstRoot(true);
             ShowEffectPanel("Blank");
             g_scriptList->setUpdatesEnabled(true);
+            // A mouse press selects the clicked item after this handler has
+            // run; the highlight goes back to the first item once it is done.
+            QTimer::singleShot(0, m_tree, [tree = m_tree] {
+                QTreeWidgetItem* first = tree->topLevelItem(0);
+                if (!first || tree->currentItem() != first) return;
+                const QSignalBlocker block(tree);
+                tree->setCurrentItem(first, 0, QItemSelectionModel::ClearAndSelect);
+            });
             return;
         }
         g_scriptList->setEnabled(false);

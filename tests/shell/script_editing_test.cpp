@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstring>
@@ -237,6 +238,44 @@ TEST_F(ScriptEditing, RecordThatCannotBeAllocated) {
     EXPECT_TRUE(g_scriptList->isEnabled());
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
     EXPECT_TRUE(g_panels[0]->isVisible());
+}
+
+// A click on a kind that makes no entry (its record cannot be allocated, or
+// the kind has no panel yet) while a row is edited leaves the tree and the
+// buttons as a cancelled Add leaves them.
+TEST_F(ScriptEditing, AChoiceThatMakesNoEntryLeavesTheTreeAndTheButtonsAsCancelDoes) {
+    AddEffect("Lines");
+    AddEffect("Circles");
+    std::vector<std::pair<std::string, bool>> choices = {{"Rectangles", true}};  // name, allocation fails
+    for (int p = 1; p < kCatalogueSize; ++p)
+        if (g_panels[static_cast<size_t>(p)] && !g_panels[static_cast<size_t>(p)]->HasRecord() &&
+            !tree->findItems(g_effectNames[p], Qt::MatchExactly | Qt::MatchRecursive).isEmpty()) {
+            choices.push_back({g_effectNames[p], false});
+            break;
+        }
+    for (const auto& [name, failing] : choices) {
+        SCOPED_TRACE(name);
+        SelectRow(0);
+        ASSERT_TRUE(Control<QPushButton>(ctl::State)->isEnabled());
+        QTreeWidgetItem* item = tree->findItems(QString::fromStdString(name), Qt::MatchExactly | Qt::MatchRecursive)[0];
+        tree->scrollToItem(item);
+        if (failing) g_panelRecordAllocator = [](size_t) -> EffectRecord* { return nullptr; };
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        g_panelRecordAllocator = AllocRecord;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(calls.size(), failing ? 1u : 0u);
+        calls.clear();
+        EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+        EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{tree->topLevelItem(0)}) << "the highlight";
+        for (int id : {ctl::Add, ctl::Cancel, ctl::State, ctl::Remove, ctl::Copy, ctl::Paste})
+            EXPECT_FALSE(Control<QPushButton>(id)->isEnabled()) << id;
+        EXPECT_TRUE(g_scriptList->selectedItems().isEmpty());
+        EXPECT_TRUE(g_scriptList->isEnabled());
+        EXPECT_EQ(Ids(), (std::vector<int32_t>{kLinesId, kCirclesId}));
+        EXPECT_EQ(g_addingEffect, 0);
+        EXPECT_TRUE(g_panels[0]->isVisible());
+    }
 }
 
 TEST_F(ScriptEditing, CommandsRefusedWhileAnEffectIsPending) {
