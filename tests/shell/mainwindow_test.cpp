@@ -2,6 +2,8 @@
 // the recent files of a command-line start, the layout, menu and tree, and
 // the view at its place.
 #include <QAction>
+#include <QClipboard>
+#include <QTest>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -551,3 +553,37 @@ TEST_F(MainWindowTest, HostForwardsStatusProgressAndMessages) {
 
 }  // namespace
 
+namespace {
+
+// The keys a focused edit serves itself win over the main window's
+// accelerators; elsewhere the accelerators run.
+TEST_F(MainWindowTest, AFocusedEditKeepsItsOwnKeys) {
+    ASSERT_TRUE(Start());
+    QApplication::setActiveWindow(dialog.get());
+    QClipboard* clipboard = QApplication::clipboard();
+    QLineEdit* remark = Control<QLineEdit>(ctl::Remark);
+    remark->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), remark);
+    remark->setText("remark");
+    remark->selectAll();
+    clipboard->clear();
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "remark") << "Ctrl+C copied the edit's text";
+    EXPECT_NE(dialog->StatusText(), "Image is copied to clipboard.");
+
+    remark->setCursorPosition(6);
+    QTest::keyClick(remark, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(remark->text(), "remarkremark");
+    QTest::keyClick(remark, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(remark->text(), "remark") << "Ctrl+Z undid the paste";
+    QTest::keyClick(remark, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(remark->selectedText(), "remark");
+
+    // Away from the edit, Ctrl+C is Copy Image to Clipboard.
+    Control<QTreeWidget>(ctl::EffectsTree)->setFocus();
+    QTest::keyClick(Control<QTreeWidget>(ctl::EffectsTree), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(dialog->StatusText(), "Image is copied to clipboard.");
+    EXPECT_FALSE(clipboard->image().isNull());
+}
+
+}  // namespace
