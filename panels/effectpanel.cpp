@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -66,6 +67,12 @@ int64_t LeadingInteger(const QString& text) {
 }
 
 constexpr int kPanelWidth = 190, kPanelHeight = 309;
+// The last pixel column inside the frame of a group box (4 units from either
+// side of the panel), and the space between a text and its control.
+const int kBoxInnerRight = platform::DluToPixelsX(kPanelWidth - 4) - 3;
+constexpr int kTextGap = 3;
+
+int TextWidth(const QLabel& label) { return label.fontMetrics().horizontalAdvance(label.text()) + 1; }
 constexpr int kLeft = 10, kInner = 168;
 
 void FillBufferCombo(QComboBox* combo, bool withNone) {
@@ -97,6 +104,12 @@ void CEffectPanel::Create(QWidget* parent) {
     hide();
     BuildControls();
     OnInitDialog();
+}
+
+void CEffectPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void CEffectPanel::BuildControls() {
@@ -166,15 +179,25 @@ void CEffectPanel::BuildControls() {
             case Ctl::BufferCombo:
             case Ctl::MaskCombo:
             case Ctl::Choice: {
-                int x = kLeft;
+                // In pixels: a label longer than its column pushes the combo
+                // right, and the text after the combo ends inside the box,
+                // the combo giving way when the row is too narrow for both.
+                QRect place = platform::DluRect(kLeft, y, 0, 12);
                 if (c.label) {
-                    label(c.label, platform::DluRect(x, y + 2, 66, 8));
-                    x += 68;
+                    QLabel* l = label(c.label, platform::DluRect(kLeft, y + 2, 66, 8));
+                    l->resize(std::max(l->width(), TextWidth(*l)), l->height());
+                    place.moveLeft(std::max(platform::DluToPixelsX(kLeft + 68), l->geometry().right() + 1 + kTextGap));
+                }
+                const bool wide = c.kind == Ctl::BlendCombo || c.kind == Ctl::Choice;
+                place.setWidth(platform::DluToPixelsX(wide ? 90 : 56));
+                if (c.trailer) {
+                    QLabel* t = label(c.trailer, platform::DluRect(0, y + 2, 0, 8));
+                    const int width = TextWidth(*t);
+                    place.setRight(std::min(place.right(), kBoxInnerRight - width - kTextGap));
+                    t->setGeometry(place.right() + 1 + kTextGap, t->y(), width, t->height());
                 }
                 auto* combo = new QComboBox(this);
-                const bool wide = c.kind == Ctl::BlendCombo || c.kind == Ctl::Choice;
-                combo->setGeometry(platform::DluRect(x, y, wide ? 90 : 56, 12));
-                if (c.trailer) label(c.trailer, platform::DluRect(x + 60, y + 2, 48, 8));
+                combo->setGeometry(place);
                 w = combo;
                 if (c.kind == Ctl::BlendCombo)
                     connect(combo, &QComboBox::activated, this, [this] { OnBlendChanged(); });

@@ -60,6 +60,8 @@ public:
     QWidget* Control(int id) const;
 
 protected:
+    // The panel's thin border.
+    void paintEvent(QPaintEvent* event) override;
     // The panel's enabling rules; run when loaded and after a combo or
     // check box changes.
     virtual void ApplyEnablingRules() {}

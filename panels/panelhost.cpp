@@ -1,6 +1,7 @@
 #include "panelhost.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 
 #include "catalogue.h"
@@ -36,6 +37,12 @@ void CreateEffectPanels(QWidget* mainWindow, QWidget* groupBox1001) {
     for (CEffectPanel* panel : g_panels) {
         panel->Create(mainWindow);
         panel->move(origin + QPoint(2, 9));
+        // The panel ends inside the area's frame, as far from its bottom
+        // edge as from its right one.
+        if (groupBox1001) {
+            const int gap = std::max(groupBox1001->width() - 2 - panel->width(), 3);
+            panel->resize(panel->width(), std::min(panel->height(), groupBox1001->height() - 9 - gap));
+        }
         // A main window that goes first takes its panels with it.
         QObject::connect(panel, &QObject::destroyed, [panel] {
             for (CEffectPanel*& p : g_panels)

@@ -114,7 +114,8 @@ TEST_F(PanelsTest, HostCreatesEveryPanelHiddenAtTheGroupBox) {
         EXPECT_EQ(panel->parentWidget(), main.get());
         EXPECT_TRUE(panel->isHidden());
         EXPECT_EQ(panel->pos(), QPoint(281, 19));
-        EXPECT_EQ(panel->size(), QSize(285, 502));
+        // Inside the box's frame: 3 pixels from its bottom as from its right.
+        EXPECT_EQ(panel->size(), QSize(285, 502 - 9 - 3));
     }
     EXPECT_EQ(Ctrl<QLabel>(g_panels[0], 1014)->text(), "Blank Page.");
     EXPECT_EQ(Ctrl<QLabel>(g_panels[56], 1014)->text(), "No Controls.");

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -24,6 +25,8 @@
 #include <cstring>
 
 #include "catalogue.h"
+#include "panelhost.h"
+#include "effectpanel.h"
 #include "stylefiles.h"
 #include "host.h"
 #include "random.h"
@@ -393,6 +396,41 @@ TEST_F(MainWindowTest, ControlsStandWhereTheTemplatePutsThem) {
         if (label->text().isEmpty() || !label->isVisible()) continue;
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text().remove('&')), label->width())
             << label->text().toStdString();
+    }
+}
+
+// Every panel lies inside the panel area's frame and shows its thin border;
+// its controls lie inside it, and each text fits its label and the group box
+// that holds it.
+TEST_F(MainWindowTest, PanelsStayInsideThePanelAreaWithTheirBorder) {
+    ASSERT_TRUE(Start());
+    const QWidget* area = Control<QWidget>(ctl::PanelArea);
+    ASSERT_NE(area, nullptr);
+    // The area's frame lines take its last two rows and columns.
+    const QRect inside = area->geometry().adjusted(2, 2, -2, -2);
+    for (int p = 0; p < kCatalogueSize; ++p) {
+        CEffectPanel* panel = g_panels[static_cast<size_t>(p)];
+        SCOPED_TRACE(panel->objectName().toStdString());
+        EXPECT_TRUE(inside.contains(panel->geometry())) << "the panel covers the area's frame";
+        const QRect own = panel->rect().adjusted(1, 1, -1, -1);
+        for (const QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(own.contains(child->geometry())) << child->objectName().toStdString();
+        for (const QLabel* label : panel->findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) continue;
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                << label->text().toStdString();
+            for (const QGroupBox* box : panel->findChildren<QGroupBox*>()) {
+                if (!box->geometry().intersects(label->geometry())) continue;
+                EXPECT_TRUE(box->geometry().adjusted(2, 0, -2, -2).contains(label->geometry()))
+                    << label->text().toStdString() << " leaves its group box";
+            }
+        }
+        const QImage shot = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb border = panel->palette().color(QPalette::Shadow).rgb();
+        for (const QPoint corner : {QPoint(0, 0), QPoint(shot.width() - 1, 0), QPoint(0, shot.height() - 1),
+                                    QPoint(shot.width() - 1, shot.height() - 1), QPoint(shot.width() / 2, 0),
+                                    QPoint(0, shot.height() / 2)})
+            EXPECT_EQ(shot.pixel(corner), border) << corner.x() << "," << corner.y();
     }
 }
 
