@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -445,11 +446,16 @@ TEST_F(ScriptEditing, SwitchingAutoGenerateOnRendersOnce) {
         AddEffect("Lines");
         if (pending) Choose("Circles");
         g_instantSaving = 1;
+        g_instantSavePath = (home.path() + "/instant").toStdString();
         g_instantSaveExt = "png";
         g_instantSaveCounter = 0;
         Control<QCheckBox>(ctl::AutoGenerate)->click();
         const int32_t renders = g_instantSaveCounter;
         g_instantSaving = 0;
+        g_instantSavePath.clear();
+        const QStringList saved = QDir(home.path()).entryList({"instant_*.png"});
+        EXPECT_EQ(saved, QStringList{"instant_0.png"}) << "one image a render";
+        for (const QString& name : saved) QFile::remove(home.path() + "/" + name);
         ASSERT_EQ(g_config.autoGenerate, 1);
         EXPECT_EQ(renders, 1);
         EXPECT_EQ(ImageHash(), DirectRender());
