@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -89,12 +90,13 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job_ = &job;
-            ++generation_;
+            posted_.store(++generation_, std::memory_order_release);
         }
         wake_.notify_all();
         t_insideBand = true;
         job.RunClaimed();
         t_insideBand = false;
+        SpinBriefly([&] { return job.finished.load(std::memory_order_acquire) == job.bands; });
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [&] { return job.finished.load() == job.bands && job.users == 0; });
         job_ = nullptr;
@@ -117,7 +119,28 @@ private:
             lock.lock();
             --job->users;
             done_.notify_all();
+            // Passes often come in quick succession (the two passes of a
+            // blur, one composite after another): a worker that looks for
+            // the next one for a moment takes it without being woken.
+            lock.unlock();
+            SpinBriefly([&] { return posted_.load(std::memory_order_acquire) != seen; });
+            lock.lock();
         }
+    }
+
+    // Waits up to about 50 microseconds, without sleeping, for ready().
+    template <class Ready>
+    static void SpinBriefly(Ready ready) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        while (!ready()) {
+            for (int i = 0; i < 32; ++i) Pause();
+            if (std::chrono::steady_clock::now() > until) return;
+        }
+    }
+    static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
     }
 
     std::mutex mutex_;
@@ -125,6 +148,7 @@ private:
     std::vector<std::thread> threads_;
     Job* job_ = nullptr;
     uint64_t generation_ = 0;
+    std::atomic<uint64_t> posted_{0};  // generation_, for looking without the mutex
     bool stop_ = false;
 };
 
