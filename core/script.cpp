@@ -155,7 +155,8 @@ bool ScriptCommitPending() {
 
 bool ScriptClearIfEmpty() {
     if (g_effectCount != 0) return false;
-    if (g_image) FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));
+    // Black, or the plug-in's host picture.
+    ResetImageToStart();
     g_displayOnly = 1;
     return true;
 }

@@ -71,8 +71,9 @@ bool ScriptDropPending(bool bufferInvolved);
 // image becomes the base of the next incremental render. Returns false (and
 // changes nothing) when nothing is pending.
 bool ScriptCommitPending();
-// After Cancel or Remove: an empty script clears the image and makes the next
-// render redraw only the view. Returns whether the script was empty.
+// After Cancel or Remove: an empty script shows the start image (black, or
+// the host picture in the plug-in) and makes the next render redraw only the
+// view. Returns whether the script was empty.
 bool ScriptClearIfEmpty();
 
 // Runs the committed entries in a full run (the bare run, without the view)

@@ -20,6 +20,9 @@
 
 constexpr const char* kConfigFileName = "velmora47config.cfg";
 constexpr const char* kFolderHistoryFileName = "velmora47folders.txt";
+// The plug-in's build keeps its own settings and folders.
+constexpr const char* kPlugInConfigFileName = "velmoraplugin41config.cfg";
+constexpr const char* kPlugInFolderHistoryFileName = "velmoraplugin41folders.txt";
 constexpr size_t kConfigBytes = sizeof(ConfigRecord);
 constexpr int kRecentFileCount = 5;
 constexpr size_t kMaxPathChars = 259;

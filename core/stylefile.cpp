@@ -215,6 +215,37 @@ StyleError ReadStyle(std::span<const uint8_t> file, LoadedStyle& out) {
     return StyleError::None;
 }
 
+StyleError FitStyleToCanvas(LoadedStyle& style, int32_t width, int32_t height) {
+    const uint64_t canvasBytes = PictureBytes(width, height);
+    if (canvasBytes == 0) return StyleError::NotSupported;
+    const bool sameSize = style.width == width && style.height == height;
+    if (!sameSize) {
+        const uint64_t storedBytes = PictureBytes(style.width, style.height);
+        // The new pictures are made before any record is replaced, so a
+        // failure leaves the style whole.
+        std::vector<std::pair<size_t, RecordPtr>> fitted;
+        uint64_t total = 0;
+        for (size_t i = 0; i < style.records.size(); ++i) {
+            const EffectRecord& r = *style.records[i];
+            if (!IsPictureKind(r.effectId)) continue;
+            const uint8_t* stored = PicturePixels(r, storedBytes);
+            total += canvasBytes;
+            if (!stored || total > MemoryBudget()) return StyleError::OutOfMemory;
+            RecordPtr n(AllocRecord(kPictureHeadBytes + static_cast<size_t>(canvasBytes)));
+            if (!n) return StyleError::OutOfMemory;
+            std::memcpy(n.get(), &r, kPictureHeadBytes);
+            n->size = static_cast<int32_t>(kPictureHeadBytes + canvasBytes);
+            ResampleBilinear(0, 0, style.width, style.height, width, height, width, height, stored,
+                             n->bytes() + kPictureHeadBytes);
+            fitted.emplace_back(i, std::move(n));
+        }
+        for (auto& [i, n] : fitted) style.records[i] = std::move(n);
+    }
+    style.width = width;
+    style.height = height;
+    return StyleError::None;
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     bytes.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -244,8 +275,8 @@ StyleError ReadStyleFile(const std::string& path, LoadedStyle& out) {
 }
 
 MergeRefusal CheckMerge(const StyleFileHeader& header, int32_t canvasWidth, int32_t canvasHeight,
-                        int32_t randomGenerator, int32_t bufferCount) {
-    if (header.width != canvasWidth || header.height != canvasHeight) return MergeRefusal::Size;
+                        int32_t randomGenerator, int32_t bufferCount, bool checkSize) {
+    if (checkSize && (header.width != canvasWidth || header.height != canvasHeight)) return MergeRefusal::Size;
     if (header.randomGenerator != randomGenerator) return MergeRefusal::Generator;
     if (header.bufferCount > bufferCount) return MergeRefusal::Buffers;
     return MergeRefusal::None;

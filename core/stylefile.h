@@ -85,11 +85,21 @@ StyleError ReadStyle(std::span<const uint8_t> file, LoadedStyle& out);
 StyleError ReadStyleFile(const std::string& path, LoadedStyle& out);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 
+// Brings a loaded style to a canvas of width x height that it does not
+// choose (the plug-in keeps the host's size): every picture record made at
+// another size is replaced by one resampled bilinearly to the canvas (one of
+// the canvas size is taken as stored), and the style's size becomes the
+// canvas. Fails with OutOfMemory, leaving the style as it was, when the new
+// pictures do not fit the memory budget.
+StyleError FitStyleToCanvas(LoadedStyle& style, int32_t width, int32_t height);
+
 // Merge appends a file's entries to the current script; it is refused when the
 // file's canvas, generator or buffer count does not fit the current style.
 enum class MergeRefusal { None, Size, Generator, Buffers };
+// Where the canvas keeps its size whatever the file says (the plug-in),
+// checkSize is false and only the generator and the buffers are checked.
 MergeRefusal CheckMerge(const StyleFileHeader& header, int32_t canvasWidth, int32_t canvasHeight,
-                        int32_t randomGenerator, int32_t bufferCount);
+                        int32_t randomGenerator, int32_t bufferCount, bool checkSize = true);
 const char* MergeRefusalText(MergeRefusal refusal);  // caption "Warning..."
 
 // What the writer stores.

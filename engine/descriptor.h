@@ -165,7 +165,24 @@ int32_t EvaluateLimit(const Limit& limit);
 // Applies the kind's clamps in word order, writing the results back.
 void ApplyClamps(const KindDesc& kind, EffectRecord& record);
 
-// The kind with this stored id, or nullptr (Blank, unknown, or not built).
+// The kinds a build runs and the record layouts it keeps. The filter
+// plug-in's build has no Sprites and keeps Connect Buffer in its older
+// 32-byte layout, without the mask word; the stand-alone program runs every
+// kind in its current layout. Defaults, the executor, the style reader and
+// the panels all see the kinds through FindKind, so one setting switches them
+// together (and both builds can run in one process, one after the other).
+struct KindSet {
+    bool sprites = true;
+    bool connectBufferMask = true;  // false: Connect Buffer records are 32 bytes
+};
+void SetKindSet(const KindSet& set);
+const KindSet& CurrentKindSet();
+// Whether a kind of this stored id is part of the set (the ids that have no
+// descriptor yet count as part of every set).
+bool KindSetOffers(const KindSet& set, int32_t effectId);
+
+// The kind with this stored id in the current kind set, or nullptr (Blank,
+// unknown, not built, or not part of the set).
 const KindDesc* FindKind(int32_t effectId);
 // The descriptor of a word of a kind by name, or nullptr.
 const WordDesc* FindWord(const KindDesc& kind, const char* name);

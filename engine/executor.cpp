@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brush.h"
+#include "catalogue.h"
 #include "descriptor.h"
 #include "fixmath.h"
 #include "host.h"
@@ -74,7 +75,18 @@ std::span<const KindDesc* const> AllKinds() {
     return {table.first.data(), table.second};
 }
 
+namespace {
+KindSet g_kindSet;
+}  // namespace
+
+void SetKindSet(const KindSet& set) { g_kindSet = set; }
+const KindSet& CurrentKindSet() { return g_kindSet; }
+
+bool KindSetOffers(const KindSet& set, int32_t effectId) { return set.sprites || effectId != kSpritesId; }
+
 const KindDesc* FindKind(int32_t effectId) {
+    if (!KindSetOffers(g_kindSet, effectId)) return nullptr;
+    if (effectId == kConnectBufferId && !g_kindSet.connectBufferMask) return &ConnectBufferWithoutMaskKind();
     static const auto byId = [] {
         std::array<const KindDesc*, 61> ids{};
         for (const KindDesc* k : AllKinds())

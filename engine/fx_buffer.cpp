@@ -79,6 +79,13 @@ void RunConnectBuffer(EffectRecord& record) {
     if (mask) ConnectThroughMask(buffer, mask, EffectiveOpacity());
 }
 
+// The older layout has no mask word, so it is never read.
+void RunConnectBufferWithoutMask(EffectRecord& record) {
+    const ConnectBufferWithoutMaskRecord& r = RecordAs<ConnectBufferWithoutMaskRecord>(record);
+    LoadComposite(r.composite);
+    if (const uint8_t* buffer = BufferAt(r.bufferIndex)) CompositeLayer(buffer);
+}
+
 void RunAddToBuffer(EffectRecord& record) {
     const AddToBufferRecord& r = RecordAs<AddToBufferRecord>(record);
     LoadComposite(r.composite);
@@ -128,6 +135,10 @@ constexpr WordDesc kConnectBufferWords[] = {
     VE_WORD(ConnectBufferRecord, bufferIndex, 0),
     VE_WORD(ConnectBufferRecord, maskBuffer, 0),
 };
+constexpr WordDesc kConnectBufferWithoutMaskWords[] = {
+    VE_COMPOSITE_WORDS(ConnectBufferWithoutMaskRecord, composite, kBlendAdd),
+    VE_WORD(ConnectBufferWithoutMaskRecord, bufferIndex, 0),
+};
 constexpr WordDesc kAddToBufferWords[] = {
     VE_COMPOSITE_WORDS(AddToBufferRecord, composite, kBlendAdd),
     VE_WORD(AddToBufferRecord, bufferIndex, 0),
@@ -153,6 +164,11 @@ constexpr KindDesc kBufferKinds[] = {
     Kind<SpritesRecord, kSpritesWords>(kSpritesId, RunSprites),
 };
 
+constexpr KindDesc kConnectBufferWithoutMask =
+    Kind<ConnectBufferWithoutMaskRecord, kConnectBufferWithoutMaskWords>(kConnectBufferId, RunConnectBufferWithoutMask);
+
 }  // namespace
 
 std::span<const KindDesc> BufferKinds() { return kBufferKinds; }
+
+const KindDesc& ConnectBufferWithoutMaskKind() { return kConnectBufferWithoutMask; }

@@ -25,6 +25,15 @@ struct ConnectBufferRecord {
 };
 static_assert(sizeof(ConnectBufferRecord) == 36 && offsetof(ConnectBufferRecord, maskBuffer) == 8 * 4);
 
+// Connect Buffer in the plug-in's older layout: the same words without the
+// mask buffer (always connected through the blend mode).
+struct ConnectBufferWithoutMaskRecord {
+    EffectRecord head;
+    CompositeWords composite;
+    int32_t bufferIndex;
+};
+static_assert(sizeof(ConnectBufferWithoutMaskRecord) == 32);
+
 // The first words of Connect Buffer.
 struct AddToBufferRecord {
     EffectRecord head;

@@ -123,6 +123,12 @@ bool HostPictureFitsCanvas() {
            g_hostPictureHeight == g_canvasHeight;
 }
 
+void ResetImageToStart() {
+    if (!g_image) return;
+    if (HostPictureFitsCanvas()) FastCopy(g_image, g_hostPicture, static_cast<size_t>(g_imageBytes));
+    else FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));
+}
+
 uint64_t MemoryBudget() {
     if (g_budget == 0) g_budget = DefaultBudget();
     return g_budget;

@@ -46,6 +46,9 @@ extern const uint8_t* g_hostPicture;
 extern int32_t g_hostPictureWidth;
 extern int32_t g_hostPictureHeight;
 bool HostPictureFitsCanvas();
+// The image a full run starts from: the host picture when it fits the
+// canvas, else black (also what an emptied script shows).
+void ResetImageToStart();
 
 // Upper limit, in bytes, of one whole image store (all planes and buffers).
 // Linux hands out address space freely, so "out of memory" is decided here.

@@ -31,6 +31,10 @@ std::span<const KindDesc> PlasmaKinds();    // Noise, Blobs, Plasma, Sine Plasma
 std::span<const KindDesc> LatticeKinds();   // Perlin Noise, Fractal Plasma
 std::span<const KindDesc> GradientKinds();  // Gradient Map, Pattern
 
+// Connect Buffer in the older 32-byte layout (no mask word), the form of
+// the plug-in's build; the kernel never reads past word 7.
+const KindDesc& ConnectBufferWithoutMaskKind();
+
 using KindFamily = std::span<const KindDesc> (*)();
 inline constexpr KindFamily kFamilies[] = {
     BufferKinds, AdjustKinds, StrokeKinds, CurveKinds, PictureKinds, PlasmaKinds, LatticeKinds, GradientKinds,

@@ -128,8 +128,7 @@ int32_t ScriptEntriesToRun() {
 void RunScript(bool full) {
     const size_t bytes = static_cast<size_t>(g_imageBytes);
     if (full) {
-        if (HostPictureFitsCanvas()) FastCopy(g_image, g_hostPicture, bytes);
-        else FillBytes(g_image, 0, bytes);
+        ResetImageToStart();
         for (uint8_t* b : g_buffers) FillBytes(b, 0, bytes);
     } else {
         FastCopy(g_image, g_cachedImage, bytes);

@@ -6,6 +6,7 @@
 
 #include "catalogue.h"
 #include "defaults.h"
+#include "descriptor.h"
 #include "effectpanel.h"
 #include "fieldpanels.h"
 #include "imagefilepanel.h"
@@ -16,6 +17,8 @@ namespace {
 
 CEffectPanel* NewPanel(int position) {
     if (position == 0) return new CBlankDlg;
+    // A kind that this build does not run has no panel (and no default).
+    if (!KindSetOffers(CurrentKindSet(), g_effectCatalogue[position].effectId)) return nullptr;
     const PanelTable* desc = FindPanelTable(position);
     if (desc && desc->effectId == kConnectBufferId) return new CConnectBufferDlg(position, desc);
     if (desc && desc->effectId == kGradientMapId) return new CGradientMapDlg(position, desc);
@@ -29,12 +32,14 @@ CEffectPanel* NewPanel(int position) {
 void CreateEffectPanels(QWidget* mainWindow, QWidget* groupBox1001) {
     DestroyEffectPanels();
     ResetDefaultRecords();
+    // Index = catalogue position; a kind without a panel keeps its place empty.
     for (int p = 0; p < kCatalogueSize; ++p) g_panels.push_back(NewPanel(p));
     QPoint origin(0, 0);
     if (groupBox1001)
         origin = mainWindow && mainWindow->isAncestorOf(groupBox1001) ? groupBox1001->mapTo(mainWindow, QPoint(0, 0))
                                                                       : groupBox1001->pos();
     for (CEffectPanel* panel : g_panels) {
+        if (!panel) continue;
         panel->Create(mainWindow);
         panel->move(origin + QPoint(2, 9));
         // The panel ends inside the area's frame, as far from its bottom

@@ -1,5 +1,6 @@
 // The panel host: creates the sixty-one parameter panels (index = catalogue
-// position, 0 the Blank panel) as hidden children of the main window, shows
+// position, 0 the Blank panel; a kind that the current kind set does not run
+// has a null entry) as hidden children of the main window, shows
 // the one of the entry being edited and destroys them at exit.
 #pragma once
 

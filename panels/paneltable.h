@@ -126,4 +126,5 @@ constexpr AddRule Scaled(Field field, Dim d, int32_t div) { return {field, false
 
 // The table of the panel at a catalogue position, or nullptr where the
 // panel is not described by a table (Blank, and kinds without a panel yet).
+// The table follows the record layout of the current kind set.
 const PanelTable* FindPanelTable(int position);

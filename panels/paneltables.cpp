@@ -157,6 +157,12 @@ constexpr ControlDesc kConnectBuffer[] = {
     Buffers(1125, "Connect:", "with Image", VE_FIELD(ConnectBufferRecord, bufferIndex)),
     Mask(1126, "Use:", "as alpha mask", VE_FIELD(ConnectBufferRecord, maskBuffer)),
 };
+// The older 32-byte layout (the plug-in's build): no mask word, no mask combo.
+constexpr ControlDesc kConnectBufferWithoutMask[] = {
+    COMPOSITE_CONTROLS(ConnectBufferWithoutMaskRecord),
+    Buffers(1125, "Connect:", "with Image", VE_FIELD(ConnectBufferWithoutMaskRecord, bufferIndex)),
+};
+constexpr PanelTable kConnectBufferWithoutMaskTable{kConnectBufferId, kConnectBufferWithoutMask, {}};
 
 constexpr ControlDesc kAddToBuffer[] = {
     COMPOSITE_CONTROLS(AddToBufferRecord),
@@ -395,7 +401,11 @@ std::string PanelClassName(int position) {
 }
 
 const PanelTable* FindPanelTable(int position) {
-    for (const PanelTable& s : kPanelTables)
-        if (PanelPosition(s) == position) return &s;
+    for (const PanelTable& s : kPanelTables) {
+        if (PanelPosition(s) != position) continue;
+        if (s.effectId == kConnectBufferId && !CurrentKindSet().connectBufferMask)
+            return &kConnectBufferWithoutMaskTable;
+        return &s;
+    }
     return nullptr;
 }

@@ -72,6 +72,7 @@ enum : int {
     Play = 1090,
     ViewSource = 1123,
     EffectsLabel = 1145,
-    Preview3D = 1152,
+    Preview3D = 1152,          // the 3D button, or in the plug-in's build
+    MoveImageToEditor = 1152,  // the apply button in its place
 };
 }  // namespace ctl

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include "composite.h"
 #include "config.h"
@@ -71,8 +72,12 @@ const ToolTip kToolTips[] = {
     {ctl::ZoomIn, "Increase Twice Zoom Ratio"},
     {ctl::ZoomOut, "Reduce Twice Zoom Ratio"},
     {ctl::Zoom100, "Fit Zoom Ratio to 100%"},
-    {ctl::Preview3D, "3D Preview"},
 };
+
+// Button 1152's tip follows what the button is.
+const char* Button1152Tip() {
+    return Profile().button1152 == Button1152::MoveImageToEditor ? "Move Image to Graphic Editor" : "3D Preview";
+}
 
 }  // namespace
 
@@ -93,7 +98,7 @@ StartupChecks& CMainDlg::Checks() {
 }
 
 CMainDlg::CMainDlg(QWidget* parent) : CDialogBase(parent) {
-    setWindowTitle(Profile().appTitle);
+    setWindowTitle(Profile().dialogCaption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     m_icon = WindowIcon();
@@ -109,7 +114,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CDialogBase(parent) {
     // Moves without a button pressed set the cursor over the view.
     m_client->setMouseTracking(true);
     // The splash window appears while the main window is being created.
-    ShowSplash(this);
+    if (Profile().splash) ShowSplash(this);
 }
 
 CMainDlg::~CMainDlg() {
@@ -136,10 +141,13 @@ void CMainDlg::BuildControls() {
     m_panelArea = platform::GroupBox(c, "", ctl::PanelArea, 186, 6, 193, 309);
     platform::GroupBox(c, "", ctl::ScriptGroup, 385, 236, 128, 79);
 
+    const MainLayout& layout = Profile().layout;
     m_viewController.Build(c);
-    platform::PushButton(c, "Auto &Zoom", ctl::AutoZoom, 14, 210, 47, 13);
-    platform::PushButton(c, "Pre&view", ctl::Preview, 64, 210, 42, 13);
-    platform::PushButton(c, "3D", ctl::Preview3D, 109, 210, 15, 13);
+    const DluPlace& zoom = layout.autoZoom;
+    platform::PushButton(c, "Auto &Zoom", ctl::AutoZoom, zoom.x, zoom.y, zoom.w, zoom.h);
+    const DluPlace& preview = layout.preview;
+    platform::PushButton(c, "Pre&view", ctl::Preview, preview.x, preview.y, preview.w, preview.h);
+    BuildButton1152(c);
 
     platform::StaticText(c, "Width:", -1, 17, 251, 24, 8);
     platform::StaticText(c, "Height:", -1, 17, 264, 24, 8);
@@ -159,7 +167,8 @@ void CMainDlg::BuildControls() {
     m_script.Build(c);
     g_progressBar = platform::PlaceControl(new QProgressBar(c), ctl::Progress, 422, 244, 54, 9);
     g_progressBar->setTextVisible(false);
-    platform::PushButton(c, "&Generate", ctl::Generate, 422, 299, 54, 12);
+    const DluPlace& generate = layout.generate;
+    platform::PushButton(c, "&Generate", ctl::Generate, generate.x, generate.y, generate.w, generate.h);
 
     // Buttons are commands by their control id.
     for (QAbstractButton* b : c->findChildren<QAbstractButton*>()) {
@@ -181,6 +190,17 @@ void CMainDlg::BuildControls() {
     m_statusSecond->setFixedWidth(kStatusSecondPart);
     g_statusBar->addWidget(m_statusReady, 1);
     g_statusBar->addPermanentWidget(m_statusSecond);
+}
+
+void CMainDlg::BuildButton1152(QWidget* c) {
+    const DluPlace& at = Profile().layout.button1152;
+    if (Profile().button1152 == Button1152::Preview3D) {
+        platform::PushButton(c, "3D", ctl::Preview3D, at.x, at.y, at.w, at.h);
+        return;
+    }
+    // The apply button shows the program's icon: the picture goes to the editor.
+    QToolButton* apply = platform::IconButton(c, ctl::MoveImageToEditor, at.x, at.y, at.w, at.h);
+    apply->setIcon(QIcon(":/images/icon128_16.png"));
 }
 
 void CMainDlg::BuildMenu() {
@@ -221,6 +241,7 @@ void CMainDlg::BuildMenu() {
 void CMainDlg::AddToolTips() {
     for (const ToolTip& tip : kToolTips)
         if (QWidget* control = platform::FindControl(m_client, tip.id)) control->setToolTip(tip.text);
+    if (QWidget* button = platform::FindControl(m_client, ctl::Preview3D)) button->setToolTip(Button1152Tip());
 }
 
 // ---------------------------------------------------------------- start-up
@@ -263,10 +284,20 @@ bool CMainDlg::InitMainWindow() {
     g_bufferCount = g_config.totalBuffers;
     g_canvasWidth = g_config.initialWidth;
     g_canvasHeight = g_config.initialHeight;
+    // The plug-in's canvas is the host's picture, imported before the window.
+    if (Profile().hostCanvas && g_hostPicture) {
+        g_canvasWidth = g_hostPictureWidth;
+        g_canvasHeight = g_hostPictureHeight;
+    }
     m_viewController.FillSourceCombo();
 
     InitBlendTables();
     if (AllocImageStore(g_canvasWidth, g_canvasHeight)) {
+        // The host's picture has no other size to fall back to.
+        if (Profile().hostCanvas && g_hostPicture) {
+            OnCancel();
+            return false;
+        }
         // An initial size the store cannot hold would refuse every start:
         // this run takes the default size, and the settings keep theirs.
         ConfigRecord defaults{};
@@ -396,12 +427,13 @@ void CMainDlg::OnOK() { UpdateData(true); }
 void CMainDlg::OnCancel() {
     if (IsEnded()) return;
     // A save that was cancelled or failed keeps the program and the style.
-    if (!m_styles.AskToSave()) return;
+    if (Profile().askToSaveAtExit && !m_error && !m_styles.AskToSave()) return;
     DestroyEffectPanels();
     ResetScriptState();
     FreeImageStore();
     SaveFolderHistory(FolderHistoryPath());
-    // Video recording releases its file here once it exists.
+    // Video recording releases its file here once it exists (where the
+    // profile records video).
     if (m_recentMenu) m_recentMenu->clear();
     SaveSettings(ConfigFilePath());
     EndDialog(platform::kIdCancel);

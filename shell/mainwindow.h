@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QSize>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,8 +59,22 @@ public:
     void OnOK() override;
     // The exit path (Esc, close box, File > Exit, a second copy's request).
     void OnCancel() override;
-    // Every menu command, accelerator and button click, by id.
+    // Every menu command, accelerator and button click, by id. A command
+    // that throws ends the window through the exit path, keeping what it
+    // threw for the one who ran the window (TakeError): nothing is thrown
+    // through Qt's event loop.
     void OnCommand(int id);
+    // What a command threw, once (null when nothing was thrown).
+    std::exception_ptr TakeError();
+
+    // The apply button (button 1152 of the plug-in's build): hands the image
+    // over while the store still stands, then closes through the exit path.
+    void OnMoveImageToEditor();
+    // What the apply button calls first; true when the image was handed over.
+    void SetHandOver(std::function<bool()> handOver) { m_handOver = std::move(handOver); }
+    // File > New: an empty style (over the host's picture where the canvas
+    // is the host's).
+    void OnFileNew();
 
     CScriptListController& Script() { return m_script; }
     CViewController& View() { return m_viewController; }
@@ -94,6 +109,7 @@ protected:
 
 private:
     void BuildControls();
+    void BuildButton1152(QWidget* client);
     void BuildMenu();
     void AddToolTips();
     void OnRemarkChanged();
@@ -108,6 +124,8 @@ private:
     QHash<int, QAction*> m_actions;
     std::unique_ptr<CShellHost> m_host;
     QIcon m_icon;
+    std::function<bool()> m_handOver;
+    std::exception_ptr m_error;
 
     QGroupBox* m_panelArea = nullptr;  // the panels' parent
     QLabel* m_widthLabel = nullptr;

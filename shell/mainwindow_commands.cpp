@@ -6,12 +6,16 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QListWidget>
 #include <QUrl>
 
 #include "config.h"
 #include "imageexport.h"
 #include "imagestore.h"
 #include "mainwindow.h"
+#include "panelhost.h"
+#include "profile.h"
+#include "random.h"
 #include "render.h"
 #include "script.h"
 #include "system.h"
@@ -50,6 +54,7 @@ const CommandRow kCommands[] = {
     {ctl::AutoGenerate, [](CMainDlg& d) { d.OnAutoGenerate(false); }},
     {cmd::AutoGenerate, [](CMainDlg& d) { d.OnAutoGenerate(true); }},
     // Style files.
+    {cmd::FileNew, [](CMainDlg& d) { d.OnFileNew(); }},
     {cmd::FileOpen, [](CMainDlg& d) { d.Styles().OpenStyle(StyleSource::Dialog(), false); }},
     {cmd::FileMerge, [](CMainDlg& d) { d.Styles().OpenStyle(StyleSource::Dialog(), true); }},
     {cmd::FileSave, [](CMainDlg& d) { d.Styles().Save(); }},
@@ -71,15 +76,89 @@ const CommandRow kCommands[] = {
 }  // namespace
 
 void CMainDlg::OnCommand(int id) {
-    if (id >= cmd::RecentFirst && id <= cmd::RecentLast) {
-        m_styles.OpenStyle(StyleSource::Recent(id - cmd::RecentFirst + 1), false);
-        return;
-    }
-    for (const CommandRow& row : kCommands)
-        if (row.id == id) {
-            row.run(*this);
+    if (IsEnded()) return;
+    try {
+        if (id >= cmd::RecentFirst && id <= cmd::RecentLast) {
+            m_styles.OpenStyle(StyleSource::Recent(id - cmd::RecentFirst + 1), false);
             return;
         }
+        if (id == ctl::MoveImageToEditor && Profile().button1152 == Button1152::MoveImageToEditor) {
+            OnMoveImageToEditor();
+            return;
+        }
+        if (!Profile().videoRecording && (id == cmd::StartRecord || id == cmd::StopRecord)) return;
+        for (const CommandRow& row : kCommands)
+            if (row.id == id) {
+                row.run(*this);
+                return;
+            }
+    } catch (...) {
+        // Kept for the one who runs the window; the exit path ends it
+        // without asking anything.
+        if (!m_error) m_error = std::current_exception();
+        OnCancel();
+    }
+}
+
+std::exception_ptr CMainDlg::TakeError() {
+    std::exception_ptr error = m_error;
+    m_error = nullptr;
+    return error;
+}
+
+void CMainDlg::OnMoveImageToEditor() {
+    // The image goes to the host while the planes still stand; the exit path
+    // frees them afterwards.
+    if (m_handOver) m_handOver();
+    OnCancel();
+}
+
+void CMainDlg::OnFileNew() {
+    // The stand-alone program asks the size in the New dialog, which this
+    // build does not have yet; the plug-in keeps the host's size and asks
+    // nothing.
+    if (!Profile().hostCanvas) return;
+    RepaintWindow();
+    const platform::WaitCursor wait;
+    g_bufferCount = g_config.totalBuffers;
+    // The store starts again from the host's picture.
+    if (AllocImageStore(g_canvasWidth, g_canvasHeight)) {
+        OnCancel();
+        return;
+    }
+    m_viewController.FillSourceCombo();
+    ResetScriptState();
+    g_effectCount = 0;
+    g_currentEffect = 0;
+
+    m_remarkText.clear();
+    m_autoGenerateCheck->setChecked(true);
+    SetMenuChecked(cmd::AutoGenerate, true);
+    g_config.autoGenerate = 1;
+    SetSizeTexts();
+    SetSeamlessText();
+    if (!g_keepStatusText) SetStatusText("Ready");
+    m_script.DisableButtons();
+    g_scriptList->setEnabled(true);
+    // An untitled style: Save asks for a name and never overwrites the style
+    // that was open before.
+    m_styles.Reset();
+    g_scriptList->clear();
+    m_viewController.FitCanvas(false);
+
+    SetSeamlessFlag(0, g_defaultSeamless);
+    g_randomGenerator = 1;
+    g_forceRender = 1;
+    g_addingEffect = 0;
+    g_displayOnly = 0;
+    GenerateImage();
+    g_forceRender = 0;
+    g_shownRow = -1;
+    UpdateData(false);
+    ShowEffectPanel("Blank");
+    g_modified = 0;
+    EnableBlockedCommands();
+    m_script.ShowTreeTop();
 }
 
 void CMainDlg::OnAutoGenerate(bool fromMenu) {

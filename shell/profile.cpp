@@ -54,6 +54,24 @@ constexpr MenuDef kMenus[] = {
     {"&Tools", kToolsMenu}, {"&Help", kHelpMenu},
 };
 
+// The plug-in's menu: no 3D preview, no Animation menu, a shorter Tools menu.
+constexpr MenuEntry kPlugInViewMenu[] = {
+    {cmd::FullScreenPreview, "&Full Screen Preview"},
+    {cmd::AutoZoom, "&Auto Zoom"},
+    {cmd::AutoGenerate, "Auto &Generate"},
+    {cmd::FitZoom100, "Fit &Zoom to 100%"},
+};
+constexpr MenuEntry kPlugInToolsMenu[] = {
+    {cmd::InstantSaving, "Instant Saving"},
+    {cmd::CopyImage, "Copy Image to Clipboard"},
+    {0, nullptr},
+    {cmd::Options, "&Options"},
+    {cmd::PreviewOptions, "&Preview Options"},
+};
+constexpr MenuDef kPlugInMenus[] = {
+    {"&File", kFileMenu}, {"&View", kPlugInViewMenu}, {"&Tools", kPlugInToolsMenu}, {"&Help", kHelpMenu},
+};
+
 // The program's keys, and F1 for the help file.
 const Accelerator kAccelerators[] = {
     {cmd::Preview3D, Qt::CTRL | Qt::Key_3},         {cmd::PlayFile, Qt::CTRL | Qt::Key_A},
@@ -67,18 +85,74 @@ const Accelerator kAccelerators[] = {
     {cmd::HelpContents, QKeyCombination(Qt::Key_F1)},
 };
 
+// The same keys without Ctrl+3 (Ctrl+B and Ctrl+A stay, without menu items).
+const Accelerator kPlugInAccelerators[] = {
+    {cmd::PlayFile, Qt::CTRL | Qt::Key_A},
+    {cmd::BatchProcessing, Qt::CTRL | Qt::Key_B},   {cmd::CopyImage, Qt::CTRL | Qt::Key_C},
+    {cmd::SaveAsBitmap, Qt::CTRL | Qt::Key_E},      {cmd::FitZoom100, Qt::CTRL | Qt::Key_F},
+    {cmd::AutoGenerate, Qt::CTRL | Qt::Key_G},      {cmd::FileMerge, Qt::CTRL | Qt::Key_M},
+    {cmd::FileNew, Qt::CTRL | Qt::Key_N},           {cmd::FileOpen, Qt::CTRL | Qt::Key_O},
+    {cmd::FullScreenPreview, Qt::CTRL | Qt::Key_P}, {cmd::FileSave, Qt::CTRL | Qt::Key_S},
+    {cmd::Options, Qt::CTRL | Qt::Key_W},           {cmd::Exit, Qt::ALT | Qt::Key_X},
+    {cmd::Redo, Qt::CTRL | Qt::Key_Y},              {cmd::Undo, Qt::CTRL | Qt::Key_Z},
+    {cmd::HelpContents, QKeyCombination(Qt::Key_F1)},
+};
+
 std::string ProgramInstallFolder() { return platform::InstallFolder(); }
 
-bool EveryKind(int32_t) { return true; }
+// "Program Files\Tobrind\" on the drive of the Windows folder; no registry
+// value is read.
+std::string PlugInInstallFolder() { return platform::ProgramFilesFolder() + "Tobrind/"; }
 
 const ProgramProfile* g_profile = &kProgramProfile;
 
 }  // namespace
 
 const ProgramProfile kProgramProfile{
-    "Velmora", kConfigFileName, kFolderHistoryFileName, ProgramInstallFolder, true, kMenus, kAccelerators, EveryKind,
+    .appTitle = "Velmora",
+    .dialogCaption = "Velmora",
+    .configFileName = kConfigFileName,
+    .folderHistoryFileName = kFolderHistoryFileName,
+    .installFolder = ProgramInstallFolder,
+    .splash = true,
+    .menus = kMenus,
+    .accelerators = kAccelerators,
+    .kinds = KindSet{},
+    .layout = {.autoZoom = {14, 210, 47, 13},
+               .preview = {64, 210, 42, 13},
+               .button1152 = {109, 210, 15, 13},
+               .viewSource = {128, 210, 47, 13},
+               .generate = {422, 299, 54, 12}},
+    .button1152 = Button1152::Preview3D,
+    .videoRecording = true,
+    .askToSaveAtExit = true,
+    .hostCanvas = false,
+};
+
+const ProgramProfile kPlugInProfile{
+    .appTitle = "Velmora Plug-in",
+    .dialogCaption = "Velmora Plugin",
+    .configFileName = kPlugInConfigFileName,
+    .folderHistoryFileName = kPlugInFolderHistoryFileName,
+    .installFolder = PlugInInstallFolder,
+    .splash = false,
+    .menus = kPlugInMenus,
+    .accelerators = kPlugInAccelerators,
+    .kinds = KindSet{.sprites = false, .connectBufferMask = false},
+    .layout = {.autoZoom = {16, 210, 47, 13},
+               .preview = {70, 210, 47, 13},
+               .button1152 = {451, 299, 49, 12},
+               .viewSource = {124, 210, 47, 13},
+               .generate = {398, 299, 49, 12}},
+    .button1152 = Button1152::MoveImageToEditor,
+    .videoRecording = false,
+    .askToSaveAtExit = false,
+    .hostCanvas = true,
 };
 
 const ProgramProfile& Profile() { return *g_profile; }
 
-void SetProfile(const ProgramProfile* profile) { g_profile = profile ? profile : &kProgramProfile; }
+void SetProfile(const ProgramProfile* profile) {
+    g_profile = profile ? profile : &kProgramProfile;
+    SetKindSet(g_profile->kinds);
+}

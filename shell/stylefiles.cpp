@@ -172,7 +172,8 @@ void CStyleFileController::OpenStyle(const StyleSource& source, bool merge) {
         return;
     }
     if (merge) {
-        const MergeRefusal refusal = CheckMerge(header, g_canvasWidth, g_canvasHeight, g_randomGenerator, g_bufferCount);
+        const MergeRefusal refusal = CheckMerge(header, g_canvasWidth, g_canvasHeight, g_randomGenerator, g_bufferCount,
+                                                !Profile().hostCanvas);
         if (refusal != MergeRefusal::None) {
             Message(&m_dlg, MergeRefusalText(refusal), "Warning...");
             return;
@@ -181,7 +182,10 @@ void CStyleFileController::OpenStyle(const StyleSource& source, bool merge) {
     LoadedStyle style;
     {
         platform::WaitCursor wait;
-        if (StyleError e = ReadStyle(bytes, style); e != StyleError::None) {
+        StyleError e = ReadStyle(bytes, style);
+        // The host's canvas keeps its size: the style's pictures are fitted to it.
+        if (e == StyleError::None && Profile().hostCanvas) e = FitStyleToCanvas(style, g_canvasWidth, g_canvasHeight);
+        if (e != StyleError::None) {
             ReportStyleError(&m_dlg, e);
             return;
         }

@@ -14,6 +14,7 @@
 #include "dialog.h"
 #include "imagestore.h"
 #include "mainwindow.h"
+#include "profile.h"
 #include "render.h"
 
 QComboBox* g_viewSourceCombo = nullptr;
@@ -80,7 +81,8 @@ void CViewController::Build(QWidget* c) {
     m_zoomIn = platform::IconButton(c, ctl::ZoomIn, 153, 180, 12, 9);
     m_zoom100 = platform::IconButton(c, ctl::Zoom100, 167, 180, 12, 9);
 
-    g_viewSourceCombo = platform::PlaceControl(new QComboBox(c), ctl::ViewSource, 128, 210, 47, 13);
+    const DluPlace& at = Profile().layout.viewSource;
+    g_viewSourceCombo = platform::PlaceControl(new QComboBox(c), ctl::ViewSource, at.x, at.y, at.w, at.h);
     g_viewSourceCombo->setMaxVisibleItems(122 / 10);
 
     QObject::connect(m_zoomBar, &QScrollBar::actionTriggered, &m_dlg, [this](int action) { OnHScroll(action); });
