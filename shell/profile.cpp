@@ -1,5 +1,7 @@
 #include "profile.h"
 
+#include <vector>
+
 #include "commands.h"
 #include "folders.h"
 #include "settings.h"
@@ -86,17 +88,13 @@ const Accelerator kAccelerators[] = {
 };
 
 // The same keys without Ctrl+3 (Ctrl+B and Ctrl+A stay, without menu items).
-const Accelerator kPlugInAccelerators[] = {
-    {cmd::PlayFile, Qt::CTRL | Qt::Key_A},
-    {cmd::BatchProcessing, Qt::CTRL | Qt::Key_B},   {cmd::CopyImage, Qt::CTRL | Qt::Key_C},
-    {cmd::SaveAsBitmap, Qt::CTRL | Qt::Key_E},      {cmd::FitZoom100, Qt::CTRL | Qt::Key_F},
-    {cmd::AutoGenerate, Qt::CTRL | Qt::Key_G},      {cmd::FileMerge, Qt::CTRL | Qt::Key_M},
-    {cmd::FileNew, Qt::CTRL | Qt::Key_N},           {cmd::FileOpen, Qt::CTRL | Qt::Key_O},
-    {cmd::FullScreenPreview, Qt::CTRL | Qt::Key_P}, {cmd::FileSave, Qt::CTRL | Qt::Key_S},
-    {cmd::Options, Qt::CTRL | Qt::Key_W},           {cmd::Exit, Qt::ALT | Qt::Key_X},
-    {cmd::Redo, Qt::CTRL | Qt::Key_Y},              {cmd::Undo, Qt::CTRL | Qt::Key_Z},
-    {cmd::HelpContents, QKeyCombination(Qt::Key_F1)},
-};
+std::vector<Accelerator> Without(std::span<const Accelerator> keys, int id) {
+    std::vector<Accelerator> out;
+    for (const Accelerator& k : keys)
+        if (k.id != id) out.push_back(k);
+    return out;
+}
+const std::vector<Accelerator> kPlugInAccelerators = Without(kAccelerators, cmd::Preview3D);
 
 std::string ProgramInstallFolder() { return platform::InstallFolder(); }
 

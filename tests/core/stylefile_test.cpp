@@ -239,6 +239,80 @@ TEST_F(StyleFileTest, PictureHeadForms) {
               (std::vector<int32_t>{56, 47, 0, 40, 255, 0, 0, 0, 0xFFFFFF, 0, 1, 50, 1, 0}));
 }
 
+// The plug-in's kind set: a style saved by the program holds 36-byte
+// Connect Buffer records, of which the plug-in keeps its 32 bytes; a Sprites
+// record, which it cannot run, is kept as stored and written back unchanged.
+TEST_F(StyleFileTest, ThePlugInsKindSetReadsTheProgramsRecords) {
+    struct KindSetScope {
+        KindSetScope() { SetKindSet({.sprites = false, .connectBufferMask = false}); }
+        ~KindSetScope() { SetKindSet({}); }
+    } plugIn;
+    Bytes f = Header({100, 301, 3});
+    f.Raw(std::vector<uint8_t>{1, 0, 1});
+    f.I32(36).I32(kConnectBufferId).I32(0).I32(200).I32(1).I32(-1).I32(12).I32(2).I32(3);
+    f.I32(48).I32(kSpritesId).I32(1).I32(7).I32(40).I32(4).I32(255).I32(0).I32(0).I32(1).I32(12).I32(0);
+    f.I32(16).I32(kConnectBufferId).I32(0).I32(99);  // shorter: the rest from the default
+    LoadedStyle s;
+    ASSERT_EQ(ReadStyle(f.b, s), StyleError::None);
+    ASSERT_EQ(s.records.size(), 3u);
+    EXPECT_EQ(Words(s.records[0].get()), (std::vector<int32_t>{32, kConnectBufferId, 0, 200, 1, -1, 12, 2}));
+    EXPECT_EQ(Words(s.records[1].get()),
+              (std::vector<int32_t>{48, kSpritesId, 1, 7, 40, 4, 255, 0, 0, 1, 12, 0}));
+    EXPECT_EQ(Words(s.records[2].get()), (std::vector<int32_t>{32, kConnectBufferId, 0, 99, 0, 0, 0, 0}));
+    std::vector<EffectRecord*> records;
+    for (const RecordPtr& r : s.records) records.push_back(r.get());
+    const std::vector<uint8_t> saved = BuildStyleFile(SaveFormOf(s, records), 5);
+    // The Sprites record goes back as it came.
+    const std::vector<uint8_t> sprites(f.b.begin() + 103 + 36, f.b.begin() + 103 + 36 + 48);
+    EXPECT_EQ(std::vector<uint8_t>(saved.begin() + 103 + 32, saved.begin() + 103 + 32 + 48), sprites);
+}
+
+// Open keeping the canvas: pictures of another size are resampled to it,
+// those of the canvas size are taken as stored; a failure changes nothing.
+TEST_F(StyleFileTest, FittingAStyleToTheCanvas) {
+    const int w = 8, h = 6;
+    const std::vector<uint8_t> pic = Picture(w, h, 9);
+    const int32_t n = w * h * 4;
+    auto style = [&] {
+        Bytes f = Header({100, 301, 2, w, h});
+        f.Raw(std::vector<uint8_t>{0, 0});
+        f.I32(56 + n).I32(kImageFileId).I32(0).I32(40).I32(128).I32(2).I32(0).I32(6).I32(1)
+            .I32(0).I32(0).I32(0).I32(0).I32(0);
+        f.Raw(pic);
+        f.I32(28).I32(kPlainId).I32(0).I32(1).I32(2).I32(3).I32(4);
+        LoadedStyle s;
+        EXPECT_EQ(ReadStyle(f.b, s), StyleError::None);
+        return s;
+    };
+    const struct {
+        int cw, ch;
+    } canvases[] = {{w, h}, {4, 3}, {13, 5}, {1, 1}};
+    for (const auto& c : canvases) {
+        SCOPED_TRACE(std::to_string(c.cw) + " x " + std::to_string(c.ch));
+        LoadedStyle s = style();
+        ASSERT_EQ(FitStyleToCanvas(s, c.cw, c.ch), StyleError::None);
+        EXPECT_EQ(s.width, c.cw);
+        EXPECT_EQ(s.height, c.ch);
+        const EffectRecord* r = s.records[0].get();
+        ASSERT_EQ(r->size, 56 + c.cw * c.ch * 4);
+        EXPECT_EQ(std::vector<int32_t>(r->words() + 1, r->words() + 14),
+                  (std::vector<int32_t>{kImageFileId, 0, 40, 128, 2, 0, 6, 1, 0, 0, 0, 0, 0}));
+        std::vector<uint8_t> want(size_t(c.cw) * c.ch * 4, 0);
+        ResampleBilinear(0, 0, w, h, c.cw, c.ch, c.cw, c.ch, pic.data(), want.data());
+        if (c.cw == w && c.ch == h) want = pic;
+        EXPECT_EQ(std::memcmp(r->bytes() + 56, want.data(), want.size()), 0);
+        EXPECT_EQ(Words(s.records[1].get()), (std::vector<int32_t>{28, kPlainId, 0, 1, 2, 3, 4}));
+    }
+    LoadedStyle s = style();
+    SetMemoryBudget(100);
+    EXPECT_EQ(FitStyleToCanvas(s, 40, 30), StyleError::OutOfMemory);
+    SetMemoryBudget(0);
+    EXPECT_EQ(s.width, w);
+    EXPECT_EQ(s.records[0]->size, 56 + n);
+    EXPECT_EQ(std::memcmp(s.records[0]->bytes() + 56, pic.data(), pic.size()), 0);
+    EXPECT_EQ(FitStyleToCanvas(s, 0, 30), StyleError::NotSupported);
+}
+
 // A style of every kind: descriptor defaults where the kind is built, hand
 // records for the others, pictures at the canvas size.
 struct Script {
@@ -536,6 +610,9 @@ TEST(StyleMerge, RefusalsInTheirOrder) {
         {256, 128, 1, 0, MergeRefusal::Generator},
     };
     for (const Case& c : cases) EXPECT_EQ(CheckMerge(h, c.w, c.h, c.generator, c.buffers), c.expect);
+    // A canvas that keeps its size (the plug-in) does not compare sizes.
+    EXPECT_EQ(CheckMerge(h, 255, 127, 0, 1, false), MergeRefusal::None);
+    EXPECT_EQ(CheckMerge(h, 255, 127, 1, 1, false), MergeRefusal::Generator);
     h.bufferCount = 4;
     EXPECT_EQ(CheckMerge(h, 256, 128, 0, 3), MergeRefusal::Buffers);
     EXPECT_EQ(CheckMerge(h, 256, 128, 0, 4), MergeRefusal::None);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "catalogue.h"
+#include "fx_buffer.h"
 #include "kinds.h"
 #include "picture_fixture.h"
 
@@ -127,6 +128,46 @@ TEST(BufferKinds, BlackMaskGivesTheBuffer) {
                     ASSERT_EQ(g_image[at], want) << x << "," << y << "," << c;
                 }
     }
+}
+
+// The plug-in's kind set: no Sprites, and Connect Buffer in its 32-byte
+// layout, whose kernel never reads a mask word (the record ends before it).
+TEST(BufferKinds, ThePlugInsKindSet) {
+    struct KindSetScope {
+        KindSetScope() { SetKindSet({.sprites = false, .connectBufferMask = false}); }
+        ~KindSetScope() { SetKindSet({}); }
+    };
+    PictureCanvas(15, 17);
+    const auto image = Copy(g_image), buffer = Copy(g_buffers[0]);
+    {
+        const KindSetScope plugIn;
+        EXPECT_EQ(FindKind(kSprites), nullptr);
+        EXPECT_FALSE(KindSetOffers(CurrentKindSet(), kSprites));
+        EXPECT_TRUE(KindSetOffers(CurrentKindSet(), kConnect));
+        Rec r = Record(kConnect, {{6, kBlendNormal}});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->size, 32);
+        EXPECT_EQ(std::vector<int32_t>(r->words(), r->words() + 8),
+                  (std::vector<int32_t>{32, kConnect, 0, 255, 0, 0, kBlendNormal, 0}));
+        RunEffect(r.get());
+        for (int32_t i = 0; i < g_imageBytes; ++i)
+            ASSERT_EQ(g_image[i], i % 4 == 3 ? image[size_t(i)] : buffer[size_t(i)]) << i;
+        // A Sprites record is skipped: nothing changes.
+        FastCopy(g_image, image.data(), image.size());
+        Rec sprites(AllocRecord(sizeof(SpritesRecord)));
+        sprites->effectId = kSprites;
+        RecordAs<SpritesRecord>(*sprites) = SpritesRecord{{48, kSprites, 0}, 1, 40, 4, 255, 0, 0, 1, kBlendNormal, 0};
+        RunEffect(sprites.get());
+        EXPECT_TRUE(Same(g_image, image));
+    }
+    // The program's set runs Sprites again and skips a 32-byte Connect Buffer.
+    EXPECT_NE(FindKind(kSprites), nullptr);
+    Rec old(AllocRecord(32));
+    old->effectId = kConnect;
+    old->words()[3] = 255;
+    old->words()[6] = kBlendNormal;
+    RunEffect(old.get());
+    EXPECT_TRUE(Same(g_image, image));
 }
 
 TEST(BufferKinds, MaskArithmetic) {

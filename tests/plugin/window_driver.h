@@ -1,0 +1,111 @@
+// Drives the plug-in's modal windows through Qt while a host call blocks in
+// them: each step waits for the widget it needs (the active modal widget),
+// acts on it by control names ("id<N>") and queued clicks, and the next step
+// follows. A time limit closes every window and records a failure, so a
+// stray modal window ends the call instead of hanging the test.
+//
+// The process has no Qt application of its own: the plug-in creates it on
+// the first call, and the driver starts as soon as it exists.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace windowdriver {
+
+// A step gets the active modal widget (or null) and returns true when done.
+using Step = std::function<bool(QWidget* modal)>;
+
+class Driver {
+public:
+    static constexpr int kTimeLimitMs = 30000;
+
+    explicit Driver(std::vector<Step> steps) : m_steps(std::move(steps)) {}
+    ~Driver() { Stop(); }
+
+    // Before the host call.
+    void Start() {
+        m_stopping = false;
+        if (QCoreApplication::instance()) {
+            Arm();
+            return;
+        }
+        // The plug-in creates the application during the call: arm from its thread.
+        m_waiter = std::thread([this] {
+            while (!m_stopping && !QCoreApplication::instance()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!m_stopping)
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { Arm(); }, Qt::QueuedConnection);
+        });
+    }
+    // After the host call.
+    void Stop() {
+        m_stopping = true;
+        if (m_waiter.joinable()) m_waiter.join();
+        delete m_timer;
+        m_timer = nullptr;
+    }
+
+    bool Finished() const { return m_next == m_steps.size(); }
+    bool TimedOut() const { return m_timedOut; }
+    // Modal widgets seen while stepping (0 when no window ever opened).
+    int ModalWidgetsSeen() const { return m_modalsSeen; }
+
+private:
+    void Arm() {
+        if (m_timer) return;
+        m_clock.start();
+        m_timer = new QTimer;
+        QObject::connect(m_timer, &QTimer::timeout, [this] { Tick(); });
+        m_timer->start(5);
+    }
+
+    void Tick() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal) m_modalsSeen = 1;
+        if (m_clock.elapsed() > kTimeLimitMs) {
+            m_timedOut = true;
+            CloseEverything();
+            return;
+        }
+        if (m_next < m_steps.size() && m_steps[m_next](modal)) ++m_next;
+    }
+
+    static void CloseEverything() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            else w->close();
+        }
+    }
+
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    QTimer* m_timer = nullptr;
+    QElapsedTimer m_clock;
+    std::thread m_waiter;
+    std::atomic<bool> m_stopping = false;
+    bool m_timedOut = false;
+    int m_modalsSeen = 0;
+};
+
+// The control named id<N> of a widget.
+template <class T = QWidget>
+T* Control(QWidget* widget, int id) {
+    return widget ? widget->findChild<T*>(QString("id%1").arg(id)) : nullptr;
+}
+
+// Clicks after the step returns, so that a dialog the click opens runs its
+// loop outside the driver's tick.
+inline void QueuedClick(QAbstractButton* button) {
+    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+}  // namespace windowdriver

@@ -1,0 +1,178 @@
+// The two profiles as data (menus, keys, kinds offered) and the main window
+// built from the plug-in's profile in the same process as the program's.
+#include <QMenuBar>
+#include <QTreeWidget>
+#include <QToolButton>
+#include <set>
+
+#include "catalogue.h"
+#include "defaults.h"
+#include "effectpanel.h"
+#include "imagestore.h"
+#include "panelhost.h"
+#include "profile.h"
+#include "shell_fixture.h"
+
+namespace {
+
+std::vector<int> MenuIds(const ProgramProfile& p, const char* title) {
+    std::vector<int> ids;
+    for (const MenuDef& m : p.menus)
+        if (std::string(m.title) == title)
+            for (const MenuEntry& e : m.items) ids.push_back(e.id);
+    return ids;
+}
+
+std::set<std::pair<int, QString>> Keys(const ProgramProfile& p) {
+    std::set<std::pair<int, QString>> keys;
+    for (const Accelerator& a : p.accelerators) keys.insert({a.id, QKeySequence(a.key).toString()});
+    return keys;
+}
+
+// The Generate node's entries a profile offers.
+std::vector<std::string> GenerateEntries(const ProgramProfile& p) {
+    std::vector<std::string> names;
+    for (int e = 1; e <= g_categoryCounts[0]; ++e)
+        if (p.offersKind(g_effectCatalogue[e].effectId)) names.push_back(g_effectNames[e]);
+    return names;
+}
+
+}  // namespace
+
+TEST(Profiles, MenusKeysAndKindsAsData) {
+    std::vector<std::string> titles;
+    for (const MenuDef& m : kPlugInProfile.menus) titles.push_back(m.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&View", "&Tools", "&Help"}));
+    EXPECT_EQ(MenuIds(kPlugInProfile, "&File"), MenuIds(kProgramProfile, "&File"));
+    EXPECT_EQ(MenuIds(kPlugInProfile, "&Help"), MenuIds(kProgramProfile, "&Help"));
+    EXPECT_EQ(MenuIds(kPlugInProfile, "&View"),
+              (std::vector<int>{cmd::FullScreenPreview, cmd::AutoZoom, cmd::AutoGenerate, cmd::FitZoom100}));
+    EXPECT_EQ(MenuIds(kPlugInProfile, "&Tools"),
+              (std::vector<int>{cmd::InstantSaving, cmd::CopyImage, 0, cmd::Options, cmd::PreviewOptions}));
+    EXPECT_EQ(MenuIds(kProgramProfile, "&View").back(), cmd::Preview3D);
+
+    // The same keys without Ctrl+3.
+    std::set<std::pair<int, QString>> keys = Keys(kProgramProfile);
+    EXPECT_EQ(keys.erase({cmd::Preview3D, "Ctrl+3"}), 1u);
+    EXPECT_EQ(Keys(kPlugInProfile), keys);
+    EXPECT_TRUE(keys.count({cmd::BatchProcessing, "Ctrl+B"}) && keys.count({cmd::PlayFile, "Ctrl+A"}));
+
+    // Every kind but Sprites; the Generate node has 18 entries, not 19.
+    for (int32_t id = 1; id <= kMaxEffectId; ++id) {
+        EXPECT_TRUE(kProgramProfile.offersKind(id)) << id;
+        EXPECT_EQ(kPlugInProfile.offersKind(id), id != kSpritesId) << id;
+    }
+    EXPECT_EQ(GenerateEntries(kProgramProfile).size(), 19u);
+    std::vector<std::string> plugIn = GenerateEntries(kPlugInProfile);
+    EXPECT_EQ(plugIn.size(), 18u);
+    EXPECT_EQ(std::count(plugIn.begin(), plugIn.end(), "Sprites"), 0);
+
+    EXPECT_STREQ(kPlugInProfile.appTitle, "Velmora Plug-in");
+    EXPECT_STREQ(kPlugInProfile.dialogCaption, "Velmora Plugin");
+    EXPECT_STREQ(kPlugInProfile.configFileName, "velmoraplugin41config.cfg");
+    EXPECT_FALSE(kPlugInProfile.splash || kPlugInProfile.videoRecording || kPlugInProfile.askToSaveAtExit);
+    EXPECT_TRUE(kPlugInProfile.hostCanvas && !kProgramProfile.hostCanvas);
+}
+
+TEST(Profiles, InstallFolders) {
+    QTemporaryDir root;
+    qputenv("VE_DRIVE_ROOT", root.path().toUtf8());
+    EXPECT_EQ(kPlugInProfile.installFolder(), root.path().toStdString() + "/Program Files/Tobrind/");
+    qunsetenv("VE_DRIVE_ROOT");
+}
+
+class PlugInWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        SetProfile(&kPlugInProfile);
+        // A host picture of 40 x 30, as the import leaves it.
+        picture.assign(size_t(44) * 34 * 4, 0);
+        for (size_t i = 0; i < size_t(40) * 30 * 4; ++i) picture[i] = uint8_t(i % 4 == 3 ? 0 : i * 3);
+        g_hostPicture = picture.data();
+        g_hostPictureWidth = 40;
+        g_hostPictureHeight = 30;
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        g_hostPicture = nullptr;
+        g_hostPictureWidth = g_hostPictureHeight = 0;
+        SetProfile(nullptr);
+    }
+    QString PlugInConfigPath() const { return home.path() + "/Tobrind/velmoraplugin41config.cfg"; }
+
+    std::vector<uint8_t> picture;
+};
+
+TEST_F(PlugInWindowTest, TheWindowOfThePlugInsBuild) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(dialog->windowTitle(), "Velmora Plug-in - Untitled.vef");
+    EXPECT_EQ(g_canvasWidth, 40);
+    EXPECT_EQ(g_canvasHeight, 30);
+    EXPECT_EQ(std::memcmp(g_image, picture.data(), size_t(g_imageBytes)), 0);
+
+    QStringList titles;
+    for (QAction* a : dialog->findChild<QMenuBar*>()->actions()) titles << a->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&View", "&Tools", "&Help"}));
+    EXPECT_EQ(dialog->Action(cmd::Preview3D), nullptr);
+    ASSERT_NE(dialog->Action(cmd::BatchProcessing), nullptr);  // a key without a menu item
+    EXPECT_EQ(dialog->Action(cmd::BatchProcessing)->shortcut().toString(), "Ctrl+B");
+
+    // Moved controls and the apply button.
+    const struct {
+        int id, x, y, w, h;
+    } places[] = {{1152, 451, 299, 49, 12}, {1030, 398, 299, 49, 12}, {1063, 16, 210, 47, 13},
+                  {1064, 70, 210, 47, 13}, {1123, 124, 210, 47, 13}};
+    for (const auto& p : places)
+        EXPECT_EQ(Control(p.id)->geometry(), platform::DluRect(p.x, p.y, p.w, p.h)) << p.id;
+    auto* apply = Control<QToolButton>(ctl::MoveImageToEditor);
+    ASSERT_NE(apply, nullptr);
+    EXPECT_EQ(apply->toolTip(), "Move Image to Graphic Editor");
+    EXPECT_FALSE(apply->icon().isNull());
+
+    // No Sprites entry, no Sprites panel; Connect Buffer without its mask.
+    auto* tree = Control<QTreeWidget>(ctl::EffectsTree);
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 18);
+    EXPECT_TRUE(tree->findItems("Sprites", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    EXPECT_EQ(g_panels[size_t(FindCataloguePosition(kSpritesId))], nullptr);
+    EXPECT_EQ(FindDefaultRecord(kSpritesId), nullptr);
+    CEffectPanel* connect = g_panels[size_t(FindCataloguePosition(kConnectBufferId))];
+    ASSERT_NE(connect, nullptr);
+    EXPECT_EQ(platform::FindControl(connect, 1126), nullptr);
+    EXPECT_NE(platform::FindControl(connect, 1125), nullptr);
+    ASSERT_NE(FindDefaultRecord(kConnectBufferId), nullptr);
+    EXPECT_EQ(FindDefaultRecord(kConnectBufferId)->size, 32);
+
+    // The exit path asks nothing and writes the plug-in's settings.
+    tree->setCurrentItem(tree->findItems("Clear Image", Qt::MatchExactly | Qt::MatchRecursive).first());
+    dialog->Script().OnAdd();
+    ASSERT_EQ(g_effectCount, 1);
+    g_modified = 1;
+    dialog->OnCancel();
+    EXPECT_TRUE(dialog->IsEnded());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(QFileInfo(PlugInConfigPath()).size(), 3804);
+    EXPECT_FALSE(QFile::exists(ConfigPath()));
+}
+
+TEST_F(PlugInWindowTest, ACommandThatThrowsEndsTheWindowAndKeepsTheError) {
+    ASSERT_TRUE(Start());
+    dialog->SetHandOver([]() -> bool { throw std::runtime_error("hand-over failed"); });
+    dialog->OnCommand(ctl::MoveImageToEditor);
+    EXPECT_TRUE(dialog->IsEnded());
+    std::exception_ptr error = dialog->TakeError();
+    ASSERT_TRUE(error);
+    EXPECT_THROW(std::rethrow_exception(error), std::runtime_error);
+    EXPECT_FALSE(dialog->TakeError());
+}
+
+TEST_F(PlugInWindowTest, TheProgramsProfileAfterwardsHasItsOwnKinds) {
+    SetProfile(nullptr);
+    g_hostPicture = nullptr;
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Control<QTreeWidget>(ctl::EffectsTree)->topLevelItem(0)->childCount(), 19);
+    CEffectPanel* connect = g_panels[size_t(FindCataloguePosition(kConnectBufferId))];
+    EXPECT_NE(platform::FindControl(connect, 1126), nullptr);
+    EXPECT_EQ(FindDefaultRecord(kConnectBufferId)->size, 36);
+    EXPECT_NE(FindDefaultRecord(kSpritesId), nullptr);
+}
