@@ -814,8 +814,11 @@ TEST_F(PanelsTest, PatternThicknessAndHardnessShareARow) {
     EXPECT_LT(Ctrl<QLineEdit>(panel, 1050)->geometry().right(), hardness->x());
     // The rows below follow directly.
     EXPECT_LT(Ctrl<QWidget>(panel, 1031)->y(), hardness->y() + 40);
-    for (QLabel* l : panel->findChildren<QLabel*>())
-        if (l->text() == "Thickness:" || l->text() == "Hardness:") EXPECT_EQ(l->y(), Ctrl<QLineEdit>(panel, 1050)->y());
+    for (QLabel* l : panel->findChildren<QLabel*>()) {
+        if (l->text() == "Thickness:" || l->text() == "Hardness:") {
+            EXPECT_EQ(l->y(), Ctrl<QLineEdit>(panel, 1050)->y());
+        }
+    }
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ TEST_F(MainWindowTest, ExitAsksToSaveOnlyAModifiedNonEmptyScript) {
         {1, 1, platform::kIdCancel, true, false},
     };
     // Yes saves a style that was never saved: the save dialog asks for a name.
-    const QString savedPath = QDir::temp().filePath("exit-saved.vef");
+    const QString savedPath = home.filePath("exit-saved.vef");
     QFile::remove(savedPath);
     int saveDialogs = 0;
     SetSaveStyleDialogHook([&](const QString&) {
