@@ -4,10 +4,9 @@
 // bands by a fixed partition (a few bands a thread, each of at least
 // minPerBand items) and calls band(begin, end) for each, on the calling
 // thread and on a small pool of worker threads, which take the bands in
-// turn. The pool is started
-// on first use (never at library load) and its threads are joined when the
-// library is unloaded or the process ends; a child process after fork starts
-// a pool of its own.
+// turn. The pool is started on first use (never at library load) and its
+// threads are joined when the library is unloaded or the process ends; a
+// child process after fork starts a pool of its own.
 //
 // Only passes whose bands write disjoint memory and read nothing another band
 // writes may be split, so every output byte is the same whatever the number of
@@ -51,25 +50,23 @@ int32_t RowsPerBand(int64_t rowBytes);
 // tests set 1 so that even small canvases are split.
 void SetParallelMinBandBytes(int64_t bytes);
 
+// StepProgress `times` times, on the calling thread.
+void StepProgressTimes(int32_t times);
+
 // ForEachBand over the rows of a pass that steps the progress bar once per
 // row: the rows are computed first, then StepProgress is called `rows` times
 // on the calling thread, so the bar reaches the same positions in the same
 // order as a pass that steps before each row.
 template <class F>
-void ForEachRowBand(int32_t rows, int64_t rowBytes, F&& band);
-
-void StepProgressTimes(int32_t times);
+void ForEachRowBand(int32_t rows, int64_t rowBytes, F&& band) {
+    ForEachBand(rows, RowsPerBand(rowBytes), band);
+    StepProgressTimes(rows);
+}
 
 // The widest vector form kernels may take: 0 SSE2 (the x86-64 baseline),
 // 1 AVX2, 2 AVX-512 (BW), limited to what the processor has. Every kernel's
 // wider forms give the same bytes as its SSE2 form; the tests lower the
 // limit to compare them. SetVectorLimit(2) (the default) allows the best.
-enum VectorLevel : int32_t { kSse2 = 0, kAvx2 = 1, kAvx512 = 2 };
+enum VectorForm : int32_t { kSse2 = 0, kAvx2 = 1, kAvx512 = 2 };
 int32_t VectorLevel();
 void SetVectorLimit(int32_t level);
-
-template <class F>
-void ForEachRowBand(int32_t rows, int64_t rowBytes, F&& band) {
-    ForEachBand(rows, RowsPerBand(rowBytes), band);
-    StepProgressTimes(rows);
-}
