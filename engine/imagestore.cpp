@@ -50,6 +50,11 @@ uint64_t DefaultBudget() {
 // their faults are not paid one page after another inside the first render.
 // Smaller planes come from calloc. Every plane starts all zero either way.
 constexpr size_t kHugePage = size_t(2) << 20;
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VE_CLANG_ASAN 1
+#endif
+#endif
 // The mapped planes and their lengths; never destroyed, like the planes.
 std::unordered_map<void*, size_t>& g_mappedPlanes = *new std::unordered_map<void*, size_t>;
 
@@ -62,7 +67,7 @@ size_t PageSize() {
 }
 
 uint8_t* AllocPlane(uint64_t bytes, bool touch) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(VE_CLANG_ASAN)
     // The sanitizer watches heap blocks, not mappings.
     const bool map = false;
 #else
