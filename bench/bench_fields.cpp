@@ -53,24 +53,7 @@ void BM_FieldKind(benchmark::State& state) {
         FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));  // touch the pages once
         FillBytes(g_layer, 0, static_cast<size_t>(g_imageBytes));
     }
-    EffectRecord* rec = NewDefaultRecord(kind.effectId);
-    if (!rec) {
-        state.SkipWithError("kind not built");
-        return;
-    }
-    const KindDesc* desc = FindKind(kind.effectId);
-    if (const WordDesc* variant = FindWord(*desc, "variant")) (*rec)[variant->index] = 7;
-    for (const auto& [name, value] : kind.words) (*rec)[FindWord(*desc, name)->index] = value;
-    g_seamless = 1;
-    g_randomGenerator = 1;
-    for (auto _ : state) {
-        g_progressPos = 0;
-        RunEffect(rec);
-        benchmark::ClobberMemory();
-    }
-    state.SetLabel(kind.name);
-    state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
-    FreeRecord(rec);
+    RunKindBenchmark(state, kind.effectId, kind.name, kind.words);
 }
 
 void FieldArgs(benchmark::internal::Benchmark* b) {

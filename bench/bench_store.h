@@ -4,10 +4,18 @@
 // no benchmark measures a canvas another one left behind.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "composite.h"
+#include "descriptor.h"
+#include "executor.h"
 #include "imagestore.h"
+#include "random.h"
 
 inline bool PrepareStore(int side, int buffers, const char* owner) {
     static bool tables = false;
@@ -24,4 +32,28 @@ inline bool PrepareStore(int side, int buffers, const char* owner) {
     currentBuffers = buffers;
     currentOwner = owner;
     return true;
+}
+
+// Runs the default record of a kind, variant 7 and the named words set, on
+// a seamless canvas with the subtractive generator, once per iteration.
+inline void RunKindBenchmark(benchmark::State& state, int32_t effectId, const char* label,
+                             const std::vector<std::pair<const char*, int32_t>>& words) {
+    EffectRecord* rec = NewDefaultRecord(effectId);
+    if (!rec) {
+        state.SkipWithError("kind not built");
+        return;
+    }
+    const KindDesc* desc = FindKind(effectId);
+    if (const WordDesc* variant = FindWord(*desc, "variant")) (*rec)[variant->index] = 7;
+    for (const auto& [name, value] : words) (*rec)[FindWord(*desc, name)->index] = value;
+    g_seamless = 1;
+    g_randomGenerator = 1;
+    for (auto _ : state) {
+        g_progressPos = 0;
+        RunEffect(rec);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(label);
+    state.SetItemsProcessed(state.iterations() * int64_t(g_canvasWidth) * g_canvasHeight);
+    FreeRecord(rec);
 }

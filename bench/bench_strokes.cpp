@@ -33,23 +33,7 @@ void BM_StrokeKind(benchmark::State& state) {
     const Kind& kind = kKinds[state.range(1)];
     const int thickness = static_cast<int>(state.range(2));
     Prepare(side);
-    EffectRecord* rec = NewDefaultRecord(kind.id);
-    if (!rec) {
-        state.SkipWithError("kind not built");
-        return;
-    }
-    const KindDesc* desc = FindKind(kind.id);
-    (*rec)[3] = 7;
-    (*rec)[FindWord(*desc, "thickness")->index] = thickness;
-    g_seamless = 1;
-    g_randomGenerator = 1;
-    for (auto _ : state) {
-        g_progressPos = 0;
-        RunEffect(rec);
-        benchmark::ClobberMemory();
-    }
-    state.SetLabel(kind.name);
-    FreeRecord(rec);
+    RunKindBenchmark(state, kind.id, kind.name, {{"thickness", thickness}});
 }
 
 void StrokeArgs(benchmark::internal::Benchmark* b) {
