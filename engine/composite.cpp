@@ -443,6 +443,15 @@ void BlitScaledLayer(int x, int y, int srcW, int srcH, int dstW, int dstH, const
             for (int64_t r = turn + begin; r < turn + end; ++r) {
                 const uint8_t* srow = src + ((r * stepY) >> 16) * int64_t(srcW) * 4;
                 uint8_t* drow = dst + ((y0 + r) % h) * w * 4;
+                if (inOrder) {
+                    // The source is read pixel by pixel as the stamp goes.
+                    for (int64_t c = 0, dx = x0; c < dstW; ++c, dx = dx + 1 == w ? 0 : dx + 1) {
+                        RunParams p = params;
+                        if (r == dstH - 1 && c == dstW - 1) p.last = &last;
+                        kernel(srow + columns[size_t(c)], drow + dx * 4, 1, p);
+                    }
+                    continue;
+                }
                 for (int64_t c = 0; c < dstW; ++c) std::memcpy(&gathered[size_t(c) * 4], srow + columns[size_t(c)], 4);
                 for (int64_t c = 0, dx = x0; c < dstW; dx = 0) {
                     const int64_t n = std::min(dstW - c, w - dx);

@@ -471,3 +471,33 @@ TEST(Composite, BlitScaledLayerOverThreads) {
                 }
             }
 }
+
+// A source that is the destination itself is read as a pass pixel after
+// pixel reads it: shifted pixels already blended feed the ones after them.
+TEST(Composite, SourceThatIsTheDestination) {
+    const int w = 29, h = 11;
+    MakeStore(w, h, 1);
+    std::vector<uint8_t> image(static_cast<size_t>(g_imageBytes)), want(image.size());
+    FillPattern(image.data(), 21);
+    for (int code : {kBlendAdd, kBlendNormal, kBlendShade, kBlendValue})
+        for (auto [ox, oy] : {std::pair{-3, -2}, std::pair{4, 1}})
+            for (int32_t threads : kThreadCounts) {
+                SCOPED_TRACE(testing::Message() << "mode " << code << " offset " << ox << "," << oy << " threads " << threads);
+                ScopedThreads scope(threads);
+                g_blendCode = code;
+                g_opacity = 180;
+                g_seamless = 1;
+                g_offsetX = ox;
+                g_offsetY = oy;
+                want = image;
+                ReferenceComposite(want.data(), want.data());
+                std::memcpy(g_image, image.data(), image.size());
+                CompositeLayer(g_image);
+                ASSERT_EQ(std::memcmp(g_image, want.data(), want.size()), 0);
+                want = image;
+                ReferenceBlit(3, 2, w, h, 2 * w + 1, h + 4, want.data(), want.data());
+                std::memcpy(g_image, image.data(), image.size());
+                BlitScaledLayer(3, 2, w, h, 2 * w + 1, h + 4, g_image, g_image);
+                ASSERT_EQ(std::memcmp(g_image, want.data(), want.size()), 0);
+            }
+}
