@@ -170,8 +170,8 @@ void CEffectPanel::BuildControls() {
                 bar->setGeometry(platform::DluRect(x, y + 8, width, 7));
                 w = bar;
                 connect(bar, &QAbstractSlider::actionTriggered, this,
-                        [this, bar](int action) { OnScrollAction(bar, action); });
-                connect(edit, &QLineEdit::textEdited, this, [this, edit] { OnEditUpdate(edit); });
+                        [this, bar](int action) { platform::RunHandler([&] { OnScrollAction(bar, action); }); });
+                connect(edit, &QLineEdit::textEdited, this, [this, edit] { platform::RunHandler([&] { OnEditUpdate(edit); }); });
                 y += 16;
                 break;
             }
@@ -200,18 +200,18 @@ void CEffectPanel::BuildControls() {
                 combo->setGeometry(place);
                 w = combo;
                 if (c.kind == Ctl::BlendCombo)
-                    connect(combo, &QComboBox::activated, this, [this] { OnBlendChanged(); });
+                    connect(combo, &QComboBox::activated, this, [this] { platform::RunHandler([this] { OnBlendChanged(); }); });
                 else if (c.kind == Ctl::Choice)
-                    connect(combo, &QComboBox::activated, this, [this, combo] { OnChoiceChanged(combo); });
+                    connect(combo, &QComboBox::activated, this, [this, combo] { platform::RunHandler([&] { OnChoiceChanged(combo); }); });
                 else
-                    connect(combo, &QComboBox::activated, this, [this, combo] { OnBufferChanged(combo); });
+                    connect(combo, &QComboBox::activated, this, [this, combo] { platform::RunHandler([&] { OnBufferChanged(combo); }); });
                 y += 14;
                 break;
             }
             case Ctl::Check: {
                 auto* check = new QCheckBox(QString::fromLatin1(c.label), this);
                 check->setGeometry(platform::DluRect(kLeft, y, 80, 10));
-                connect(check, &QCheckBox::clicked, this, [this, check] { OnCheckClicked(check); });
+                connect(check, &QCheckBox::clicked, this, [this, check] { platform::RunHandler([&] { OnCheckClicked(check); }); });
                 w = check;
                 y += 11;
                 break;

@@ -77,6 +77,29 @@ bool CDialogBase::RunInit() {
     return !m_ended;
 }
 
+namespace {
+HandlerErrorSink& ErrorSink() {
+    static HandlerErrorSink sink;
+    return sink;
+}
+}  // namespace
+
+void SetHandlerErrorSink(HandlerErrorSink sink) { ErrorSink() = std::move(sink); }
+
+void RunHandler(const std::function<void()>& handler) {
+    if (!ErrorSink()) {
+        handler();
+        return;
+    }
+    try {
+        handler();
+    } catch (...) {
+        // A copy: the sink may replace itself.
+        const HandlerErrorSink sink = ErrorSink();
+        sink(std::current_exception());
+    }
+}
+
 int CDialogBase::DoModal() {
     if (!RunInit()) return m_endId;
     exec();

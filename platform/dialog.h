@@ -18,6 +18,8 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <exception>
+#include <functional>
 
 #include "messagebox.h"  // the button ids a dialog ends with
 
@@ -71,6 +73,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// User-interface handlers (clicks, edits, selections) run through
+// RunHandler, so that nothing they throw crosses Qt's event loop: it goes to
+// the installed sink (the main window keeps it and ends its loop). Without a
+// sink it propagates as before.
+using HandlerErrorSink = std::function<void(std::exception_ptr)>;
+void SetHandlerErrorSink(HandlerErrorSink sink);
+void RunHandler(const std::function<void()>& handler);
 
 class CDialogBase : public QDialog {
     Q_OBJECT

@@ -118,7 +118,9 @@ CMainDlg::CMainDlg(QWidget* parent) : CDialogBase(parent) {
 }
 
 CMainDlg::~CMainDlg() {
+    if (m_releasePending) ReleaseAndSave();
     if (g_mainWnd == this) {
+        platform::SetHandlerErrorSink({});
         SetHost(nullptr);
         g_mainWnd = nullptr;
         g_scriptList = nullptr;
@@ -178,7 +180,7 @@ void CMainDlg::BuildControls() {
     }
     connect(m_autoGenerateCheck, &QCheckBox::clicked, this, [this] { OnCommand(ctl::AutoGenerate); });
     connect(m_remarkEdit, &QLineEdit::textEdited, this, [this] {
-        if (!Updating()) OnRemarkChanged();
+        if (!Updating()) platform::RunHandler([this] { OnRemarkChanged(); });
     });
 
     // The status bar: a child along the client area's bottom edge.
@@ -272,6 +274,7 @@ bool CMainDlg::OnInitDialog() {
 
 bool CMainDlg::InitMainWindow() {
     g_mainWnd = this;
+    platform::SetHandlerErrorSink([this](std::exception_ptr error) { KeepError(error); });
     if (!m_host) m_host = std::make_unique<CShellHost>();
     SetHost(m_host.get());
     g_installFolder = Profile().installFolder();
@@ -427,7 +430,20 @@ void CMainDlg::OnOK() { UpdateData(true); }
 void CMainDlg::OnCancel() {
     if (IsEnded()) return;
     // A save that was cancelled or failed keeps the program and the style.
-    if (Profile().askToSaveAtExit && !m_error && !m_styles.AskToSave()) return;
+    if (Profile().askToSaveAtExit && !m_styles.AskToSave()) return;
+    ReleaseAndSave();
+    EndDialog(platform::kIdCancel);
+}
+
+void CMainDlg::KeepError(std::exception_ptr error) {
+    if (!m_error) m_error = error;
+    if (IsEnded()) return;
+    m_releasePending = true;
+    EndDialog(platform::kIdCancel);
+}
+
+void CMainDlg::ReleaseAndSave() {
+    m_releasePending = false;
     DestroyEffectPanels();
     ResetScriptState();
     FreeImageStore();
@@ -436,5 +452,4 @@ void CMainDlg::OnCancel() {
     // profile records video).
     if (m_recentMenu) m_recentMenu->clear();
     SaveSettings(ConfigFilePath());
-    EndDialog(platform::kIdCancel);
 }

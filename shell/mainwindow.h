@@ -59,11 +59,14 @@ public:
     void OnOK() override;
     // The exit path (Esc, close box, File > Exit, a second copy's request).
     void OnCancel() override;
-    // Every menu command, accelerator and button click, by id. A command
-    // that throws ends the window through the exit path, keeping what it
-    // threw for the one who ran the window (TakeError): nothing is thrown
-    // through Qt's event loop.
+    // Every menu command, accelerator and button click, by id.
     void OnCommand(int id);
+    // What a handler of the window throws ends the modal loop, without a
+    // question, and is kept for the one who ran the window (TakeError):
+    // nothing is thrown through Qt's event loop. Handlers that are still
+    // running keep a whole state; the exit path's releases and the settings
+    // follow when the window is destroyed.
+    void KeepError(std::exception_ptr error);
     // What a command threw, once (null when nothing was thrown).
     std::exception_ptr TakeError();
 
@@ -112,6 +115,9 @@ private:
     void BuildButton1152(QWidget* client);
     void BuildMenu();
     void AddToolTips();
+    // The exit path after its question: panels, records, planes, folders,
+    // menu, settings.
+    void ReleaseAndSave();
     void OnRemarkChanged();
 
     CScriptListController m_script{*this};
@@ -126,6 +132,7 @@ private:
     QIcon m_icon;
     std::function<bool()> m_handOver;
     std::exception_ptr m_error;
+    bool m_releasePending = false;  // ended by an error, not yet released
 
     QGroupBox* m_panelArea = nullptr;  // the panels' parent
     QLabel* m_widthLabel = nullptr;

@@ -77,7 +77,7 @@ const CommandRow kCommands[] = {
 
 void CMainDlg::OnCommand(int id) {
     if (IsEnded()) return;
-    try {
+    platform::RunHandler([this, id] {
         if (id >= cmd::RecentFirst && id <= cmd::RecentLast) {
             m_styles.OpenStyle(StyleSource::Recent(id - cmd::RecentFirst + 1), false);
             return;
@@ -92,12 +92,7 @@ void CMainDlg::OnCommand(int id) {
                 row.run(*this);
                 return;
             }
-    } catch (...) {
-        // Kept for the one who runs the window; the exit path ends it
-        // without asking anything.
-        if (!m_error) m_error = std::current_exception();
-        OnCancel();
-    }
+    });
 }
 
 std::exception_ptr CMainDlg::TakeError() {

@@ -162,9 +162,11 @@ void CScriptListController::Build(QWidget* c) {
     m_paste = platform::PushButton(c, "&Paste", ctl::Paste, 451, 284, 49, 12);
     DisableButtons();
 
-    QObject::connect(m_tree, &QTreeWidget::currentItemChanged, &m_dlg, [this] { OnTreeSelChanged(); });
-    QObject::connect(g_scriptList, &QListWidget::itemSelectionChanged, &m_dlg, [this] { OnItemChanged(); });
-    QObject::connect(g_scriptList, &QListWidget::itemChanged, &m_dlg, [this] { OnItemChanged(); });
+    QObject::connect(m_tree, &QTreeWidget::currentItemChanged, &m_dlg, [this] { platform::RunHandler([this] { OnTreeSelChanged(); }); });
+    QObject::connect(g_scriptList, &QListWidget::itemSelectionChanged, &m_dlg,
+                     [this] { platform::RunHandler([this] { OnItemChanged(); }); });
+    QObject::connect(g_scriptList, &QListWidget::itemChanged, &m_dlg,
+                     [this] { platform::RunHandler([this] { OnItemChanged(); }); });
     g_scriptList->setItemDelegate(new CScriptRowDelegate(*this, g_scriptList));
     g_scriptList->viewport()->installEventFilter(new CScriptDragStarter(*this, g_scriptList));
 }

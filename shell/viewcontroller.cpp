@@ -85,8 +85,8 @@ void CViewController::Build(QWidget* c) {
     g_viewSourceCombo = platform::PlaceControl(new QComboBox(c), ctl::ViewSource, at.x, at.y, at.w, at.h);
     g_viewSourceCombo->setMaxVisibleItems(122 / 10);
 
-    QObject::connect(m_zoomBar, &QScrollBar::actionTriggered, &m_dlg, [this](int action) { OnHScroll(action); });
-    QObject::connect(g_viewSourceCombo, &QComboBox::activated, &m_dlg, [this] { OnSourceChanged(); });
+    QObject::connect(m_zoomBar, &QScrollBar::actionTriggered, &m_dlg, [this](int action) { platform::RunHandler([&] { OnHScroll(action); }); });
+    QObject::connect(g_viewSourceCombo, &QComboBox::activated, &m_dlg, [this] { platform::RunHandler([this] { OnSourceChanged(); }); });
 }
 
 void CViewController::Init() {

@@ -160,10 +160,16 @@ TEST_F(PlugInWindowTest, ACommandThatThrowsEndsTheWindowAndKeepsTheError) {
     dialog->SetHandOver([]() -> bool { throw std::runtime_error("hand-over failed"); });
     dialog->OnCommand(ctl::MoveImageToEditor);
     EXPECT_TRUE(dialog->IsEnded());
+    // The loop ends; whatever still runs finds the state whole.
+    EXPECT_NE(g_image, nullptr);
     std::exception_ptr error = dialog->TakeError();
     ASSERT_TRUE(error);
     EXPECT_THROW(std::rethrow_exception(error), std::runtime_error);
     EXPECT_FALSE(dialog->TakeError());
+    // The exit path's releases follow with the window.
+    dialog.reset();
+    EXPECT_EQ(g_image, nullptr);
+    EXPECT_EQ(QFileInfo(PlugInConfigPath()).size(), 3804);
 }
 
 TEST_F(PlugInWindowTest, TheProgramsProfileAfterwardsHasItsOwnKinds) {
