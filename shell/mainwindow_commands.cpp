@@ -123,8 +123,6 @@ void CMainDlg::OnFileNew() {
     }
     m_viewController.FillSourceCombo();
     ResetScriptState();
-    g_effectCount = 0;
-    g_currentEffect = 0;
 
     m_remarkText.clear();
     m_autoGenerateCheck->setChecked(true);
@@ -143,11 +141,8 @@ void CMainDlg::OnFileNew() {
 
     SetSeamlessFlag(0, g_defaultSeamless);
     g_randomGenerator = 1;
-    g_forceRender = 1;
     g_addingEffect = 0;
-    g_displayOnly = 0;
-    GenerateImage();
-    g_forceRender = 0;
+    Render({.force = true});
     g_shownRow = -1;
     UpdateData(false);
     ShowEffectPanel("Blank");
