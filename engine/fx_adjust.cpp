@@ -183,7 +183,7 @@ constexpr WordDesc kThresholdWords[] = {
     VE_WORD(ThresholdRecord, maximum, 192),
     VE_WORD(ThresholdRecord, smooth, 0),
 };
-constexpr WordDesc kInversionWords[] = {VE_WORD(InversionRecord, unused, 0)};
+constexpr WordDesc kInversionWords[] = {VE_WORD(NoParameterRecord, unused, 0)};
 constexpr WordDesc kContrastWords[] = {VE_WORD(ContrastRecord, contrastPercent, 100)};
 constexpr WordDesc kColorizeWords[] = {VE_RGB_WORDS(ColorizeRecord, color, 256, 256, 256)};
 constexpr WordDesc kShifterWords[] = {
@@ -201,7 +201,7 @@ constexpr KindDesc kAdjustKinds[] = {
     Kind<GammaRecord, kGammaWords>(kGammaCorrectionId, RunGamma),
     Kind<BrightnessRecord, kBrightnessWords>(kBrightnessId, RunBrightness),
     Kind<ThresholdRecord, kThresholdWords>(kThresholdId, RunThreshold),
-    Kind<InversionRecord, kInversionWords>(kInversionId, RunInversion),
+    Kind<NoParameterRecord, kInversionWords>(kInversionId, RunInversion),
     Kind<ContrastRecord, kContrastWords>(kContrastId, RunContrast),
     Kind<ColorizeRecord, kColorizeWords>(kColorizeId, RunColorize),
     Kind<ShifterRecord, kShifterWords>(kShifterId, RunShifter),

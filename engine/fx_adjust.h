@@ -26,12 +26,6 @@ struct ThresholdRecord {
 };
 static_assert(sizeof(ThresholdRecord) == 24);
 
-struct InversionRecord {
-    EffectRecord head;
-    int32_t unused;
-};
-static_assert(sizeof(InversionRecord) == 16);
-
 struct ContrastRecord {
     EffectRecord head;
     int32_t contrastPercent;

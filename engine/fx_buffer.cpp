@@ -125,7 +125,7 @@ void RunSprites(EffectRecord& record) {
 }
 
 constexpr WordDesc kClearImageWords[] = {
-    VE_WORD(ClearImageRecord, unused, 0),
+    VE_WORD(NoParameterRecord, unused, 0),
 };
 constexpr WordDesc kBufferIndexWords[] = {
     VE_WORD(BufferIndexRecord, bufferIndex, 0),
@@ -156,7 +156,7 @@ constexpr WordDesc kSpritesWords[] = {
 };
 
 constexpr KindDesc kBufferKinds[] = {
-    Kind<ClearImageRecord, kClearImageWords>(kClearImageId, RunClearImage),
+    Kind<NoParameterRecord, kClearImageWords>(kClearImageId, RunClearImage),
     Kind<BufferIndexRecord, kBufferIndexWords>(kMoveToBufferId, RunMoveToBuffer),
     Kind<BufferIndexRecord, kBufferIndexWords>(kExchangeBufferId, RunExchangeBuffer),
     Kind<ConnectBufferRecord, kConnectBufferWords>(kConnectBufferId, RunConnectBuffer),

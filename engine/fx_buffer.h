@@ -4,12 +4,6 @@
 
 #include "record.h"
 
-struct ClearImageRecord {
-    EffectRecord head;
-    int32_t unused;
-};
-static_assert(sizeof(ClearImageRecord) == 16);
-
 // Move to Buffer and Exchange Buffer.
 struct BufferIndexRecord {
     EffectRecord head;

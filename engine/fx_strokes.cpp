@@ -112,9 +112,8 @@ void RunRectangles(EffectRecord& record) {
 
 // The rows Lines, Circles and Rectangles share, around their three own words.
 #define LINE_LIKE_WORDS(R, word5, word6, word16)                                                  \
-    VE_WORD(R, variant, 0), VE_WORD(R, amount, 80), word5, word6, VE_WORD(R, thickness, 1),       \
-        VE_RGB_WORDS(R, color, 255, 255, 255), VE_COMPOSITE_WORDS(R, composite, kBlendAdd),       \
-        VE_WORD(R, fixedColors, 0), word16, VE_WORD(R, hardness, 50), VE_WORD(R, step, 1)
+    VE_WORD(R, variant, 0), VE_WORD(R, amount, 80), word5, word6, VE_BRUSH_ITEM_WORDS(R), word16, \
+        VE_WORD(R, hardness, 50), VE_WORD(R, step, 1)
 
 constexpr WordDesc kLinesWords[] = {
     LINE_LIKE_WORDS(LinesRecord, VE_WORD(LinesRecord, length, 40, kBigMinusOne),
@@ -133,10 +132,7 @@ constexpr WordDesc kRectanglesWords[] = {
 constexpr WordDesc kPointsWords[] = {
     VE_WORD(PointsRecord, variant, 0),
     VE_WORD(PointsRecord, amount, 250),
-    VE_WORD(PointsRecord, thickness, 1),
-    VE_RGB_WORDS(PointsRecord, color, 255, 255, 255),
-    VE_COMPOSITE_WORDS(PointsRecord, composite, kBlendAdd),
-    VE_WORD(PointsRecord, fixedColors, 0),
+    VE_BRUSH_ITEM_WORDS(PointsRecord),
     VE_WORD(PointsRecord, hardness, 50),
 };
 

@@ -6,7 +6,15 @@
 
 #include <cstdint>
 
+#include "descriptor.h"
 #include "record.h"
+
+// The descriptor rows of the words every brush item generator has in this
+// order: thickness 1, a white colour, the composite part (Add) and fixed
+// colours off.
+#define VE_BRUSH_ITEM_WORDS(R)                                                                  \
+    VE_WORD(R, thickness, 1), VE_RGB_WORDS(R, color, 255, 255, 255),                            \
+        VE_COMPOSITE_WORDS(R, composite, kBlendAdd), VE_WORD(R, fixedColors, 0)
 
 struct StrokePoint {
     int32_t x;

@@ -39,6 +39,13 @@ struct CompositeWords {
     int32_t blendCode;
 };
 
+// The record of a kind without parameters (Clear Image, Inversion): one
+// unused word.
+struct NoParameterRecord {
+    EffectRecord head;
+    int32_t unused;
+};
+
 // A zero-filled record of the given size in bytes (at least 12), with the
 // size word set; nullptr when memory runs out or the size is not allowed.
 EffectRecord* AllocRecord(size_t bytes);

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 #include "catalogue.h"
 #include "commands.h"
@@ -370,41 +371,40 @@ void CScriptListController::OnCancel() {
     GenerateImage();
 }
 
-void CScriptListController::OnToggleState() {
-    const int row = g_currentEffect;
-    if (!ScriptIsCommittedRow(row)) return;
-    g_scriptList->setUpdatesEnabled(false);
-    g_styleLoading = 1;
-    SelectFirstRoot(false);
-    ScriptToggleState(row);
-    const QString text = g_scriptList->item(row)->text();
-    DeleteRow(row);
-    InsertRow(row, text, RecordImage(g_effectList[static_cast<size_t>(row)]), SeamlessFlag(row) != 0);
-    SetEditButtons(false);
-    GenerateImage();
-    g_scriptList->setUpdatesEnabled(true);
-    RedrawRows();
-    ShowEffectPanel("Blank");
-    g_styleLoading = 0;
-}
-
-void CScriptListController::OnRemove() {
+// State and Remove: the tree back at its first item without acting on it,
+// the edit buttons off, the change, a render, the Blank panel.
+void CScriptListController::EditCommittedRow(const std::function<void(int)>& change) {
     const int row = g_currentEffect;
     if (!ScriptIsCommittedRow(row)) return;
     g_scriptList->setUpdatesEnabled(false);
     g_styleLoading = 1;
     SelectFirstRoot(false);
     SetEditButtons(false);
-    ScriptRemove(row);
-    DeleteRow(row);
-    ReadSeamlessFlags();
-    ScriptClearIfEmpty();
+    change(row);
     GenerateImage();
     g_scriptList->setUpdatesEnabled(true);
     RedrawRows();
     ShowEffectPanel("Blank");
     g_shownRow = -1;
     g_styleLoading = 0;
+}
+
+void CScriptListController::OnToggleState() {
+    EditCommittedRow([this](int row) {
+        ScriptToggleState(row);
+        const QString text = g_scriptList->item(row)->text();
+        DeleteRow(row);
+        InsertRow(row, text, RecordImage(g_effectList[static_cast<size_t>(row)]), SeamlessFlag(row) != 0);
+    });
+}
+
+void CScriptListController::OnRemove() {
+    EditCommittedRow([this](int row) {
+        ScriptRemove(row);
+        DeleteRow(row);
+        ReadSeamlessFlags();
+        ScriptClearIfEmpty();
+    });
 }
 
 void CScriptListController::OnCopy() {

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "dialog.h"
 #include "record.h"
@@ -72,6 +73,7 @@ public:
 
 private:
     void MoveEntry();
+    void EditCommittedRow(const std::function<void(int)>& change);
     void InsertRow(int index, const QString& text, int image, bool checked);
     void DeleteRow(int index);
     void SetEditButtons(bool enabled);
