@@ -262,7 +262,7 @@ uint8_t LatticeAt(int32_t x, int32_t y, int32_t k) {
 
 void FillColorLattice(int32_t n, const Rgb& color, int32_t fixedColors) {
     const int64_t W = g_latticeWidth, H = g_latticeHeight;
-    // The documented n x n fill holds the nodes 0 .. W + 1 and 0 .. H + 1 an
+    // The plain n x n fill holds the nodes 0 .. W + 1 and 0 .. H + 1 an
     // interpolation reads only while W and H are at most n - 2; finer
     // lattices (Fractal Plasma's last octaves on many common widths, Perlin
     // cells below the panel's minimum) draw as many rows and columns as they

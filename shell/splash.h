@@ -1,4 +1,4 @@
-// The splash window: bitmap 221 centred over the starting program, closed by
+// The splash window: its picture (splash221.png) centred over the starting program, closed by
 // its 1500 ms timer or by the first key press or mouse click anywhere in the
 // program, which it swallows.
 #pragma once

@@ -310,7 +310,7 @@ TEST(Hsv, HueOfThreeSixtyOrMoreLeavesTheComponents) {
 
 namespace {
 
-// The documented pass, pixel after pixel through BlendPixel: rows from 0,
+// The plain pass, pixel after pixel through BlendPixel: rows from 0,
 // columns from 0, each destination pixel blended with its shifted source.
 void ReferenceComposite(const uint8_t* src, uint8_t* dst) {
     BuildOpacityTable();
@@ -442,7 +442,7 @@ TEST(Composite, EveryModeAndOffsetOverThreads) {
 }
 
 // Stamps smaller and larger than the canvas: a stamp wider or taller than the
-// canvas blends over pixels it has already drawn, in the documented order.
+// canvas blends over pixels it has already drawn, in row and column order.
 TEST(Composite, BlitScaledLayerOverThreads) {
     const int w = 23, h = 17;
     MakeStore(w, h, 1);

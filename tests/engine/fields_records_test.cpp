@@ -1,7 +1,7 @@
 // The eight colour-field kinds on tiny and odd canvases and with records that
 // only a hand-made file can hold: every run stays inside its tables and
 // planes (the sanitizer build checks), and words outside the panels' ranges
-// draw as their documented limits.
+// draw as the limits the run gives them.
 #include <vector>
 
 #include "draw_fixture.h"
