@@ -2,19 +2,19 @@
 // fx_<family>.h) returns the descriptors of its kinds; the executor
 // dispatches through them by stored id.
 //
-// Adding an effect kind:
-//   1. a record struct in the family's header: `EffectRecord head;` first,
-//      then one int32 field per stored word, shared parts (CompositeWords,
-//      Rgb) where the words lie together, a static_assert of its size and of
-//      a field's offset;
-//   2. its descriptor table, one VE_WORD(Record, field, default, clamp) row
-//      per field (VE_COMPOSITE_WORDS and VE_RGB_WORDS for the shared parts),
-//      and a Kind<Record, table>(k...Id, RunKind) row in the family's list
-//      (which checks that the table fits the record);
-//   3. the kernel `void RunKind(EffectRecord&)`, which takes
-//      RecordAs<Record>(record) and reads fields by name;
-//   4. its panel: one row of the panel tables (panels/paneltables.cpp) whose
-//      controls name the fields with VE_FIELD(Record, field).
+// Adding an effect kind takes four pieces:
+//   - a record struct in the family's header: `EffectRecord head;` first,
+//     then one int32 field per stored word, shared parts (CompositeWords,
+//     Rgb) where the words lie together, a static_assert of its size and of
+//     a field's offset;
+//   - its descriptor table, one VE_WORD(Record, field, default, clamp) row
+//     per field (VE_COMPOSITE_WORDS and VE_RGB_WORDS for the shared parts),
+//     and a Kind<Record, table>(k...Id, RunKind) row in the family's list
+//     (which checks that the table fits the record);
+//   - the kernel `void RunKind(EffectRecord&)`, which takes
+//     RecordAs<Record>(record) and reads fields by name;
+//   - its panel: one row of the panel tables (panels/paneltables.cpp) whose
+//     controls name the fields with VE_FIELD(Record, field).
 // A new family adds its function here and in kFamilies.
 #pragma once
 
