@@ -96,8 +96,6 @@ EffectRecord* NewResampledPictureRecord(const EffectRecord& head, const uint8_t*
 
 namespace {
 
-void ReportOutOfMemory() { Host().MessageBox("Not enough memory.", "Error", HostIcon::Exclamation); }
-
 // Puts n in the script entry that holds r and frees r.
 void SwapEntry(size_t index, EffectRecord* r, EffectRecord* n) {
     g_effectList[index] = n;

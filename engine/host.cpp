@@ -7,4 +7,6 @@ EngineHost* g_host = &g_defaultHost;
 
 EngineHost& Host() { return *g_host; }
 
+void ReportOutOfMemory() { Host().MessageBox("Not enough memory.", "Error", HostIcon::Exclamation); }
+
 void SetHost(EngineHost* host) { g_host = host ? host : &g_defaultHost; }

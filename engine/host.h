@@ -47,6 +47,9 @@ public:
     }
 };
 
+// "Not enough memory." with the caption "Error" through the installed host.
+void ReportOutOfMemory();
+
 // The installed host; never null.
 EngineHost& Host();
 // Installs a host (nullptr restores the default). The caller keeps ownership.

@@ -180,7 +180,7 @@ bool AllocImageStore(int32_t width, int32_t height) {
     }
     if (!ok) {
         FreeAll(image, layer, scratch, cached, list, dib);
-        Host().MessageBox("Not enough memory.", "Error", HostIcon::Exclamation);
+        ReportOutOfMemory();
         return true;
     }
 

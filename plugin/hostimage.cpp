@@ -88,7 +88,7 @@ void ImportHostImage(FilterRecord& record) {
     const uint64_t bytes = (uint64_t(area.width) + 4) * (uint64_t(area.height) + 4) * 4;
     uint8_t* block = bytes <= MemoryBudget() ? static_cast<uint8_t*>(std::calloc(bytes, 1)) : nullptr;
     if (!block) {
-        Host().MessageBox("Not enough memory.", "Error", HostIcon::Exclamation);
+        ReportOutOfMemory();
         throw FilterCodeError{userCanceledErr};
     }
     ConvertHostPixels(record, area, block);
