@@ -11,6 +11,7 @@
 #include "atomicfile.h"
 #include "gifreader.h"
 #include "imagestore.h"
+#include "picture.h"
 
 namespace {
 
@@ -53,11 +54,11 @@ std::string SizeText(int64_t w, int64_t h) { return std::to_string(w) + " x " + 
 // A picture of w x h pixels fits the image store's limits, with `extra`
 // bytes already in use for it.
 bool FitsStore(int64_t w, int64_t h, uint64_t extra, const std::string& path, std::string& error) {
-    if (PlaneBytes(w, h) == 0) {
+    const uint64_t bytes = PictureBytes(w, h);
+    if (bytes == 0) {
         error = "The picture of " + path + " (" + SizeText(w, h) + " pixels) is too large or has no pixels.";
         return false;
     }
-    const uint64_t bytes = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4;
     if (bytes + extra > MemoryBudget()) {
         error = "Not enough memory.";
         return false;
@@ -195,26 +196,13 @@ std::string FileExtension(const std::string& path) {
 }
 
 bool ImageFileTypeOfExtension(const std::string& extension, ImageFileType& type) {
-    static const ImageFileType kTypes[] = {ImageFileType::Jpeg, ImageFileType::Bmp, ImageFileType::Png,
-                                           ImageFileType::Tiff, ImageFileType::Gif};
     const std::string ext = Lower(extension);
-    for (ImageFileType t : kTypes)
+    for (ImageFileType t : kImageFileTypes)
         if (ext == ExtensionOfImageFileType(t)) {
             type = t;
             return true;
         }
     return false;
-}
-
-const char* ExtensionOfImageFileType(ImageFileType type) {
-    switch (type) {
-        case ImageFileType::Bmp: return "bmp";
-        case ImageFileType::Jpeg: return "jpg";
-        case ImageFileType::Png: return "png";
-        case ImageFileType::Tiff: return "tif";
-        case ImageFileType::Gif: return "gif";
-    }
-    return "";
 }
 
 bool LoadPictureFile(const std::string& path, Picture& out, std::string& error) {

@@ -28,8 +28,6 @@ std::string FileExtension(const std::string& path);
 // The export format of an extension: "jpg", "bmp", "png", "tif" or "gif",
 // compared without regard to case. False for any other.
 bool ImageFileTypeOfExtension(const std::string& extension, ImageFileType& type);
-// The lower-case extension of a format ("jpg", "bmp", "png", "tif", "gif").
-const char* ExtensionOfImageFileType(ImageFileType type);
 
 // Loads the picture of an image file. A size outside the image store's
 // limits or memory budget, a pixel type FreeImage cannot bring to a plain

@@ -70,7 +70,8 @@ void ResetScriptState() {
 }
 
 bool IsBufferEffectName(const std::string& name) {
-    return name == "Add to Buffer" || name == "Move to Buffer" || name == "Exchange Buffer";
+    const int position = FindCataloguePositionByName(name.c_str());
+    return position >= 0 && IsBufferEffectId(g_effectCatalogue[position].effectId);
 }
 
 bool IsBufferEffectId(int32_t effectId) {

@@ -107,15 +107,13 @@ StyleError ReadPlainRecord(Cursor& in, int32_t effectId, RecordPtr& out) {
     const uint8_t* stored = in.Take(static_cast<uint64_t>(storedSize));
     const size_t storedBytes = static_cast<size_t>(storedSize);
 
+    // The stored bytes over a copy of the kind's default.
     RecordPtr def(CopyDefaultRecord(effectId));
     if (def) {
         const size_t size = static_cast<size_t>(def->size) & ~size_t(3);
-        RecordPtr r(AllocRecord(size));
-        if (!r) return StyleError::OutOfMemory;
-        std::memcpy(r.get(), def.get(), size);
-        std::memcpy(r.get(), stored, std::min(size, storedBytes));
-        r->size = static_cast<int32_t>(size);
-        out = std::move(r);
+        std::memcpy(def.get(), stored, std::min(size, storedBytes));
+        def->size = static_cast<int32_t>(size);
+        out = std::move(def);
         return StyleError::None;
     }
     const size_t size = std::max(storedBytes, sizeof(EffectRecord));
@@ -161,7 +159,8 @@ StyleError ReadStyle(std::span<const uint8_t> file, LoadedStyle& out) {
     StyleFileHeader& h = style.header;
     if (StyleError e = ReadStyleHeader(file, h); e != StyleError::None) return e;
 
-    if (PlaneBytes(h.width, h.height) == 0) return StyleError::NotSupported;
+    const uint64_t pictureBytes = PictureBytes(h.width, h.height);
+    if (pictureBytes == 0) return StyleError::NotSupported;
     const void* remarkEnd = std::memchr(h.remark, 0, sizeof h.remark);
     if (!remarkEnd) return StyleError::NotSupported;
     const int32_t buffers = h.bufferCount == 0 ? 1 : h.bufferCount;
@@ -182,7 +181,6 @@ StyleError ReadStyle(std::span<const uint8_t> file, LoadedStyle& out) {
         style.seamlessFlags.assign(count, static_cast<uint8_t>(h.defaultSeamless & 0xff));
 
     ucl_init();
-    const uint64_t pictureBytes = static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height) * 4;
     uint64_t pictureTotal = 0;
     style.records.reserve(count);
     for (uint64_t i = 0; i < count; ++i) {
@@ -350,7 +348,7 @@ std::vector<uint8_t> BuildStyleFile(const StyleToSave& style, int32_t compressio
     for (size_t i = 0; i < count; ++i) out.push_back(i < style.seamlessFlags.size() ? style.seamlessFlags[i] : 0);
 
     ucl_init();
-    const uint64_t pictureBytes = static_cast<uint64_t>(PictureBytes(style.width, style.height));
+    const uint64_t pictureBytes = PictureBytes(style.width, style.height);
     for (EffectRecord* r : style.records) {
         if (!r) continue;
         if (IsPictureKind(r->effectId) && r->size >= kPictureHeadBytes && pictureBytes != 0)
@@ -412,9 +410,7 @@ void TakeRecords(LoadedStyle& style, size_t first) {
 }  // namespace
 
 bool InstallOpenedStyle(LoadedStyle&& style) {
-    for (EffectRecord* r : g_effectList) FreeRecord(r);
-    g_effectList.clear();
-    g_seamlessFlags.clear();
+    FreeScriptEntries();
     const int32_t width = style.width, height = style.height;
     g_bufferCount = style.bufferCount;
     g_randomGenerator = style.randomGenerator;
@@ -451,8 +447,7 @@ StyleToSave CurrentStyleToSave(bool defaultSeamless, const std::string& remark) 
     s.remark = remark;
     s.bufferCount = g_bufferCount;
     s.randomGenerator = g_randomGenerator;
-    int64_t count = int64_t(g_effectCount) + (g_addingEffect == 1 ? 1 : 0);
-    count = std::clamp<int64_t>(count, 0, static_cast<int64_t>(g_effectList.size()));
+    const int32_t count = ScriptEntriesToRun();
     s.records = std::span<EffectRecord* const>(g_effectList.data(), static_cast<size_t>(count));
     s.seamlessFlags = std::span<const uint8_t>(g_seamlessFlags.data(),
                                                std::min(g_seamlessFlags.size(), static_cast<size_t>(count)));

@@ -47,20 +47,11 @@ void ShiftedRunsOfRow(int64_t y, int64_t dx, int64_t dy, bool wrap, Run&& run) {
 // y + dy) lies inside the canvas, or is wrapped into it when wrap is set,
 // calls run(y, sy, x, sx, n) for runs of n pixels whose sources sx .. sx + n
 // - 1 of row sy are contiguous: at most two runs per row when wrapping, one
-// when clipping. beforeRow(y) is called for every row first, skipped ones
-// included.
-template <class Run, class BeforeRow>
-void ForEachShiftedRun(int64_t dx, int64_t dy, bool wrap, Run&& run, BeforeRow&& beforeRow) {
-    if (g_canvasWidth <= 0 || g_canvasHeight <= 0) return;
-    for (int64_t y = 0; y < g_canvasHeight; ++y) {
-        beforeRow(y);
-        ShiftedRunsOfRow(y, dx, dy, wrap, run);
-    }
-}
-
+// when clipping.
 template <class Run>
 void ForEachShiftedRun(int64_t dx, int64_t dy, bool wrap, Run&& run) {
-    ForEachShiftedRun(dx, dy, wrap, run, [](int64_t) {});
+    if (g_canvasWidth <= 0 || g_canvasHeight <= 0) return;
+    for (int64_t y = 0; y < g_canvasHeight; ++y) ShiftedRunsOfRow(y, dx, dy, wrap, run);
 }
 
 // The same walk with the rows split into bands over threads (parallel.h):

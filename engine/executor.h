@@ -23,7 +23,7 @@ void RunEffect(EffectRecord* record);
 void StepProgress();
 
 // Spreading an effect's 32 progress units. Items: g_progressStep = 32 / items
-// (untouched when there are none). Rows: 32 / height in single precision,
-// divided further by `passes` where an effect walks the image several times.
+// (untouched when there are none). Rows: 32 / height in single precision;
+// an effect that walks the image several times divides it further itself.
 void SpreadProgressOverItems(int64_t items);
 float RowProgressStep();

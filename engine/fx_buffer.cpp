@@ -81,13 +81,13 @@ void RunConnectBuffer(EffectRecord& record) {
 
 // The older layout has no mask word, so it is never read.
 void RunConnectBufferWithoutMask(EffectRecord& record) {
-    const ConnectBufferWithoutMaskRecord& r = RecordAs<ConnectBufferWithoutMaskRecord>(record);
+    const BufferCompositeRecord& r = RecordAs<BufferCompositeRecord>(record);
     LoadComposite(r.composite);
     if (const uint8_t* buffer = BufferAt(r.bufferIndex)) CompositeLayer(buffer);
 }
 
 void RunAddToBuffer(EffectRecord& record) {
-    const AddToBufferRecord& r = RecordAs<AddToBufferRecord>(record);
+    const BufferCompositeRecord& r = RecordAs<BufferCompositeRecord>(record);
     LoadComposite(r.composite);
     uint8_t* buffer = BufferAt(r.bufferIndex);
     if (!buffer) return;
@@ -135,13 +135,10 @@ constexpr WordDesc kConnectBufferWords[] = {
     VE_WORD(ConnectBufferRecord, bufferIndex, 0),
     VE_WORD(ConnectBufferRecord, maskBuffer, 0),
 };
-constexpr WordDesc kConnectBufferWithoutMaskWords[] = {
-    VE_COMPOSITE_WORDS(ConnectBufferWithoutMaskRecord, composite, kBlendAdd),
-    VE_WORD(ConnectBufferWithoutMaskRecord, bufferIndex, 0),
-};
-constexpr WordDesc kAddToBufferWords[] = {
-    VE_COMPOSITE_WORDS(AddToBufferRecord, composite, kBlendAdd),
-    VE_WORD(AddToBufferRecord, bufferIndex, 0),
+// Add to Buffer, and Connect Buffer without its mask.
+constexpr WordDesc kBufferCompositeWords[] = {
+    VE_COMPOSITE_WORDS(BufferCompositeRecord, composite, kBlendAdd),
+    VE_WORD(BufferCompositeRecord, bufferIndex, 0),
 };
 constexpr WordDesc kSpritesWords[] = {
     VE_WORD(SpritesRecord, variant, 0),
@@ -160,12 +157,12 @@ constexpr KindDesc kBufferKinds[] = {
     Kind<BufferIndexRecord, kBufferIndexWords>(kMoveToBufferId, RunMoveToBuffer),
     Kind<BufferIndexRecord, kBufferIndexWords>(kExchangeBufferId, RunExchangeBuffer),
     Kind<ConnectBufferRecord, kConnectBufferWords>(kConnectBufferId, RunConnectBuffer),
-    Kind<AddToBufferRecord, kAddToBufferWords>(kAddToBufferId, RunAddToBuffer),
+    Kind<BufferCompositeRecord, kBufferCompositeWords>(kAddToBufferId, RunAddToBuffer),
     Kind<SpritesRecord, kSpritesWords>(kSpritesId, RunSprites),
 };
 
 constexpr KindDesc kConnectBufferWithoutMask =
-    Kind<ConnectBufferWithoutMaskRecord, kConnectBufferWithoutMaskWords>(kConnectBufferId, RunConnectBufferWithoutMask);
+    Kind<BufferCompositeRecord, kBufferCompositeWords>(kConnectBufferId, RunConnectBufferWithoutMask);
 
 }  // namespace
 

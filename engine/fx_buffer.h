@@ -19,22 +19,15 @@ struct ConnectBufferRecord {
 };
 static_assert(sizeof(ConnectBufferRecord) == 36 && offsetof(ConnectBufferRecord, maskBuffer) == 8 * 4);
 
-// Connect Buffer in the plug-in's older layout: the same words without the
-// mask buffer (always connected through the blend mode).
-struct ConnectBufferWithoutMaskRecord {
+// The first words of Connect Buffer: Add to Buffer, and Connect Buffer in the
+// plug-in's older layout without the mask buffer (always connected through
+// the blend mode).
+struct BufferCompositeRecord {
     EffectRecord head;
     CompositeWords composite;
     int32_t bufferIndex;
 };
-static_assert(sizeof(ConnectBufferWithoutMaskRecord) == 32);
-
-// The first words of Connect Buffer.
-struct AddToBufferRecord {
-    EffectRecord head;
-    CompositeWords composite;
-    int32_t bufferIndex;
-};
-static_assert(sizeof(AddToBufferRecord) == 32);
+static_assert(sizeof(BufferCompositeRecord) == 32);
 
 struct SpritesRecord {
     EffectRecord head;

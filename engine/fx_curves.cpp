@@ -67,12 +67,7 @@ void RunWorms(EffectRecord& record) {
         const StrokePoint start = RandomStart(maxLength, maxLength / 2, maxLength, maxLength / 2);
         int32_t x = start.x, y = start.y;
         // Random colours draw after the start, and only when needed.
-        Rgb color = r.color;
-        if (r.fixedColors == 0) {
-            color.blue = RandomChannel(Random(255), r.color.blue);
-            color.green = RandomChannel(Random(255), r.color.green);
-            color.red = RandomChannel(Random(255), r.color.red);
-        }
+        const Rgb color = r.fixedColors == 0 ? RandomItemColor(r.color) : r.color;
         const int32_t length = Random(maxLength);
         SetDrawColor(color);
         StepProgress();

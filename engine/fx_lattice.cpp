@@ -171,7 +171,7 @@ void RunFractalPlasma(EffectRecord& record) {
     LoadComposite(r.composite);
     ClearLayer();
     SetRandomSeed(r.variant);
-    g_progressStep = static_cast<float>(32.0 / kOctaves);
+    SpreadProgressOverItems(kOctaves);
     int32_t cw = g_canvasWidth, ch = g_canvasHeight;
     for (int o = 0; o < kOctaves; ++o) {
         cw = cw / 2 < 2 ? 2 : cw / 2;
@@ -193,12 +193,13 @@ void RunPerlinNoise(EffectRecord& record) {
     const CellGrid grid(r.width < 1 ? 1 : r.width, r.height < 1 ? 1 : r.height);
     g_latticeWidth = static_cast<int32_t>(grid.W);
     g_latticeHeight = static_cast<int32_t>(grid.H);
-    g_progressStep = static_cast<float>(32.0 / g_canvasHeight / static_cast<double>(grid.W));
+    const double rowStep = 32.0 / g_canvasHeight / static_cast<double>(grid.W);
+    g_progressStep = static_cast<float>(rowStep);
     FillColorLattice(kPerlinNodes, r.color, r.fixedColors);
     const int32_t quality = RunQuality(r.quality);
     int32_t steps = static_cast<int32_t>(g_canvasHeight * grid.W);
     if (quality == kQualityBest) {
-        g_progressStep = static_cast<float>(32.0 / g_canvasHeight / static_cast<double>(grid.W) * (1.0 / 3));
+        g_progressStep = static_cast<float>(rowStep * (1.0 / 3));
         steps *= 3;
     }
     InterpolateLattice(grid, quality, Store{false, 0});
@@ -278,9 +279,10 @@ void FillColorLattice(int32_t n, const Rgb& color, int32_t fixedColors) {
         for (int64_t x = 0; x < side; ++x) {
             uint8_t* node = lattice.Node(x, y);
             if (fixedColors == 0) {
-                node[0] = static_cast<uint8_t>(RandomChannel(Random(255), color.blue));
-                node[1] = static_cast<uint8_t>(RandomChannel(Random(255), color.green));
-                node[2] = static_cast<uint8_t>(RandomChannel(Random(255), color.red));
+                const Rgb c = RandomItemColor(color);
+                node[0] = static_cast<uint8_t>(c.blue);
+                node[1] = static_cast<uint8_t>(c.green);
+                node[2] = static_cast<uint8_t>(c.red);
             } else {
                 // One random darkening of the colour, subtracted.
                 const int64_t d = Random(255);

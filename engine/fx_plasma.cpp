@@ -55,9 +55,10 @@ void RunNoise(EffectRecord& record) {
         for (int64_t left = 0; left < w; left += cw) {
             uint8_t c0, c1, c2;
             if (r.fixedColors == 0) {
-                c0 = static_cast<uint8_t>(RandomChannel(Random(255), r.color.blue));
-                c1 = static_cast<uint8_t>(RandomChannel(Random(255), r.color.green));
-                c2 = static_cast<uint8_t>(RandomChannel(Random(255), r.color.red));
+                const Rgb c = RandomItemColor(r.color);
+                c0 = static_cast<uint8_t>(c.blue);
+                c1 = static_cast<uint8_t>(c.green);
+                c2 = static_cast<uint8_t>(c.red);
             } else {
                 // One grey level scaled by the colour: (r x word) / 256.
                 const int64_t grey = Random(255);
@@ -94,28 +95,13 @@ void RunBlobs(EffectRecord& record) {
     for (int32_t n = 0; n < r.amount; ++n) {
         // The diameter; both words are 0 .. big - 1 after the clamps.
         const int64_t s = int64_t(Random(r.maximumRadius)) + r.additionalValue + 1;
-        int64_t cx, cy;
-        if (wrap) {
-            cx = Random(static_cast<int32_t>(w));
-            cy = Random(static_cast<int32_t>(h));
-        } else {
-            cx = Random(static_cast<int32_t>(2 * w)) - w;
-            cy = Random(static_cast<int32_t>(2 * h)) - h;
-        }
+        // Up to a whole canvas outside the image when clipping.
+        const StrokePoint corner = RandomStart(static_cast<int32_t>(w), static_cast<int32_t>(w),
+                                               static_cast<int32_t>(h), static_cast<int32_t>(h));
+        const int64_t cx = corner.x, cy = corner.y;
         // Three colour draws, made also with fixed colours.
-        const int32_t forBlue = Random(255);
-        const int32_t forGreen = Random(255);
-        const int32_t forRed = Random(255);
-        const uint8_t* rows[3];
-        if (r.fixedColors == 0) {
-            rows[0] = ProductRow(RandomChannel(forBlue, r.color.blue));
-            rows[1] = ProductRow(RandomChannel(forGreen, r.color.green));
-            rows[2] = ProductRow(RandomChannel(forRed, r.color.red));
-        } else {
-            rows[0] = ProductRow(r.color.blue);
-            rows[1] = ProductRow(r.color.green);
-            rows[2] = ProductRow(r.color.red);
-        }
+        const Rgb color = DrawItemColor(r.color, r.fixedColors != 0);
+        const uint8_t* rows[3] = {ProductRow(color.blue), ProductRow(color.green), ProductRow(color.red)};
         StepProgress();
         // The falloff table stepped in 16.16 fixed point across the s x s square.
         const int64_t step = 16777216 / s;
@@ -313,7 +299,7 @@ void RunSinePlasma(EffectRecord& record) {
         SineTerms(big, h, r.periodOfXSine, r.xCoefficient, [](double a) { return std::sin(a); });
     const std::vector<int32_t> columnTerm =
         SineTerms(big, w, r.periodOfYSine, r.yCoefficient, [](double a) { return std::cos(a); });
-    g_progressStep = static_cast<float>(32.0 / h);
+    g_progressStep = RowProgressStep();
     ForEachRowBand(h, g_imageStride,
                    [&](int32_t y0, int32_t y1) { FillSinePlasmaRows(y0, y1, rowTerm, columnTerm, r.color); });
     CompositeLayer(g_layer);

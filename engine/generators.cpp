@@ -32,12 +32,16 @@ int32_t RandomChannel(int32_t draw, int32_t word) {
     return v < 0 ? 0 : static_cast<int32_t>(v);
 }
 
-Rgb DrawItemColor(const Rgb& words, bool fixedColors) {
+Rgb RandomItemColor(const Rgb& words) {
     const int32_t forBlue = Random(255);
     const int32_t forGreen = Random(255);
     const int32_t forRed = Random(255);
-    if (fixedColors) return words;
     return {RandomChannel(forRed, words.red), RandomChannel(forGreen, words.green), RandomChannel(forBlue, words.blue)};
+}
+
+Rgb DrawItemColor(const Rgb& words, bool fixedColors) {
+    const Rgb random = RandomItemColor(words);
+    return fixedColors ? words : random;
 }
 
 StrokePoint RandomStart(int32_t marginX, int32_t shiftX, int32_t marginY, int32_t shiftY) {

@@ -34,9 +34,11 @@ void BeginStrokes(const CompositeWords& composite, int32_t variant, int32_t thic
 void BeginStrokes(const CompositeWords& composite, int32_t variant, int32_t thickness, int32_t hardness,
                   int32_t step);
 
-// The colour of one item: three Random(255) draws, always made (the first
-// for blue, then green, then red); with random colours each channel is draw
-// + word - 255, raised to 0; with fixed colours the words themselves.
+// A random item colour: three Random(255) draws, the first for blue, then
+// green, then red; each channel is draw + word - 255, raised to 0.
+Rgb RandomItemColor(const Rgb& words);
+// The colour of one item: the three draws of RandomItemColor, always made;
+// with fixed colours the words themselves.
 Rgb DrawItemColor(const Rgb& words, bool fixedColors);
 // One random channel from its draw: draw + word - 255, at least 0.
 int32_t RandomChannel(int32_t draw, int32_t word);

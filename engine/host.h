@@ -14,6 +14,11 @@ enum class HostIcon { None, Exclamation, Stop, Information, Question };
 
 // The image file formats of instant saving, chosen by the file's extension.
 enum class ImageFileType { Bmp, Jpeg, Png, Tiff, Gif };
+// Every type, in the order the extensions are compared.
+inline constexpr ImageFileType kImageFileTypes[] = {ImageFileType::Jpeg, ImageFileType::Bmp, ImageFileType::Png,
+                                                    ImageFileType::Tiff, ImageFileType::Gif};
+// "bmp", "jpg", "png", "tif" or "gif".
+const char* ExtensionOfImageFileType(ImageFileType type);
 
 class EngineHost {
 public:

@@ -82,15 +82,10 @@ void InstantSave() {
     std::snprintf(suffix, sizeof suffix, "_%d", g_instantSaveCounter);
     ++g_instantSaveCounter;
     // Any other extension saves nothing but still uses up a number.
-    static const struct {
-        const char* ext;
-        ImageFileType type;
-    } kFormats[] = {{"jpg", ImageFileType::Jpeg}, {"bmp", ImageFileType::Bmp}, {"png", ImageFileType::Png},
-                    {"tif", ImageFileType::Tiff}, {"gif", ImageFileType::Gif}};
-    for (const auto& f : kFormats) {
-        if (g_instantSaveExt == f.ext) {
-            Host().SaveImageFile(g_image, g_canvasWidth, g_canvasHeight,
-                                 g_instantSavePath + suffix + "." + f.ext, f.type);
+    for (ImageFileType type : kImageFileTypes) {
+        const char* ext = ExtensionOfImageFileType(type);
+        if (g_instantSaveExt == ext) {
+            Host().SaveImageFile(g_image, g_canvasWidth, g_canvasHeight, g_instantSavePath + suffix + "." + ext, type);
             return;
         }
     }

@@ -159,14 +159,14 @@ constexpr ControlDesc kConnectBuffer[] = {
 };
 // The older 32-byte layout (the plug-in's build): no mask word, no mask combo.
 constexpr ControlDesc kConnectBufferWithoutMask[] = {
-    COMPOSITE_CONTROLS(ConnectBufferWithoutMaskRecord),
-    Buffers(1125, "Connect:", "with Image", VE_FIELD(ConnectBufferWithoutMaskRecord, bufferIndex)),
+    COMPOSITE_CONTROLS(BufferCompositeRecord),
+    Buffers(1125, "Connect:", "with Image", VE_FIELD(BufferCompositeRecord, bufferIndex)),
 };
 constexpr PanelTable kConnectBufferWithoutMaskTable{kConnectBufferId, kConnectBufferWithoutMask, {}};
 
 constexpr ControlDesc kAddToBuffer[] = {
-    COMPOSITE_CONTROLS(AddToBufferRecord),
-    Buffers(1125, "Add Image to:", nullptr, VE_FIELD(AddToBufferRecord, bufferIndex)),
+    COMPOSITE_CONTROLS(BufferCompositeRecord),
+    Buffers(1125, "Add Image to:", nullptr, VE_FIELD(BufferCompositeRecord, bufferIndex)),
 };
 
 constexpr ControlDesc kNoControls[] = {Text(1014, "No Controls.")};

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "composite.h"
-#include "config.h"
 #include "host.h"
 #include "imagestore.h"
 #include "parallel.h"
@@ -52,7 +51,6 @@ TEST(SampleStyles, OpenRenderAndSaveBack) {
         ASSERT_TRUE(ReadWholeFile(path.string(), bytes));
         LoadedStyle style;
         const std::vector<EffectRecord*> list = LoadAsScript(bytes, style);
-        g_config.autoGenerate = 1;
         g_fullRender = 1;
         GenerateImage();
         // Every style draws something.

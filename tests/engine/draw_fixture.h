@@ -103,6 +103,9 @@ inline std::array<int, 3> ColourBytes(const uint8_t* plane, int x, int y) {
     return {p[0], p[1], p[2]};
 }
 
+// The colour bytes of pixel (x, y) of the layer.
+inline std::array<int, 3> LayerBytes(int x, int y) { return ColourBytes(g_layer, x, y); }
+
 // Pixel (x, y) of a plane is not black.
 inline bool Lit(const uint8_t* plane, int x, int y) {
     const uint8_t* p = PixelAt(plane, x, y);

@@ -4,14 +4,16 @@
 // draw as the limits the run gives them.
 #include <vector>
 
+#include "catalogue.h"
 #include "draw_fixture.h"
 
 using namespace drawtest;
 
 namespace {
 
-constexpr int kPlasma = 5, kPerlin = 11, kBlobs = 20, kNoise = 21, kSinePlasma = 24, kPattern = 42,
-              kGradient = 48, kFractal = 55;
+constexpr int kPlasma = kPlasmaId, kPerlin = kPerlinNoiseId, kBlobs = kBlobsId, kNoise = kNoiseId,
+              kSinePlasma = kSinePlasmaId, kPattern = kPatternId, kGradient = kGradientMapId,
+              kFractal = kFractalPlasmaId;
 constexpr int kAllKinds[] = {kNoise, kBlobs, kPlasma, kSinePlasma, kFractal, kPerlin, kGradient, kPattern};
 
 // The word that picks a variety of the kind, and its values.

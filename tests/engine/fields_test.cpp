@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "catalogue.h"
 #include "draw_fixture.h"
 #include "fx_plasma.h"
 #include "smoothing.h"
@@ -13,9 +14,8 @@ using namespace drawtest;
 
 namespace {
 
-constexpr int kPlasma = 5, kBlobs = 20, kNoise = 21, kSinePlasma = 24;
+constexpr int kPlasma = kPlasmaId, kBlobs = kBlobsId, kNoise = kNoiseId, kSinePlasma = kSinePlasmaId;
 
-std::array<int, 3> LayerBytes(int x, int y) { return ColourBytes(g_layer, x, y); }
 
 // The largest difference of a channel between horizontally or vertically
 // adjacent pixels inside the picture, and across its right and bottom edges

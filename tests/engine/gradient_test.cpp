@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "catalogue.h"
 #include "draw_fixture.h"
 #include "ellipse.h"
 #include "fx_gradient.h"
@@ -13,9 +14,8 @@ using namespace drawtest;
 
 namespace {
 
-constexpr int kPattern = 42, kGradient = 48;
+constexpr int kPattern = kPatternId, kGradient = kGradientMapId;
 
-std::array<int, 3> LayerBytes(int x, int y) { return ColourBytes(g_layer, x, y); }
 
 // Rows (or columns) of the layer that are entirely white, and the rest black.
 std::vector<int> WhiteLines(bool rows) {

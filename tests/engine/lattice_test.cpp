@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "catalogue.h"
 #include "draw_fixture.h"
 #include "fx_lattice.h"
 
@@ -11,9 +12,8 @@ using namespace drawtest;
 
 namespace {
 
-constexpr int kPerlin = 11, kFractal = 55;
+constexpr int kPerlin = kPerlinNoiseId, kFractal = kFractalPlasmaId;
 
-std::array<int, 3> LayerBytes(int x, int y) { return ColourBytes(g_layer, x, y); }
 
 std::array<int, 3> NodeBytes(int x, int y) {
     const uint8_t* n = g_colorLattice.Node(x, y);
