@@ -11,8 +11,8 @@ constexpr Field kFactor = VE_FIELD(GradientMapRecord, factor);
 constexpr Field kForm = VE_FIELD(GradientMapRecord, form);
 constexpr int kFactorSlider = 1006, kFormCombo = 1105;
 
-int32_t Big() { return g_canvasWidth > g_canvasHeight ? g_canvasWidth : g_canvasHeight; }
-int32_t Small() { return g_canvasWidth < g_canvasHeight ? g_canvasWidth : g_canvasHeight; }
+int32_t Big() { return EvaluateLimit(Canvas(Dim::Big, 1, 0)); }
+int32_t Small() { return EvaluateLimit(Canvas(Dim::Small, 1, 0)); }
 
 }  // namespace
 

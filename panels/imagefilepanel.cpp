@@ -58,11 +58,11 @@ bool CImageFileDlg::OnInitDialog() {
     m_fileButton->setGeometry(platform::DluRect(60, 10, 24, 14));
     m_fileButton->setIcon(QIcon(QStringLiteral(":/images/icon207.png")));
     m_fileButton->setIconSize(QSize(16, 16));
-    connect(m_fileButton, &QPushButton::clicked, this, [this] { OnFileButton(); });
+    connect(m_fileButton, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { OnFileButton(); }); });
     m_resize = new QCheckBox(QStringLiteral("Resize"), this);
     platform::SetControlId(m_resize, kResizeId);
     m_resize->setGeometry(platform::DluRect(100, 12, 60, 10));
-    connect(m_resize, &QCheckBox::clicked, this, [this] { OnResizeClicked(); });
+    connect(m_resize, &QCheckBox::clicked, this, [this] { platform::RunHandler([this] { OnResizeClicked(); }); });
     setMouseTracking(true);
     return true;
 }
@@ -79,11 +79,11 @@ void CImageFileDlg::CreateImageFileRecord() {
         const size_t bytes = kPictureHeadBytes + PictureBytesOfCanvas();
         EffectRecord* record = AppendNewRecord(bytes);
         if (!record) return;
-        // The head of the default record; the picture stays zero.
+        // The head of the default record; the picture stays zero (the
+        // allocator clears the record).
         std::memcpy(record, DefaultRecord(), kPictureHeadBytes);
         record->size = static_cast<int32_t>(bytes);
         (*record)[kPicPixelOffset] = kPicturePixelOffset;
-        std::memset(record->bytes() + kPictureHeadBytes, 0, PictureBytesOfCanvas());
     }
     if (g_currentEffect >= 0 && static_cast<size_t>(g_currentEffect) < g_effectList.size())
         if (const EffectRecord* entry = g_effectList[static_cast<size_t>(g_currentEffect)])
@@ -96,7 +96,6 @@ bool CImageFileDlg::CreateImageFileRecordFrom(const uint8_t* pixels, int width, 
     if (g_addFailed == 1) return false;
     EffectRecord* record = g_recordScratch;
     uint8_t* picture = record->bytes() + kPictureHeadBytes;
-    std::memset(picture, 0, PictureBytesOfCanvas());
     ResampleBilinear(0, 0, width, height, g_canvasWidth, g_canvasHeight, g_canvasWidth, g_canvasHeight, pixels,
                      picture);
     return true;
@@ -236,9 +235,11 @@ void CImageFileDlg::mouseMoveEvent(QMouseEvent* event) {
     m_panX += m_last.x() - at.x();
     m_panY += m_last.y() - at.y();
     m_last = at;
-    PlacePicture();
-    Apply();
-    DrawPreviewFrame();
+    platform::RunHandler([this] {
+        PlacePicture();
+        Apply();
+        DrawPreviewFrame();
+    });
 }
 
 void CImageFileDlg::mouseReleaseEvent(QMouseEvent* event) {

@@ -159,6 +159,8 @@ void CDialogBase::closeEvent(QCloseEvent* event) {
     if (!m_ended) OnCancel();
 }
 
+QIcon ResourceIcon(int id) { return QIcon(QString(":/images/icon%1.png").arg(id)); }
+
 QLabel* StaticText(QWidget* parent, const char* text, int id, int x, int y, int w, int h) {
     auto* label = PlaceControl(new QLabel(text, parent), id, x, y, w, h);
     const int needed = label->fontMetrics().horizontalAdvance(label->text());

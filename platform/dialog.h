@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QGroupBox>
+#include <QIcon>
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -54,6 +55,9 @@ T* PlaceControl(T* control, int id, int x, int y, int w, int h) {
     if (id > 0) SetControlId(control, id);
     return control;
 }
+
+// Icon `id` of the program's resources (":/images/icon<id>.png").
+QIcon ResourceIcon(int id);
 
 // Controls of a template, placed in dialog units and named by their id (-1:
 // no id). A static text never clips (the font runs a little wider than the

@@ -141,9 +141,7 @@ void CMainDlg::OnFileNew() {
 
     SetSeamlessFlag(0, g_defaultSeamless);
     g_randomGenerator = 1;
-    g_addingEffect = 0;
     Render({.force = true});
-    g_shownRow = -1;
     UpdateData(false);
     ShowEffectPanel("Blank");
     g_modified = 0;

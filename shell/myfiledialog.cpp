@@ -46,23 +46,28 @@ void SetPickedPicture(Picture&& p) {
 
 MyFileDialog::Hook g_hook;
 
-// The owner-drawn button the thumbnail is painted on.
+// The owner-drawn button the thumbnail is painted on. The thumbnail is
+// drawn once per loaded picture, not at every paint.
 class ThumbnailButton : public QPushButton {
 public:
-    ThumbnailButton(QWidget* parent, const Picture& picture, const QCheckBox* show)
-        : QPushButton(parent), m_picture(picture), m_show(show) {}
+    ThumbnailButton(QWidget* parent, const QCheckBox* show) : QPushButton(parent), m_show(show) {}
+    // The picture's thumbnail, or none when pixels is null.
+    void SetPicture(const uint8_t* pixels, int width, int height) {
+        m_image = pixels ? RenderThumbnail(pixels, width, height) : QImage();
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Button));
-        if (g_previewReady != 1 || !m_show->isChecked() || m_picture.pixels.empty()) return;
-        p.drawImage(0, 0, RenderThumbnail(m_picture.pixels.data(), m_picture.width, m_picture.height));
+        if (g_previewReady != 1 || !m_show->isChecked() || m_image.isNull()) return;
+        p.drawImage(0, 0, m_image);
     }
 
 private:
-    const Picture& m_picture;
     const QCheckBox* m_show;
+    QImage m_image;
 };
 
 }  // namespace
@@ -119,7 +124,7 @@ void MyFileDialog::BuildPreviewColumn() {
         grid->addWidget(*f.field, row++, 1);
     }
     column->addLayout(grid);
-    m_thumbnail = new ThumbnailButton(box, m_preview, m_showPreview);
+    m_thumbnail = new ThumbnailButton(box, m_showPreview);
     platform::SetControlId(m_thumbnail, kThumbnailId);
     m_thumbnail->setFixedSize(platform::DluRect(0, 0, 82, 56).size().expandedTo(QSize(kThumbWidth, kThumbHeight)));
     column->addWidget(m_thumbnail);
@@ -157,15 +162,15 @@ void MyFileDialog::OnSelectionChanged(const QString& path) {
     if (!path.isEmpty() && QFileInfo(path).isFile() && LoadPictureFile(path.toStdString(), loaded, error)) {
         m_preview = std::move(loaded);
         m_previewPath = path;
-        QFile file(path);
-        const int64_t size = file.open(QIODevice::ReadOnly) ? file.size() : -1;
         g_previewReady = 1;
-        ShowFields(true, size);
+        ShowFields(true, QFileInfo(path).size());
     } else {
         g_previewReady = 0;
         ShowFields(false, -1);
     }
-    m_thumbnail->update();
+    auto* thumbnail = static_cast<ThumbnailButton*>(m_thumbnail);
+    if (g_previewReady == 1) thumbnail->SetPicture(m_preview.pixels.data(), m_preview.width, m_preview.height);
+    else thumbnail->SetPicture(nullptr, 0, 0);
 }
 
 int MyFileDialog::DoModal() {
@@ -194,6 +199,7 @@ void MyFileDialog::TakeChosenPicture() {
     if (g_previewReady == 1 && m_previewPath == m_chosen && !m_preview.pixels.empty()) {
         SetPickedPicture(std::move(m_preview));
         m_preview = Picture{};
+        static_cast<ThumbnailButton*>(m_thumbnail)->SetPicture(nullptr, 0, 0);
         m_previewPath.clear();
         g_previewReady = 0;
         m_pictureChosen = true;

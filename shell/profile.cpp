@@ -57,12 +57,8 @@ constexpr MenuDef kMenus[] = {
 };
 
 // The plug-in's menu: no 3D preview, no Animation menu, a shorter Tools menu.
-constexpr MenuEntry kPlugInViewMenu[] = {
-    {cmd::FullScreenPreview, "&Full Screen Preview"},
-    {cmd::AutoZoom, "&Auto Zoom"},
-    {cmd::AutoGenerate, "Auto &Generate"},
-    {cmd::FitZoom100, "Fit &Zoom to 100%"},
-};
+// The View menu without its separator and 3D Preview.
+constexpr std::span<const MenuEntry> kPlugInViewMenu = std::span(kViewMenu).first<4>();
 constexpr MenuEntry kPlugInToolsMenu[] = {
     {cmd::InstantSaving, "Instant Saving"},
     {cmd::CopyImage, "Copy Image to Clipboard"},

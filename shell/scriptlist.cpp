@@ -32,8 +32,6 @@ constexpr int kDisabledImage = 6;
 constexpr int kImageRole = Qt::UserRole;  // a row's image index
 constexpr QPoint kDragHotSpot{8, 8};
 
-QIcon ResourceIcon(int id) { return QIcon(QString(":/images/icon%1.png").arg(id)); }
-
 // Image index of a catalogue kind: its category - 1.
 int CategoryImage(int32_t effectId) {
     const int pos = FindCataloguePosition(effectId);
@@ -174,7 +172,7 @@ void CScriptListController::Build(QWidget* c) {
 
 void CScriptListController::Init() {
     g_scriptImageList.clear();
-    for (int id : {130, 131, 132, 133, 134, 286, 135, 297}) g_scriptImageList.append(ResourceIcon(id));
+    for (int id : {130, 131, 132, 133, 134, 286, 135, 297}) g_scriptImageList.append(platform::ResourceIcon(id));
     g_treeImageList = g_scriptImageList.mid(0, 7);
     g_scriptList->clear();
 
@@ -300,8 +298,7 @@ void CScriptListController::OnTreeSelChanged() {
             if (g_addFailed == 1)
                 platform::MessageBox(&m_dlg, "Not enough memory.", "Error", platform::MsgIcon::Exclamation);
             // Nothing is pending or selected: the state a cancelled Add leaves.
-            SetEditButtons(false);
-            SetAddButtons(false);
+            DisableButtons();
             m_dlg.EnableBlockedCommands();
             g_scriptList->setEnabled(true);
             SelectFirstRoot(true);

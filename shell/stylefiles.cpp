@@ -235,9 +235,8 @@ void CStyleFileController::OpenStyle(const StyleSource& source, bool merge) {
 
     // The full render, leaving the status bar to this command.
     g_addingEffect = 0;
-    g_fullRender = 1;
     const uint8_t keep = g_keepStatusText;
-    Render({.keepStatusText = true});
+    Render({.keepStatusText = true, .full = 1});
     if (!keep) m_dlg.SetStatusText(Q(" " + g_stylePath + (merge ? " merged" : " loaded")));
 
     g_modified = 0;

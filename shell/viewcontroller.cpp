@@ -27,8 +27,6 @@ namespace {
 constexpr int kMinZoom = 1;
 constexpr int kMaxZoom = 1600;
 
-QIcon ResourceIcon(int id) { return QIcon(QString(":/images/icon%1.png").arg(id)); }
-
 QRect ViewRect() { return {kViewOriginX, kViewOriginY, kViewSide, kViewSide}; }
 
 }  // namespace
@@ -90,14 +88,12 @@ void CViewController::Build(QWidget* c) {
 }
 
 void CViewController::Init() {
-    m_zoomIn->setIcon(ResourceIcon(145));
-    m_zoomOut->setIcon(ResourceIcon(146));
-    m_zoom100->setIcon(ResourceIcon(175));
+    m_zoomIn->setIcon(platform::ResourceIcon(145));
+    m_zoomOut->setIcon(platform::ResourceIcon(146));
+    m_zoom100->setIcon(platform::ResourceIcon(175));
     m_zoomBar->setRange(kMinZoom, kMaxZoom);
     m_zoomBar->setPageStep(10);
     m_zoomBar->setSingleStep(1);
-    g_zoomPercent = 100;
-    g_viewPanX = g_viewPanY = 0;
     ShowZoom();
 }
 

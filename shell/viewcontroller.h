@@ -44,7 +44,7 @@ public:
 
     // Places the view and its controls in the client area.
     void Build(QWidget* client);
-    // Start-up: icons, the zoom bar's range, 100 % without pan.
+    // Start-up: icons, the zoom bar's range and the zoom the render state starts with.
     void Init();
 
     CViewWidget* View() const { return m_view; }
