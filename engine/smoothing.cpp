@@ -16,6 +16,7 @@
 #include "fixmath.h"
 #include "imagestore.h"
 #include "parallel.h"
+#include "samplers.h"
 
 int32_t g_gaussKernel[kGaussKernelSize];
 
@@ -27,8 +28,6 @@ constexpr int32_t kMaxRadius = kGaussKernelSize / 2 - 1;
 // A negative radius (only a hand-made record carries one) counts as 0, one
 // above the kernel's room as the largest; neither is written anywhere.
 int32_t RunRadius(int32_t radius) { return std::clamp(radius, 0, kMaxRadius); }
-
-float Square(float x) { return x * x; }
 
 enum class Form { Soft, Hard };
 
