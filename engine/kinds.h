@@ -13,8 +13,8 @@
 //     (which checks that the table fits the record);
 //   - the kernel `void RunKind(EffectRecord&)`, which takes
 //     RecordAs<Record>(record) and reads fields by name;
-//   - its panel: one row of the panel tables (panels/paneltables.cpp) whose
-//     controls name the fields with VE_FIELD(Record, field).
+//   - its panel: one row of its family's panel table (panels/tables_<family>.cpp)
+//     whose controls name the fields with VE_FIELD(Record, field).
 // A new family adds its function here and in kFamilies.
 #pragma once
 

@@ -18,9 +18,9 @@
 #include "descriptor.h"
 #include "dialog.h"
 #include "imagestore.h"
-#include "panelhost.h"
 #include "random.h"
 #include "render.h"
+#include "script.h"
 
 RecordAllocator g_panelRecordAllocator = AllocRecord;
 
@@ -462,15 +462,3 @@ const CEffectPanel::Bound* CEffectPanel::Find(const QWidget* w) const {
 }
 
 int32_t& CEffectPanel::Word(const ControlDesc& c) { return (*WorkingCopy())[c.field.index]; }
-
-namespace {
-constexpr ControlDesc kBlankControls[] = {Text(1014, "Blank Page.")};
-constexpr PanelTable kBlankTable{kBlankId, kBlankControls, {}};
-}  // namespace
-
-CBlankDlg::CBlankDlg() : CEffectPanel(0, &kBlankTable) {}
-
-void CConnectBufferDlg::ApplyEnablingRules() {
-    auto* mask = static_cast<QComboBox*>(Control(1126));
-    if (QWidget* blend = Control(1030)) blend->setEnabled(!mask || mask->currentIndex() <= 0);
-}

@@ -105,25 +105,6 @@ private:
     friend class ExchangeGuard;
 };
 
-// The Blank panel: one static text, no record.
-class CBlankDlg : public CEffectPanel {
-    Q_OBJECT
-public:
-    CBlankDlg();
-    bool OnInitDialog() override { return true; }
-    void OnShowWindow(bool, int = 0) override {}
-};
-
-// Connect Buffer: the blend combo is enabled only while no mask is chosen.
-class CConnectBufferDlg : public CEffectPanel {
-    Q_OBJECT
-public:
-    CConnectBufferDlg(int position, const PanelTable* desc) : CEffectPanel(position, desc) {}
-
-protected:
-    void ApplyEnablingRules() override;
-};
-
 // Allocates the record of a new entry; tests replace it to see the
 // out-of-memory path.
 using RecordAllocator = EffectRecord* (*)(size_t bytes);

@@ -8,23 +8,20 @@
 #include "defaults.h"
 #include "descriptor.h"
 #include "effectpanel.h"
-#include "fieldpanels.h"
-#include "imagefilepanel.h"
+#include "paneltable.h"
 
 std::vector<CEffectPanel*> g_panels;
 
 namespace {
 
+// The panel its table row names (the generic one for a row without a class
+// of its own); a kind whose panel is not built yet gets an empty panel
+// without record, and one that this build does not run gets none.
 CEffectPanel* NewPanel(int position) {
-    if (position == 0) return new CBlankDlg;
-    // A kind that this build does not run has no panel (and no default).
     if (!KindSetOffers(CurrentKindSet(), g_effectCatalogue[position].effectId)) return nullptr;
-    const PanelTable* desc = FindPanelTable(position);
-    if (desc && desc->effectId == kConnectBufferId) return new CConnectBufferDlg(position, desc);
-    if (desc && desc->effectId == kGradientMapId) return new CGradientMapDlg(position, desc);
-    if (desc && desc->effectId == kImageFileId) return new CImageFileDlg(position, desc);
-    // Kinds whose panel is not built yet get an empty panel without record.
-    return new CEffectPanel(position, desc);
+    const PanelTable* table = FindPanelTable(position);
+    if (table && table->create) return table->create(position, *table);
+    return new CEffectPanel(position, table);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // and what a newly added record receives. The panel's catalogue position,
 // dialog, class name and record size come from the catalogue and the kind's
 // descriptor. One generic panel class reads these tables; only what a table
-// cannot say is written by hand.
+// cannot say is written by hand, in a panel class of its own that the row
+// names (PanelOf<CMyDlg>). The tables themselves are listed by family in
+// paneltables.h.
 #pragma once
 
 #include <cstdint>
@@ -44,10 +46,25 @@ struct AddRule {
     Limit value;
 };
 
+class CEffectPanel;
+struct PanelTable;
+
+// Makes the panel of a row at a catalogue position.
+using PanelFactory = CEffectPanel* (*)(int position, const PanelTable& table);
+template <class P>
+CEffectPanel* PanelOf(int position, const PanelTable& table) {
+    return new P(position, &table);
+}
+
 struct PanelTable {
     int32_t effectId;
     std::span<const ControlDesc> controls;
     std::span<const AddRule> addRules;
+    // The panel class, where the generic one does not do (nullptr: CEffectPanel).
+    PanelFactory create = nullptr;
+    // The record size this row describes, where a kind has more than one
+    // layout (0: any); the row of the current kind set's layout is used.
+    int32_t layoutBytes = 0;
 };
 
 // What the catalogue and the descriptor say of a panel.
@@ -109,10 +126,24 @@ constexpr ControlDesc Choice(int16_t id, const char* label, Field field, std::sp
 constexpr AddRule NewVariant(Field field) { return {field, true, {}}; }
 constexpr AddRule Scaled(Field field, Dim d, int32_t div) { return {field, false, Canvas(d, div, 0)}; }
 
-// The controls many panels share, for a record struct R: "Variant:", the
-// colour sliders of an Rgb part and the box "Additional Controls:" with the
-// composite sliders and the blend combo of a CompositeWords part.
+// Bounds of the sizes that follow the larger canvas side.
+constexpr Limit kBig = Canvas(Dim::Big, 1, 0);
+constexpr Limit kBigLess1 = Canvas(Dim::Big, 1, -1);
+
+// The panel of a kind without parameters.
+inline constexpr ControlDesc kNoControls[] = {Text(1014, "No Controls.")};
+
+// The controls many panels share, for a record struct R, with the same
+// ranges wherever they appear: "Variant:", "Amount:", "Thickness:",
+// "Hardness:", "Step:", "Fixed Colors", the colour sliders of an Rgb part
+// and the box "Additional Controls:" with the composite sliders and the
+// blend combo of a CompositeWords part.
 #define VE_VARIANT_SLIDER(R) Slider(1006, 1048, "Variant:", VE_FIELD(R, variant), 0, 32767)
+#define VE_AMOUNT_SLIDER(R) Slider(1023, 1049, "Amount:", VE_FIELD(R, amount), 1, 5000)
+#define VE_THICKNESS_SLIDER(R, id, edit) Slider(id, edit, "Thickness:", VE_FIELD(R, thickness), 1, 64)
+#define VE_HARDNESS_SLIDER(R, id, edit) Slider(id, edit, "Hardness:", VE_FIELD(R, hardness), 1, 100)
+#define VE_STEP_SLIDER(R, id, edit) Slider(id, edit, "Step:", VE_FIELD(R, step), 1, 255)
+#define VE_FIXED_COLORS(R) Check(1018, "Fixed Colors", VE_FIELD(R, fixedColors))
 #define VE_RGB_SLIDERS(R, part, r, g, b, er, eg, eb)                     \
     Slider(r, er, "Red:", VE_FIELD(R, part.red), 0, 255),                \
         Slider(g, eg, "Green:", VE_FIELD(R, part.green), 0, 255),        \
@@ -124,7 +155,7 @@ constexpr AddRule Scaled(Field field, Dim d, int32_t div) { return {field, false
         Slider(1029, 1058, nullptr, VE_FIELD(R, part.yOffset), kOffsetLoY, kOffsetHiY),                  \
         Blend(VE_FIELD(R, part.blendCode))
 
-// The table of the panel at a catalogue position, or nullptr where the
-// panel is not described by a table (Blank, and kinds without a panel yet).
-// The table follows the record layout of the current kind set.
+// The table of the panel at a catalogue position, or nullptr for a kind
+// without a panel yet. The table follows the record layout of the current
+// kind set.
 const PanelTable* FindPanelTable(int position);

@@ -7,26 +7,11 @@
 // settings of the style as they were.
 #pragma once
 
-#include <QFileDialog>
 #include <QString>
 #include <functional>
 #include <string>
 
 class CMainDlg;
-class QLabel;
-
-// The open dialog of Open and Merge: a non-native file dialog with the
-// "File Information:" panel, which shows the header of the file under the
-// selection (width, height, seamless, entry count, remark, file length).
-class LoadFileDialog : public QFileDialog {
-public:
-    LoadFileDialog(QWidget* parent, const QString& folder);
-    // Fills the panel from the file at path (all empty when it is no style file).
-    void ShowFileInformation(const QString& path);
-
-private:
-    QLabel* m_values[6] = {};
-};
 
 // With a hook installed, the dialog is not shown: the hook returns the chosen
 // path, or an empty string for Cancel. The argument is the initial folder

@@ -36,11 +36,11 @@ public:
     void PresentView() override { ++renders; }
 };
 
-// The panels of the buffer, Sprites, adjustment, stroke and curve kinds.
+// The panels that tables describe, of the kinds with a record.
 std::vector<const PanelTable*> TablePanels() {
     std::vector<const PanelTable*> tables;
     for (int p = 0; p < kCatalogueSize; ++p)
-        if (const PanelTable* s = FindPanelTable(p)) tables.push_back(s);
+        if (const PanelTable* s = FindPanelTable(p); s && PanelRecordBytes(*s) > 0) tables.push_back(s);
     return tables;
 }
 

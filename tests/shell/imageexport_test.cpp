@@ -1,6 +1,7 @@
 // Save As Bitmap File and Instant Saving through the real main window, with
 // the export dialog answered by its hook: what is written, what the status
 // bar and the message boxes say, and what is refused.
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -48,6 +49,9 @@ protected:
             owner = d.Owner();
             initial = d.directory().absolutePath() + "/" + d.findChild<QLineEdit*>("fileNameEdit")->text();
             filter = d.selectedNameFilter();
+            shownFilters.clear();
+            if (auto* combo = d.findChild<QComboBox*>("fileTypeCombo"))
+                for (int i = 0; i < combo->count(); ++i) shownFilters << combo->itemText(i);
             return path;
         });
     }
@@ -57,6 +61,7 @@ protected:
     QTemporaryDir out;
     bool asked = false, open = true;
     QString suffix, initial, filter;
+    QStringList shownFilters;
     uint32_t flags = 0;
     QWidget* owner = nullptr;
 };
@@ -72,6 +77,8 @@ TEST_F(ImageExportTest, SaveAsBitmapWritesTheImageAndSaysSo) {
     EXPECT_EQ(owner, dialog.get());
     EXPECT_EQ(QFileInfo(initial).fileName(), "Marble");
     EXPECT_EQ(filter, "JPEG (*.JPG)");
+    EXPECT_EQ(shownFilters, QStringList({"JPEG (*.JPG)", "Windows Bitmap Files (*.BMP)", "CompuServe GIF (*.GIF)",
+                                         "Portable Network Graphics (*.PNG)", "Tagged Image File Format (*.TIF)"}));
     EXPECT_EQ(Status(), " " + Out("marble.png") + " saved");
     EXPECT_EQ(g_exportFolder, out.path().toStdString() + "/");
     EXPECT_EQ(g_lastFolders[kExportFolder], g_exportFolder);

@@ -13,6 +13,7 @@
 #include "app.h"
 #include "catalogue.h"
 #include "instance.h"
+#include "loadfiledialog.h"
 #include "descriptor.h"
 #include "imagestore.h"
 #include "picture.h"

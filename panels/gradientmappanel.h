@@ -1,4 +1,4 @@
-// The colour-field panels that need more than their table.
+// The Gradient Map panel, which needs more than its table.
 #pragma once
 
 #include "effectpanel.h"

@@ -14,7 +14,6 @@
 
 #include "fontnamecombo.h"
 #include "hoverbutton.h"
-#include "imageexport.h"
 #include "ksfiledialog.h"
 #include "messagebox.h"
 #include "myfiledialog.h"
@@ -145,6 +144,9 @@ TEST(HoverButton, PaintsItsBorderAndFollowsTheMouse) {
 }
 
 const char* const kBatchListFilter = "Velmora Batch List (*.vbl)|*.vbl||";
+// A save filter with a choice of extensions.
+const char* const kPictureSaveFilter =
+    "JPEG (*.JPG)|*.jpg|Windows Bitmap Files (*.BMP)|*.bmp|CompuServe GIF (*.GIF)|*.gif||";
 
 // The texts the dialog's file-type list shows.
 QStringList ShownFilters(QFileDialog& dialog) {
@@ -160,9 +162,8 @@ TEST(FileDialog, FilterStringsShowTheirTextsAndFilterByTheirPatterns) {
         QStringList texts;
         QString firstNameFilter;
     } rows[] = {
-        {kExportFilter,
-         {"JPEG (*.JPG)", "Windows Bitmap Files (*.BMP)", "CompuServe GIF (*.GIF)", "Portable Network Graphics (*.PNG)",
-          "Tagged Image File Format (*.TIF)"},
+        {kPictureSaveFilter,
+         {"JPEG (*.JPG)", "Windows Bitmap Files (*.BMP)", "CompuServe GIF (*.GIF)"},
          "JPEG (*.JPG) (*.jpg)"},
         {kImageImportFilter,
          {"All Formats", "Windows Bitmap File (*.BMP)", "CompuServe GIF (*.GIF)", "Dr. Halo (*.CUT)",
@@ -187,7 +188,7 @@ TEST(FileDialog, FilterStringsShowTheirTextsAndFilterByTheirPatterns) {
 
 TEST(FileDialog, TakesItsFlagsExactly) {
     const uint32_t exportFlags = ofn::HideReadOnly | ofn::PathMustExist | ofn::LongNames;
-    CKSFileDialog save(false, "jpg", "/tmp/Untitled", exportFlags, kExportFilter);
+    CKSFileDialog save(false, "jpg", "/tmp/Untitled", exportFlags, kPictureSaveFilter);
     EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_TRUE(save.testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_TRUE(save.testOption(QFileDialog::DontUseNativeDialog));
@@ -195,7 +196,7 @@ TEST(FileDialog, TakesItsFlagsExactly) {
     EXPECT_EQ(save.defaultSuffix(), "jpg");
     EXPECT_EQ(save.directory().absolutePath(), "/tmp");
     // Choosing a filter makes its extension the default one.
-    save.selectNameFilter(TranslateFilter(kExportFilter)[2]);
+    save.selectNameFilter(TranslateFilter(kPictureSaveFilter)[2]);
     emit save.filterSelected(save.selectedNameFilter());
     EXPECT_EQ(save.defaultSuffix(), "gif");
 
@@ -218,7 +219,7 @@ TEST(FileDialog, DisablesItsOwnerAndSitsNearTheMiddle) {
     owner.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
     edit->setFocus();
-    CKSFileDialog dialog(false, "jpg", "", ofn::HideReadOnly, kExportFilter, &owner);
+    CKSFileDialog dialog(false, "jpg", "", ofn::HideReadOnly, kPictureSaveFilter, &owner);
     EXPECT_EQ(dialog.Owner(), &owner);
     EXPECT_EQ(dialog.parentWidget(), nullptr);
     bool ownerWasEnabled = true;

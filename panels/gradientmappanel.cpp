@@ -1,4 +1,4 @@
-#include "fieldpanels.h"
+#include "gradientmappanel.h"
 
 #include <QComboBox>
 

@@ -1,0 +1,19 @@
+// The panel of Image File (a class of its own).
+#include "catalogue.h"
+#include "imagefilepanel.h"
+#include "paneltables.h"
+#include "picture.h"
+
+namespace {
+
+// The Image File panel's own controls (file button, Resize, preview) are
+// built by its class; the table holds the composite box below the preview.
+constexpr ControlDesc kImageFile[] = {VE_GENERATOR_COMMON(ImageFileRecord, composite)};
+
+constexpr PanelTable kTables[] = {
+    {kImageFileId, kImageFile, {}, PanelOf<CImageFileDlg>},
+};
+
+}  // namespace
+
+std::span<const PanelTable> PicturePanels() { return kTables; }
