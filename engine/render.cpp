@@ -1,11 +1,13 @@
 #include "render.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "composite.h"
 #include "executor.h"
 #include "host.h"
+#include "picture.h"
 
 std::vector<EffectRecord*> g_effectList;
 int32_t g_effectCount = 0;
@@ -91,6 +93,10 @@ void InstantSave() {
     }
 }
 
+bool SeamlessFlagOf(int32_t i) {
+    return static_cast<size_t>(i) < g_seamlessFlags.size() && g_seamlessFlags[static_cast<size_t>(i)] != 0;
+}
+
 }  // namespace
 
 void DrawViewBitmap() {
@@ -134,7 +140,7 @@ void RunScript(bool full) {
     g_styleHeight = g_canvasHeight;
     for (int32_t i = 0; i < n; ++i) {
         g_renderIndex = i;
-        g_seamless = static_cast<size_t>(i) < g_seamlessFlags.size() && g_seamlessFlags[static_cast<size_t>(i)] != 0;
+        g_seamless = SeamlessFlagOf(i);
         g_recordScratch = g_effectList[static_cast<size_t>(i)];
         g_progressPos = static_cast<float>(32 * i);
         if (full) {
@@ -145,6 +151,30 @@ void RunScript(bool full) {
         }
     }
     Host().SetProgressPos(32 * (n + 1));
+}
+
+bool RunScriptOverImage() {
+    // The committed entries only: a pending one waits for Add or Cancel.
+    const int32_t n = std::clamp(g_effectCount, 0, static_cast<int32_t>(g_effectList.size()));
+    Host().SetProgressRange(0, 32 * n + 1);
+    g_batchRunning = 1;
+    bool ok = true;
+    for (int32_t i = 0; i < n && ok; ++i) {
+        g_renderIndex = i;
+        g_seamless = SeamlessFlagOf(i);
+        g_progressPos = static_cast<float>(32 * i);
+        EffectRecord* copy = CloneRecord(g_effectList[static_cast<size_t>(i)]);
+        if (!copy) {
+            ReportOutOfMemory();
+            ok = false;
+            break;
+        }
+        RunEffect(copy);
+        FreeRecord(copy);
+    }
+    g_batchRunning = 0;
+    Host().SetProgressPos(32 * (n + 1));
+    return ok;
 }
 
 void FreeScriptEntries() {

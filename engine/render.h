@@ -81,6 +81,15 @@ void RedrawView();
 // and runs only g_currentEffect. Each entry runs with g_seamless from its
 // g_seamlessFlags byte and its share of the progress bar.
 void RunScript(bool full);
+// The bare run of a batch input: the committed entries over g_image as it
+// stands (the loaded picture; nothing is cleared or restored, the buffers
+// are as the store left them). Each entry runs on a copy of its record, so
+// the clamps the executor writes back for this canvas never reach the style,
+// with g_seamless from its g_seamlessFlags byte and its share of the progress
+// bar. g_batchRunning is set meanwhile: picture records are resampled into
+// the layer from g_pictureWidth x g_pictureHeight. False when a copy could
+// not be allocated ("Not enough memory." has been shown); the run stops there.
+bool RunScriptOverImage();
 // The number of script entries a run takes: the committed ones, and the
 // pending one while an effect waits for Add or Cancel.
 int32_t ScriptEntriesToRun();

@@ -285,4 +285,51 @@ TEST_F(PictureRecordTest, BatchRunResamplesIntoTheLayerOnly) {
     FreeRecord(r);
 }
 
+// The bare run of a batch input: over the image as loaded, committed entries
+// only, each on a copy of its record and with its own seamless flag.
+TEST_F(PictureRecordTest, RunOverImageStartsFromTheImageAndRunsCommittedEntries) {
+    EffectRecord* inversion = NewDefaultRecord(kInversionId);
+    EffectRecord* pending = NewDefaultRecord(kClearImageId);
+    SetScript({inversion, pending});
+    g_effectCount = 1;
+    g_addingEffect = 1;  // Clear Image waits for Add: it must not run
+    const std::vector<uint8_t> loaded = Pattern(256, 256);
+    std::memcpy(g_image, loaded.data(), loaded.size());
+    ASSERT_TRUE(RunScriptOverImage());
+    for (int i = 0; i < g_imageBytes; ++i) ASSERT_EQ(g_image[i], 255 - loaded[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(g_batchRunning, 0);
+}
+
+TEST_F(PictureRecordTest, RunOverImageKeepsTheRecordsAndSetsSeamlessPerEntry) {
+    // A style of 256 x 256 whose picture sits 200 pixels to the right: on a
+    // 64 x 32 input the executor clamps the offset to 63.
+    EffectRecord* r = MakePictureRecord(kImageFileId, 256, 256);
+    (*r)[kPicXOffset] = 200;
+    const std::vector<uint8_t> before(r->bytes(), r->bytes() + r->size);
+    SetScript({r});
+    g_pictureWidth = 256;
+    g_pictureHeight = 256;
+    ASSERT_FALSE(AllocImageStore(64, 32));
+    auto colourSum = [](const uint8_t* plane) {
+        uint64_t sum = 0;
+        for (int i = 0; i < g_imageBytes; i += 4) sum += plane[i] + plane[i + 1] + plane[i + 2];
+        return sum;
+    };
+    for (uint8_t flag : {1, 0}) {
+        SCOPED_TRACE(int(flag));
+        g_seamlessFlags[0] = flag;
+        g_seamless = flag ? 0 : 1;  // the last render's switch says the opposite
+        FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));
+        ASSERT_TRUE(RunScriptOverImage());
+        // Added onto black: wrapped, every layer pixel lands in the image;
+        // clipped, all but one column fall off the right edge.
+        if (flag) {
+            EXPECT_EQ(colourSum(g_image), colourSum(g_layer));
+        } else {
+            EXPECT_LT(colourSum(g_image) * 8, colourSum(g_layer));
+        }
+        EXPECT_EQ(std::vector<uint8_t>(r->bytes(), r->bytes() + r->size), before);
+    }
+}
+
 }  // namespace

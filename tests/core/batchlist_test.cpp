@@ -1,0 +1,93 @@
+// Batch list files: the table of well-formed and damaged files, and the
+// file round trip through the writer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "batchlist.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file of the given count followed by the given bytes.
+std::vector<uint8_t> ListBytes(int32_t count, const std::string& body) {
+    std::vector<uint8_t> b(4 + body.size());
+    std::memcpy(b.data(), &count, 4);
+    std::copy(body.begin(), body.end(), b.begin() + 4);
+    return b;
+}
+
+using Paths = std::vector<std::string>;
+
+TEST(BatchList, WritesCountThenZeroTerminatedPaths) {
+    const Paths two = {"/pictures/a.png", "/other folder/b c.jpg"};
+    const std::vector<uint8_t> bytes = BuildBatchList(two);
+    ASSERT_EQ(bytes.size(), 4 + two[0].size() + 1 + two[1].size() + 1);
+    EXPECT_EQ(bytes, ListBytes(2, std::string("/pictures/a.png\0/other folder/b c.jpg\0", 38)));
+    EXPECT_EQ(ParseBatchList(bytes), two);
+    EXPECT_EQ(BuildBatchList(Paths{}), ListBytes(0, ""));
+    // Any byte but zero belongs to a path, as file names on Linux allow.
+    const Paths odd = {"\xc3\xa9t\xc3\xa9.png", "line\nbreak.gif", "\xff\x01"};
+    EXPECT_EQ(ParseBatchList(BuildBatchList(odd)), odd);
+}
+
+TEST(BatchList, DamagedFilesGiveThePathsTheyHold) {
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        Paths paths;
+    } cases[] = {
+        {"empty file", {}, {}},
+        {"three bytes", {2, 0, 0}, {}},
+        {"count only", ListBytes(3, ""), {}},
+        {"count beyond the file", ListBytes(5, "a\0b\0"s), {"a", "b"}},
+        {"huge count", ListBytes(0x7fffffff, "a\0"s), {"a"}},
+        {"unterminated last path", ListBytes(2, "a\0bc"s), {"a"}},
+        {"unterminated only path", ListBytes(1, "abc"), {}},
+        {"negative count", ListBytes(-1, "a\0b\0"s), {}},
+        {"most negative count", ListBytes(INT32_MIN, "a\0"s), {}},
+        {"zero count with bytes", ListBytes(0, "a\0"s), {}},
+        {"bytes after the last path", ListBytes(1, "a\0b\0junk"s), {"a"}},
+        {"empty paths", ListBytes(4, "\0a\0\0b\0"s), {"a", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ParseBatchList(c.file), c.paths);
+    }
+}
+
+TEST(BatchList, FilesRoundTripAndFailuresLeaveNothing) {
+    const fs::path dir = fs::temp_directory_path() / ("ve_batchlist_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "list.vbl").string();
+    const Paths paths = {"/one.png", "/two.bmp", "/three.gif"};
+    std::string error;
+    ASSERT_TRUE(WriteBatchListFile(path, paths, error)) << error;
+    Paths back = {"stale"};
+    ASSERT_TRUE(ReadBatchListFile(path, back, error)) << error;
+    EXPECT_EQ(back, paths);
+    // Saving again replaces the file whole (a shorter list leaves no tail).
+    ASSERT_TRUE(WriteBatchListFile(path, Paths{"/x"}, error));
+    EXPECT_EQ(fs::file_size(path), 4u + 3u);
+
+    EXPECT_FALSE(ReadBatchListFile((dir / "missing.vbl").string(), back, error));
+    EXPECT_TRUE(back.empty());
+    EXPECT_NE(error.find("missing.vbl"), std::string::npos);
+    EXPECT_FALSE(ReadBatchListFile(dir.string(), back, error));  // a folder
+    const std::string nowhere = (dir / "no" / "list.vbl").string();
+    EXPECT_FALSE(WriteBatchListFile(nowhere, paths, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(fs::exists(nowhere));
+    fs::remove_all(dir);
+}
+
+}  // namespace
