@@ -100,6 +100,21 @@ std::string BatchOutputName(const std::string& input, const std::string& suffix,
     return base + suffix + "." + ExtensionOfImageFileType(BatchFormatType(batchFormat));
 }
 
+std::vector<std::string> ListFolderFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    std::string prefix = folder;
+    if (prefix.empty() || prefix.back() != '/') prefix += '/';
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        std::error_code statError;
+        if (!it->is_regular_file(statError)) continue;  // follows a link to what it names
+        files.push_back(prefix + name);
+    }
+    return files;
+}
+
 std::string CheckBatchOutput(std::string& folder, const std::string& suffix) {
     if (folder.empty()) return "Please specify an output path.";
     if (folder.back() != '/') folder += '/';

@@ -35,6 +35,13 @@ ImageFileType BatchFormatType(int32_t batchFormat);
 // ".gif", ".png" or ".tif").
 std::string BatchOutputName(const std::string& input, const std::string& suffix, int32_t batchFormat);
 
+// Add Folder: every regular file of the folder (a link counts as the file
+// it names), in the order the file system lists them, as folder + '/' +
+// name. Hidden files (a leading '.'), folders, links to folders and special
+// files (devices, pipes, sockets) are left out; nothing below the folder is
+// looked at. Empty when the folder cannot be read.
+std::vector<std::string> ListFolderFiles(const std::string& folder);
+
 // Start!'s check of the output: folder gets a trailing '/' when it has none.
 // Returns the warning to show (caption "Warning...") when the batch cannot
 // start: no folder, a folder that is missing, is no folder or cannot be

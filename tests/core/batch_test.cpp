@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -186,28 +187,29 @@ TEST_F(BatchTest, EveryKindOfInputIsSavedOrCounted) {
     std::vector<uint8_t> corrupt = ReadBytes(in / "photo.png");
     corrupt.resize(40);  // the signature and the header, then nothing
     WriteBytes(in / "broken.png", corrupt);
+    // A pipe would block a reader forever; a listed file may be gone by Start.
+    ASSERT_EQ(::mkfifo((in / "pipe.png").c_str(), 0600), 0);
     const std::vector<fs::path> inputs = {in / "photo.png", in / "anim.gif", in / "thin.bmp", in / "notes.txt",
-                                          in / "broken.png"};
+                                          in / "broken.png", in / "pipe.png", in / "gone.png"};
     std::vector<std::vector<uint8_t>> before;
-    for (const fs::path& p : inputs) before.push_back(ReadBytes(p));
+    for (size_t i = 0; i < 5; ++i) before.push_back(ReadBytes(inputs[i]));
     const std::vector<uint8_t> style(g_effectList[0]->bytes(), g_effectList[0]->bytes() + g_effectList[0]->size);
 
     std::vector<int32_t> progress;
     BatchRun run = Run(inputs);
     run.progress = [&](int32_t i, int32_t n) {
-        EXPECT_EQ(n, 5);
+        EXPECT_EQ(n, 7);
         progress.push_back(i);
     };
     const BatchReport report = RunBatch(run);
 
-    EXPECT_EQ(progress, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(progress, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(report.saved, 2);
     EXPECT_FALSE(report.stopped);
     EXPECT_FALSE(report.outOfMemory);
     EXPECT_TRUE(report.smallSkipped);
-    ASSERT_EQ(report.problems.size(), 2u);
-    EXPECT_EQ(report.problems[0].input, inputs[3].string());
-    EXPECT_EQ(report.problems[1].input, inputs[4].string());
+    ASSERT_EQ(report.problems.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(report.problems[i].input, inputs[3 + i].string());
     for (const BatchProblem& p : report.problems) EXPECT_NE(p.reason.find(p.input), std::string::npos) << p.reason;
 
     ExpectInverted("photo_modified.bmp", 20, 12);
@@ -226,7 +228,7 @@ TEST_F(BatchTest, EveryKindOfInputIsSavedOrCounted) {
         }
     // Nothing else was written, the inputs and the style are as they were.
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
-    for (size_t i = 0; i < inputs.size(); ++i) EXPECT_EQ(ReadBytes(inputs[i]), before[i]) << inputs[i];
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(ReadBytes(inputs[i]), before[i]) << inputs[i];
     EXPECT_EQ(std::vector<uint8_t>(g_effectList[0]->bytes(), g_effectList[0]->bytes() + g_effectList[0]->size),
               style);
     EXPECT_EQ(g_pictureWidth, 40);
@@ -239,7 +241,7 @@ TEST_F(BatchTest, EveryKindOfInputIsSavedOrCounted) {
     EXPECT_EQ(boxes[1].icon, HostIcon::Exclamation);
     EXPECT_NE(boxes[1].text.find("notes.txt"), std::string::npos);
     EXPECT_NE(boxes[1].text.find("broken.png"), std::string::npos);
-    EXPECT_EQ(boxes[2].text, "Batch processing is completed, but 2 file(s) could not be processed.");
+    EXPECT_EQ(boxes[2].text, "Batch processing is completed, but 4 file(s) could not be processed.");
     EXPECT_EQ(boxes[2].icon, HostIcon::Information);
     EXPECT_TRUE(host.boxes.empty());
 }
@@ -341,6 +343,22 @@ TEST_F(BatchTest, OutputNamesAndFormats) {
                                    ImageFileType::Tiff};
     for (int32_t i = 0; i < kBatchFormatCount; ++i) EXPECT_EQ(BatchFormatType(i), order[i]);
     EXPECT_STREQ(kBatchFormatNames[2], "CompuServe GIF (*.GIF)");
+}
+
+TEST_F(BatchTest, AddFolderTakesTheFoldersOwnRegularFiles) {
+    for (const char* name : {"a.png", "notes.txt", "no extension", ".hidden.png"}) WriteBytes(in / name, {1});
+    fs::create_directories(in / "sub.png");
+    WriteBytes(in / "sub.png" / "deep.png", {1});
+    fs::create_symlink(in / "a.png", in / "link.png");
+    fs::create_symlink(in / "sub.png", in / "folderlink");
+    fs::create_symlink(in / "gone.png", in / "dangling.png");
+    ASSERT_EQ(::mkfifo((in / "pipe.png").c_str(), 0600), 0);
+    std::vector<std::string> files = ListFolderFiles(in.string());
+    std::sort(files.begin(), files.end());
+    const std::string p = in.string() + "/";
+    EXPECT_EQ(files, (std::vector<std::string>{p + "a.png", p + "link.png", p + "no extension", p + "notes.txt"}));
+    EXPECT_EQ(ListFolderFiles(p).size(), 4u);  // with or without the separator
+    EXPECT_TRUE(ListFolderFiles((dir / "missing").string()).empty());
 }
 
 TEST_F(BatchTest, StartChecksTheOutput) {
