@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
-#include <QStylePainter>
+#include <QStyleOptionComboBox>
 #include <algorithm>
+
+#include "dialog.h"
 
 namespace {
 
@@ -156,12 +158,9 @@ void CFontNameCombo::showPopup() {
 }
 
 void CFontNameCombo::paintEvent(QPaintEvent*) {
-    QStylePainter painter(this);
+    QPainter painter(this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    option.currentText.clear();
-    option.currentIcon = QIcon();
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    const QRect edit = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QRect edit = platform::DrawOwnerDrawnCombo(*this, option, painter);
     DrawItem(painter, edit, currentIndex(), hasFocus(), false, true);
 }

@@ -244,25 +244,39 @@ StyleError FitStyleToCanvas(LoadedStyle& style, int32_t width, int32_t height) {
     return StyleError::None;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+FileReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    // Non-blocking, so that a pipe or a device under the name is refused
+    // rather than waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileReadResult::Missing : FileReadResult::Unreadable;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
+    FileReadResult result = FileReadResult::Ok;
+    if (::fstat(fd, &st) != 0) result = FileReadResult::Unreadable;
+    else if (!S_ISREG(st.st_mode)) result = FileReadResult::Missing;
+    else if (static_cast<uint64_t>(st.st_size) > maxBytes) result = FileReadResult::TooLarge;
+    if (result == FileReadResult::Ok) {
         uint8_t chunk[65536];
         for (;;) {
             const ssize_t n = ::read(fd, chunk, sizeof chunk);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) ok = false;
+            if (n < 0) result = FileReadResult::Unreadable;
             if (n <= 0) break;
+            if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+                // The file grew while it was read.
+                result = FileReadResult::TooLarge;
+                break;
+            }
             bytes.insert(bytes.end(), chunk, chunk + n);
         }
     }
     ::close(fd);
-    if (!ok) bytes.clear();
-    return ok;
+    if (result != FileReadResult::Ok) bytes.clear();
+    return result;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    return ReadWholeFile(path, bytes, UINT64_MAX) == FileReadResult::Ok;
 }
 
 StyleError ReadStyleFile(const std::string& path, LoadedStyle& out) {

@@ -83,6 +83,10 @@ StyleError ReadStyleHeader(std::span<const uint8_t> file, StyleFileHeader& heade
 StyleError ReadStyle(std::span<const uint8_t> file, LoadedStyle& out);
 // Reads the file at path into memory and then as ReadStyle.
 StyleError ReadStyleFile(const std::string& path, LoadedStyle& out);
+// Reads a whole regular file (never a pipe, a device or a folder) of at most
+// maxBytes.
+enum class FileReadResult { Ok, Missing, Unreadable, TooLarge };
+FileReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 // Brings a loaded style to a canvas of width x height that it does not

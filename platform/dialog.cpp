@@ -2,11 +2,14 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -157,6 +160,25 @@ void CDialogBase::closeEvent(QCloseEvent* event) {
     // The close box is Cancel; the dialog closes only when OnCancel ends it.
     event->ignore();
     if (!m_ended) OnCancel();
+}
+
+int32_t TextToInt(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int64_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = std::min<int64_t>(v * 10 + (text[i].unicode() - '0'), int64_t(INT32_MAX) + 1);
+    if (negative) return static_cast<int32_t>(-v);
+    return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX));
+}
+
+QRect DrawOwnerDrawnCombo(QComboBox& combo, QStyleOptionComboBox option, QPainter& painter) {
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    combo.style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, &combo);
+    return combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
 }
 
 QIcon ResourceIcon(int id) { return QIcon(QString(":/images/icon%1.png").arg(id)); }

@@ -19,12 +19,17 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 #include "messagebox.h"  // the button ids a dialog ends with
 
+class QComboBox;
+class QStyleOptionComboBox;
 class QLabel;
+class QPainter;
 class QPushButton;
 class QToolButton;
 
@@ -55,6 +60,21 @@ T* PlaceControl(T* control, int id, int x, int y, int w, int h) {
     if (id > 0) SetControlId(control, id);
     return control;
 }
+
+// The number at the start of a text as the C library's atoi reads it
+// (leading blanks, an optional sign, the leading digits; 0 when there are
+// none), saturating at the 32-bit limits instead of overflowing.
+int32_t TextToInt(const QString& text);
+
+// What a dialog raises when a control it binds is not in its template.
+class NotSupported : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// Paints an owner-drawn combo box (its style option as the combo fills it)
+// without text or icon; returns the selection field, which the owner paints.
+QRect DrawOwnerDrawnCombo(QComboBox& combo, QStyleOptionComboBox option, QPainter& painter);
 
 // Icon `id` of the program's resources (":/images/icon<id>.png").
 QIcon ResourceIcon(int id);
