@@ -8,6 +8,7 @@
 #include <QStyleOptionComboBox>
 #include <algorithm>
 
+#include "colorref.h"
 #include "dialog.h"
 
 namespace {
@@ -37,8 +38,6 @@ QPixmap TrueTypeMark() {
     mark.setMask(mark.createMaskFromColor(Qt::white));
     return mark;
 }
-
-QColor FromColorref(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -117,7 +116,7 @@ void CFontNameCombo::DrawItem(QPainter& p, const QRect& r, int index, bool selec
     const QPalette& pal = palette();
     p.fillRect(r, pal.color(selected ? QPalette::Highlight : QPalette::Base));
     const QColor textColor = pal.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor sampleColor = selected ? textColor : FromColorref(m_sampleColor);
+    const QColor sampleColor = selected ? textColor : ColorFromColorref(m_sampleColor);
     if (ItemHasTrueTypeMark(index) && !m_trueTypeMark.isNull()) p.drawPixmap(r.left() + 5, r.top() + 4, m_trueTypeMark);
 
     const QString face = itemText(index);
