@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "catalogue.h"
+#include "colorpicker.h"
 #include "config.h"
 #include "defaults.h"
 #include "descriptor.h"
@@ -53,18 +54,6 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
-
-// The edit's text as a decimal integer: leading digits after an optional
-// sign, 0 when there are none.
-int64_t LeadingInteger(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace()) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    int64_t v = 0;
-    for (; i < text.size() && text[i].isDigit(); ++i) v = std::min<int64_t>(v * 10 + text[i].digitValue(), INT32_MAX);
-    return negative ? -v : v;
-}
 
 constexpr int kPanelWidth = 190, kPanelHeight = 309;
 // The last pixel column inside the frame of a group box (4 units from either
@@ -208,6 +197,23 @@ void CEffectPanel::BuildControls() {
                 y += 14;
                 break;
             }
+            case Ctl::Color: {
+                auto* picker = new CCJColorPicker(this);
+                QRect place = platform::DluRect(kLeft + 68, y, 40, 12);
+                if (c.beside && !m_bound.empty()) {
+                    // On the row of the control before it, right of it.
+                    const QRect before = m_bound.back().widget->geometry();
+                    place = QRect(before.right() + 1 + 2 * kTextGap, before.top(), place.width(), before.height());
+                } else {
+                    if (c.label) label(c.label, platform::DluRect(kLeft, y + 2, 66, 8));
+                    y += 14;
+                }
+                picker->setGeometry(place);
+                connect(picker, &CCJColorPicker::ColorSelected, this,
+                        [this, picker](uint32_t colorref, int) { platform::RunHandler([&] { OnColorSelected(picker, colorref); }); });
+                w = picker;
+                break;
+            }
             case Ctl::Check: {
                 auto* check = new QCheckBox(QString::fromLatin1(c.label), this);
                 check->setGeometry(platform::DluRect(kLeft, y, 80, 10));
@@ -305,6 +311,14 @@ void CEffectPanel::LoadControls() {
             case Ctl::Check:
                 static_cast<QCheckBox*>(b.widget)->setChecked(Word(c) != 0);
                 break;
+            case Ctl::Color: {
+                auto* picker = static_cast<CCJColorPicker*>(b.widget);
+                picker->SetPlainColorMode(true);
+                picker->SetColor(static_cast<uint32_t>(Word(c)));
+                picker->SetCustomText(QStringLiteral("More Colors"));
+                picker->SetTrackSelection(true);
+                break;
+            }
             case Ctl::Group:
             case Ctl::Text:
                 break;
@@ -403,7 +417,7 @@ void CEffectPanel::OnEditUpdate(QLineEdit* edit) {
     if (it == m_bound.end()) return;
     auto* bar = static_cast<QScrollBar*>(it->widget);
     const int32_t value = static_cast<int32_t>(
-        std::clamp<int64_t>(LeadingInteger(edit->text()), bar->minimum(), bar->maximum()));
+        std::clamp<int64_t>(platform::TextToInt(edit->text()), bar->minimum(), bar->maximum()));
     {
         ExchangeGuard guard(*this);
         bar->setValue(value);
@@ -444,6 +458,14 @@ void CEffectPanel::OnCheckClicked(QCheckBox* box) {
     if (!b) return;
     Word(*b->desc) = box->isChecked() ? 1 : 0;
     ApplyEnablingRules();
+    Apply();
+}
+
+void CEffectPanel::OnColorSelected(CCJColorPicker* picker, uint32_t colorref) {
+    if (Exchanging() || !HasRecord()) return;
+    const Bound* b = Find(picker);
+    if (!b) return;
+    Word(*b->desc) = static_cast<int32_t>(colorref);
     Apply();
 }
 

@@ -14,6 +14,7 @@
 #include "paneltable.h"
 #include "record.h"
 
+class CCJColorPicker;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -47,6 +48,9 @@ public:
     // Selection change of a combo of fixed texts: the index becomes its
     // word, then Apply.
     virtual void OnChoiceChanged(QComboBox* combo);
+    // A colour picker's chosen colour (a COLORREF) becomes its word, then
+    // Apply.
+    void OnColorSelected(CCJColorPicker* picker, uint32_t colorref);
     // Enter and Esc never end a panel.
     virtual void OnOK() {}
     virtual void OnCancel() {}

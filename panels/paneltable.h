@@ -23,6 +23,7 @@ enum class Ctl : uint8_t {
     MaskCombo,    // "None", then the buffers; selection index = word
     Check,        // check box; state 0 or 1 = word
     Choice,       // combo of fixed texts; selection index = word
+    Color,        // colour picker button; the chosen COLORREF = word
 };
 
 struct ControlDesc {
@@ -36,7 +37,8 @@ struct ControlDesc {
     int8_t editChars;      // longest text the paired edit accepts
     std::span<const char* const> items = {};  // a choice's texts, in index order
     int8_t initialItem = -1;                  // a choice's selection until a record loads; -1 none
-    bool beside = false;  // a slider sharing the previous slider's rows, both half wide
+    bool beside = false;  // a slider sharing the previous slider's rows, both half wide;
+                          // a colour picker right of the control before it
 };
 
 // What add-time initialisation writes into the default record.
@@ -111,8 +113,14 @@ constexpr ControlDesc Mask(int16_t id, const char* label, const char* trailer, F
 constexpr ControlDesc Check(int16_t id, const char* label, Field field) {
     return {Ctl::Check, id, 0, label, nullptr, field, {}, {}, 0};
 }
+// A colour picker button editing a COLORREF word: in plain-colour mode,
+// following the pointer while its popup is open, its custom entry "More
+// Colors"; a chosen colour is stored and rendered.
+constexpr ControlDesc ColorPick(int16_t id, const char* label, Field field) {
+    return {Ctl::Color, id, 0, label, nullptr, field, {}, {}, 0};
+}
 // A slider on the same rows as the slider before it, each half wide, under
-// one row of labels.
+// one row of labels; a colour picker on the row of the control before it.
 constexpr ControlDesc Beside(ControlDesc slider) {
     slider.beside = true;
     return slider;

@@ -16,11 +16,13 @@
 #include <string>
 
 #include "catalogue.h"
+#include "colorpicker.h"
 #include "composite.h"
 #include "config.h"
 #include "defaults.h"
 #include "descriptor.h"
 #include "effectpanel.h"
+#include "fx_strokes.h"
 #include "host.h"
 #include "imagestore.h"
 #include "panelhost.h"
@@ -90,6 +92,23 @@ protected:
         return g_panels[static_cast<size_t>(pos)];
     }
     const EffectRecord& Entry(int i = 0) { return *g_effectList[static_cast<size_t>(i)]; }
+    // A picker loaded with 0x123456 as the panel shows it; a colour chosen
+    // in its popup becomes the entry's word and renders once.
+    void ExpectColorPickerEditsItsWord(CCJColorPicker* picker, const ControlDesc& c) {
+        EXPECT_EQ(picker->GetColor(), 0x123456u);
+        EXPECT_TRUE(picker->PlainColorMode());
+        EXPECT_EQ(picker->CustomText(), "More Colors");
+        EXPECT_TRUE(picker->TrackSelection());
+        const int before = host.renders;
+        QTest::mouseClick(picker, Qt::LeftButton);
+        CColorPopup* popup = picker->Popup();
+        ASSERT_NE(popup, nullptr);
+        const int cell = 13;
+        QTest::mouseRelease(popup, Qt::LeftButton, Qt::NoModifier, popup->CellRect(cell).center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(static_cast<uint32_t>(Entry()[c.field.index]), CCJColorPicker::Palette()[cell]);
+        EXPECT_EQ(host.renders, before + 1);
+    }
 
     CountingHost host;
     std::unique_ptr<QWidget> main;
@@ -253,6 +272,7 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
                 case Ctl::MaskCombo: words[c.field.index] = 0; break;  // a mask would disable the blend combo
                 case Ctl::Check: words[c.field.index] = 1; break;
                 case Ctl::Choice: words[c.field.index] = 0; break;
+                case Ctl::Color: words[c.field.index] = 0x123456; break;
                 default: break;
             }
         }
@@ -319,6 +339,7 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
                     EXPECT_EQ(host.renders, rendersBefore + 1);
                     break;
                 }
+                case Ctl::Color: ExpectColorPickerEditsItsWord(static_cast<CCJColorPicker*>(w), c); break;
                 case Ctl::Check: {
                     auto* check = static_cast<QCheckBox*>(w);
                     EXPECT_TRUE(check->isChecked());
@@ -819,6 +840,48 @@ TEST_F(PanelsTest, PatternThicknessAndHardnessShareARow) {
             EXPECT_EQ(l->y(), Ctrl<QLineEdit>(panel, 1050)->y());
         }
     }
+}
+
+// A colour row, as Border's panel has one beside its blend combo, on a
+// table of the test's own.
+TEST_F(PanelsTest, AColourRowEditsItsWordThroughThePicker) {
+    static constexpr ControlDesc kControls[] = {
+        Group(1002, "Additional Controls:"),
+        Blend(VE_FIELD(LinesRecord, composite.blendCode)),
+        Beside(ColorPick(1097, nullptr, VE_FIELD(LinesRecord, variant))),
+        ColorPick(1098, "Colour:", VE_FIELD(LinesRecord, amount)),
+    };
+    static constexpr PanelTable kTable{kLinesId, kControls, {}};
+    CEffectPanel panel(FindCataloguePosition(kLinesId), &kTable);
+    panel.Create(main.get());
+    std::vector<int32_t> words(static_cast<size_t>(panel.RecordBytes()) / 4);
+    std::memcpy(words.data(), panel.DefaultRecord(), static_cast<size_t>(panel.RecordBytes()));
+    words[2] = 1;
+    words[kControls[2].field.index] = 0x123456;
+    words[kControls[3].field.index] = 0x123456;
+    FreeScriptEntries();
+    g_effectList.push_back(CloneRecord(reinterpret_cast<EffectRecord*>(words.data())));
+    g_effectCount = 1;
+    g_currentEffect = 0;
+    panel.OnShowWindow(true);
+    panel.show();
+    host.renders = 0;
+    auto* beside = Ctrl<CCJColorPicker>(&panel, 1097);
+    auto* own = Ctrl<CCJColorPicker>(&panel, 1098);
+    auto* combo = Ctrl<QComboBox>(&panel, 1030);
+    ASSERT_TRUE(beside && own && combo);
+    // Beside the combo on its row; the other on a row of its own below.
+    EXPECT_EQ(beside->y(), combo->y());
+    EXPECT_GT(beside->x(), combo->geometry().right());
+    EXPECT_GT(own->y(), combo->geometry().bottom());
+    EXPECT_TRUE(panel.rect().contains(beside->geometry()));
+    ExpectColorPickerEditsItsWord(beside, kControls[2]);
+    ExpectColorPickerEditsItsWord(own, kControls[3]);
+    // Loading the controls again notifies nobody.
+    panel.OnShowWindow(true);
+    EXPECT_EQ(host.renders, 2);
+    EXPECT_EQ(beside->GetColor(), CCJColorPicker::Palette()[13]);
+    panel.hide();
 }
 
 }  // namespace
