@@ -149,6 +149,9 @@ void CDialogBase::keyPressEvent(QKeyEvent* event) {
             case Qt::Key_Escape:
                 OnCancel();
                 return;
+            case Qt::Key_F1:
+                OnHelpInfo();
+                return;
             default:
                 break;
         }

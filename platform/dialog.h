@@ -146,6 +146,9 @@ protected:
     virtual void OnOK();
     // Esc, the close box; by default ends with Cancel.
     virtual void OnCancel();
+    // F1 (the help message); by default nothing. A dialog with help opens it
+    // here.
+    virtual void OnHelpInfo() {}
 
     void reject() override;
     void accept() override;

@@ -157,6 +157,19 @@ void ZoomButton(const char* name, const QString& sign) {
     Save(img, name);
 }
 
+// The product's name in white, bold, centred in r, over its shadow moved by
+// shadow pixels right and down.
+void Title(QPainter& p, const QRect& r, int pixelSize, int shadow, int shadowAlpha) {
+    QFont title("DejaVu Sans");
+    title.setPixelSize(pixelSize);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(QColor(0, 0, 0, shadowAlpha));
+    p.drawText(r.translated(shadow, shadow), Qt::AlignHCenter, "Velmora");
+    p.setPen(QColor(255, 255, 255));
+    p.drawText(r, Qt::AlignHCenter, "Velmora");
+}
+
 void Splash() {
     QImage img(358, 206, QImage::Format_RGB32);
     for (int y = 0; y < 206; ++y)
@@ -167,14 +180,7 @@ void Splash() {
     shade.setColorAt(0, QColor(0, 0, 0, 0));
     shade.setColorAt(1, QColor(0, 0, 0, 170));
     p.fillRect(img.rect(), shade);
-    QFont title("DejaVu Sans");
-    title.setPixelSize(46);
-    title.setBold(true);
-    p.setFont(title);
-    p.setPen(QColor(0, 0, 0, 120));
-    p.drawText(QRect(2, 110, 358, 56), Qt::AlignHCenter, "Velmora");
-    p.setPen(QColor(255, 255, 255));
-    p.drawText(QRect(0, 108, 358, 56), Qt::AlignHCenter, "Velmora");
+    Title(p, QRect(0, 108, 358, 56), 46, 2, 120);
     QFont sub("DejaVu Sans Condensed");
     sub.setPixelSize(13);
     p.setFont(sub);
@@ -278,6 +284,60 @@ void ImageFileIcon() {
     Save(img, "icon207");
 }
 
+// The About box's picture (dialog 159): a seamless plasma under rows of
+// worms, as a style renders them, with the product's name, lighter at the
+// top than at the bottom.
+void AboutPicture() {
+    const int w = 358, h = 206;
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QColor c = Plasma(x * 0.8 + 300, y * 0.8 + 140);
+            img.setPixelColor(x, y, QColor(c.blue(), (c.red() + c.green()) / 2, c.red()));
+        }
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Worms: sine strokes in two colours, each a little thinner than the last.
+    for (int i = 0; i < 14; ++i) {
+        QPainterPath worm;
+        const double y0 = 12 + i * 14.0, phase = i * 0.9;
+        worm.moveTo(-10, y0);
+        for (int x = -10; x <= w + 10; x += 6) worm.lineTo(x, y0 + 9 * std::sin(x * 0.035 + phase));
+        p.setPen(QPen(i % 2 ? QColor(255, 210, 120, 70) : QColor(140, 220, 255, 70), 5 - i % 3, Qt::SolidLine,
+                      Qt::RoundCap));
+        p.drawPath(worm);
+    }
+    QLinearGradient light(0, 0, 0, h);
+    light.setColorAt(0, QColor(255, 255, 255, 60));
+    light.setColorAt(0.45, QColor(0, 0, 0, 0));
+    light.setColorAt(1, QColor(0, 0, 0, 190));
+    p.fillRect(img.rect(), light);
+    Title(p, QRect(0, 60, w, 64), 50, 3, 130);
+    QFont sub("DejaVu Sans Condensed");
+    sub.setPixelSize(13);
+    p.setFont(sub);
+    p.setPen(QColor(240, 240, 248));
+    p.drawText(QRect(0, 124, w, 18), Qt::AlignHCenter, "Procedural image generator  \u2022  Version 4.7");
+    p.setPen(QColor(210, 210, 222));
+    p.drawText(QRect(0, 170, w, 18), Qt::AlignHCenter, "\u00a9 Tobrind. Click to close.");
+    p.setPen(QColor(15, 15, 25));
+    p.drawRect(0, 0, w - 1, h - 1);
+    Save(img, "about159");
+}
+
+// 291 and 292: the freehand editor's brush shapes, round and square.
+void BrushShapes() {
+    Category("icon291", [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 30, 30));
+        p.drawEllipse(QRectF(3, 3, 10, 10));
+    });
+    Category("icon292", [](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(QRect(3, 3, 10, 10), QColor(30, 30, 30));
+    });
+}
+
 // 310: the font combo's mark of scalable fonts, one 15-pixel image on white.
 void TrueTypeMark() {
     QImage img(15, 12, QImage::Format_RGB32);
@@ -308,5 +368,7 @@ int main(int argc, char** argv) {
     AddPendingWarning();
     ImageFileIcon();
     TrueTypeMark();
+    AboutPicture();
+    BrushShapes();
     return 0;
 }

@@ -2,9 +2,11 @@
 //   packhelp <output> <page>...
 // Each page is stored under its file name. The packing fails, naming the
 // page, when a name is not a valid page name, the contents page is missing,
-// or a page links to (href or src) a page that is not among them.
+// a page links to (href or src) a page that is not among them, or an HTML
+// page cannot be reached from the contents page by following links.
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,20 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "packhelp: %s links to %s, which is not a page\n", name.c_str(), link.c_str());
                 ++broken;
             }
+    if (broken) return 1;
+    std::set<std::string> reached{kHelpContentsPage};
+    std::vector<std::string> open{kHelpContentsPage};
+    while (!open.empty()) {
+        const std::string name = open.back();
+        open.pop_back();
+        for (const std::string& link : LocalLinks(pages[name]))
+            if (reached.insert(link).second) open.push_back(link);
+    }
+    for (const auto& [name, page] : pages)
+        if (name.ends_with(".html") && !reached.contains(name)) {
+            std::fprintf(stderr, "packhelp: %s is not reached from %s\n", name.c_str(), kHelpContentsPage);
+            ++broken;
+        }
     if (broken) return 1;
     std::string error;
     if (!WriteFileAtomically(argv[1], WriteHelpDocument(pages), error)) {

@@ -1,0 +1,92 @@
+// The About box (its picture upright, closing on a click or Enter, F1 doing
+// nothing) and the installed help document's coverage: a page for every
+// effect kind the program offers, linked from the index of the kinds.
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "aboutbox.h"
+#include "catalogue.h"
+#include "helparchive.h"
+#include "helpwindow.h"
+#include "messagebox.h"
+#include "paneltable.h"
+
+namespace {
+
+TEST(AboutBox, ShowsItsPictureUprightAndClosesOnAClick) {
+    CAboutDlg about;
+    ASSERT_TRUE(about.Create());
+    // A borderless box of 239 x 127 dialog units.
+    EXPECT_TRUE(about.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(about.size(), QSize(359, 206));
+    const QImage picture = about.Picture();
+    ASSERT_EQ(picture.size(), QSize(CAboutDlg::kPictureWidth, CAboutDlg::kPictureHeight));
+    const QImage shown = about.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The picture's top row is the window's top row, and its bottom row the
+    // window's bottom row (the two differ, so a flipped picture would show).
+    int differ = 0;
+    for (int x = 0; x < CAboutDlg::kPictureWidth; ++x) {
+        EXPECT_EQ(shown.pixel(x, 0), picture.pixel(x, 0)) << x;
+        EXPECT_EQ(shown.pixel(x, 205), picture.pixel(x, 205)) << x;
+        differ += picture.pixel(x, 0) != picture.pixel(x, 205);
+    }
+    EXPECT_GT(differ, CAboutDlg::kPictureWidth / 2);
+    EXPECT_EQ(shown.pixel(180, 100), picture.pixel(180, 100));
+
+    // F1 opens no help here.
+    std::vector<platform::MessageBoxCall> boxes;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxCall& c) {
+        boxes.push_back(c);
+        return platform::kIdOk;
+    });
+    QTest::keyClick(&about, Qt::Key_F1);
+    platform::SetMessageBoxHook({});
+    EXPECT_FALSE(about.IsEnded());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(HelpWindow(), nullptr);
+
+    // A click anywhere closes it as OK.
+    QTest::mouseClick(&about, Qt::LeftButton, Qt::NoModifier, QPoint(300, 30));
+    EXPECT_TRUE(about.IsEnded());
+    EXPECT_EQ(about.EndId(), platform::kIdOk);
+    EXPECT_TRUE(about.Picture().isNull());
+}
+
+TEST(AboutBox, EnterClosesItAsOk) {
+    CAboutDlg about;
+    ASSERT_TRUE(about.Create());
+    QTest::keyClick(&about, Qt::Key_Return);
+    EXPECT_TRUE(about.IsEnded());
+    EXPECT_EQ(about.EndId(), platform::kIdOk);
+}
+
+// "kind_" + the catalogue name in lower case, blanks as '_', + ".html".
+std::string KindPage(int position) {
+    std::string page = "kind_";
+    for (const char* c = g_effectNames[position]; *c; ++c)
+        page += *c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return page + ".html";
+}
+
+TEST(HelpDocument, EveryKindWithAPanelHasAPageInTheIndex) {
+    HelpPages pages;
+    ASSERT_EQ(ReadHelpDocumentFile(VE_HELP_FILE, pages), HelpFileError::None);
+    const std::string& index = pages[kHelpIndexPage];
+    int kinds = 0;
+    for (int p = 1; p < kCatalogueSize; ++p) {
+        if (!FindPanelTable(p)) continue;
+        ++kinds;
+        const std::string page = KindPage(p);
+        EXPECT_TRUE(pages.contains(page)) << g_effectNames[p] << ": add resources/help/" << page;
+        EXPECT_NE(index.find("href=\"" + page + "\""), std::string::npos)
+            << g_effectNames[p] << ": add a line for " << page << " to resources/help/" << kHelpIndexPage;
+    }
+    EXPECT_GE(kinds, 31);
+}
+
+}  // namespace
