@@ -26,24 +26,24 @@ CEffectPanel* NewPanel(int position) {
 
 }  // namespace
 
-void CreateEffectPanels(QWidget* mainWindow, QWidget* groupBox1001) {
+void CreateEffectPanels(QWidget* mainWindow, QWidget* panelArea) {
     DestroyEffectPanels();
     ResetDefaultRecords();
     // Index = catalogue position; a kind without a panel keeps its place empty.
     for (int p = 0; p < kCatalogueSize; ++p) g_panels.push_back(NewPanel(p));
     QPoint origin(0, 0);
-    if (groupBox1001)
-        origin = mainWindow && mainWindow->isAncestorOf(groupBox1001) ? groupBox1001->mapTo(mainWindow, QPoint(0, 0))
-                                                                      : groupBox1001->pos();
+    if (panelArea)
+        origin = mainWindow && mainWindow->isAncestorOf(panelArea) ? panelArea->mapTo(mainWindow, QPoint(0, 0))
+                                                                   : panelArea->pos();
     for (CEffectPanel* panel : g_panels) {
         if (!panel) continue;
         panel->Create(mainWindow);
         panel->move(origin + QPoint(2, 9));
         // The panel ends inside the area's frame, as far from its bottom
         // edge as from its right one.
-        if (groupBox1001) {
-            const int gap = std::max(groupBox1001->width() - 2 - panel->width(), 3);
-            panel->resize(panel->width(), std::min(panel->height(), groupBox1001->height() - 9 - gap));
+        if (panelArea) {
+            const int gap = std::max(panelArea->width() - 2 - panel->width(), 3);
+            panel->resize(panel->width(), std::min(panel->height(), panelArea->height() - 9 - gap));
         }
         // A main window that goes first takes its panels with it.
         QObject::connect(panel, &QObject::destroyed, [panel] {

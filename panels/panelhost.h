@@ -20,8 +20,9 @@ extern std::vector<CEffectPanel*> g_panels;
 
 // Creates every panel and its default record (g_defaultRecords is refilled);
 // each panel's top-left corner lies 2 pixels right of and 9 pixels below the
-// top-left corner of groupBox1001, in mainWindow's coordinates.
-void CreateEffectPanels(QWidget* mainWindow, QWidget* groupBox1001);
+// top-left corner of the panel area (group box 1001), in mainWindow's
+// coordinates.
+void CreateEffectPanels(QWidget* mainWindow, QWidget* panelArea);
 // Hides every panel, then shows and loads the panel of the effect with this
 // catalogue name ("Blank" for none). While g_addingEffect is 1 the panel
 // first appends a new record at g_effectCount. An empty name does nothing.

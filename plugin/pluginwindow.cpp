@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <exception>
 
+#include "handover.h"
 #include "mainwindow.h"
 #include "pluginapp.h"
 #include "profile.h"
@@ -50,7 +51,7 @@ void RunGeneratorWindow(CMFCPlugInApp& app) {
     {
         CMainDlg window;
         // The apply button hands the image over before the exit path frees it.
-        window.SetHandOver([&app] { return app.ApplyResult(); });
+        if (CHandOver* apply = window.FindFeature<CHandOver>()) apply->SetHandOver([&app] { return app.ApplyResult(); });
         window.DoModal();
         error = window.TakeError();
     }

@@ -5,9 +5,8 @@
 
 #include "longpath.h"
 #include "mainwindow.h"
+#include "programfiles.h"
 #include "splash.h"
-
-std::string g_commandLineFile;
 
 static void InitShellResourcesOutsideNamespace() { Q_INIT_RESOURCE(resources); }
 

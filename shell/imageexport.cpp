@@ -1,16 +1,22 @@
 #include "imageexport.h"
 
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <algorithm>
 
+#include "commands.h"
+#include "dialog.h"
 #include "imagefile.h"
 #include "imagestore.h"
 #include "ksfiledialog.h"
-#include "mainwindow.h"
 #include "messagebox.h"
 #include "render.h"
 #include "settings.h"
+#include "stylestate.h"
 #include "system.h"
+#include "windowport.h"
 
 const char* const kExportFilter =
     "JPEG (*.JPG)|*.jpg|Windows Bitmap Files (*.BMP)|*.bmp|CompuServe GIF (*.GIF)|*.gif|Portable Network Graphics "
@@ -20,45 +26,53 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-void ShowError(CMainDlg& main, const std::string& text) {
-    platform::MessageBox(&main, Q(text), QStringLiteral("Error"), platform::MsgIcon::Exclamation);
+void ShowError(QWidget* parent, const std::string& text) {
+    platform::MessageBox(parent, Q(text), QStringLiteral("Error"), platform::MsgIcon::Exclamation);
 }
 
 // The export dialog of both commands; the chosen path, or empty for Cancel.
 // A chosen file makes its folder the export folder.
-QString AskExportPath(CMainDlg& main) {
+QString AskExportPath(WindowPort& port) {
     CKSFileDialog dialog(false, QStringLiteral("jpg"), Q(g_exportFolder + g_styleName),
-                         ofn::HideReadOnly | ofn::PathMustExist | ofn::LongNames, kExportFilter, &main);
-    dialog.SetOwner(&main);
+                         ofn::HideReadOnly | ofn::PathMustExist | ofn::LongNames, kExportFilter, &port.Window());
+    dialog.SetOwner(&port.Window());
     if (dialog.DoModal() != platform::kIdOk) return {};
     const QString path = QFileInfo(dialog.GetPathName()).absoluteFilePath();
     RememberFolder(kExportFolder, QFileInfo(path).absolutePath().toStdString());
-    main.RepaintWindow();
+    port.RepaintWindow();
     return path;
 }
 
 // The format of the path's extension; an unknown one is refused with a message.
-bool ExportType(CMainDlg& main, const QString& path, ImageFileType& type) {
+bool ExportType(QWidget* parent, const QString& path, ImageFileType& type) {
     if (ImageFileTypeOfExtension(QFileInfo(path).suffix().toStdString(), type)) return true;
-    ShowError(main, "Unable to save " + path.toStdString() +
+    ShowError(parent, "Unable to save " + path.toStdString() +
                         ": the file name must end in .jpg, .bmp, .png, .tif or .gif.");
     return false;
 }
 
-void StopInstantSaving() {
+void StopInstantSaving(WindowPort* port) {
     g_instantSaving = 0;
-    if (!g_mainWnd) return;
-    g_mainWnd->SetMenuChecked(cmd::InstantSaving, false);
-    g_mainWnd->SetStatusText(QStringLiteral("Instant saving has stopped."));
+    if (!port) return;
+    port->SetMenuChecked(cmd::InstantSaving, false);
+    port->SetStatusText(QStringLiteral("Instant saving has stopped."));
 }
+
+const CommandRow<CImageExport> kCommands[] = {
+    {cmd::SaveAsBitmap, [](CImageExport& e) { e.SaveAsBitmapFile(); }},
+    {cmd::InstantSaving, [](CImageExport& e) { e.ToggleInstantSaving(); }},
+    {cmd::CopyImage, [](CImageExport& e) { e.CopyImage(); }},
+};
 
 }  // namespace
 
-void SaveAsBitmapFile(CMainDlg& main) {
-    const QString path = AskExportPath(main);
+bool CImageExport::RunCommand(int id) { return RunCommandRow(kCommands, *this, id); }
+
+void CImageExport::SaveAsBitmapFile() {
+    const QString path = AskExportPath(m_port);
     if (path.isEmpty()) return;
     ImageFileType type;
-    if (!ExportType(main, path, type)) return;
+    if (!ExportType(&m_port.Window(), path, type)) return;
     std::string error;
     bool saved;
     {
@@ -66,37 +80,49 @@ void SaveAsBitmapFile(CMainDlg& main) {
         saved = SaveImageFile(g_image, g_canvasWidth, g_canvasHeight, path.toStdString(), type, error);
     }
     if (!saved) {
-        ShowError(main, error);
+        ShowError(&m_port.Window(), error);
         return;
     }
-    main.SetStatusText(QStringLiteral(" ") + path + QStringLiteral(" saved"));
+    m_port.SetStatusText(QStringLiteral(" ") + path + QStringLiteral(" saved"));
 }
 
-void ToggleInstantSaving(CMainDlg& main) {
+void CImageExport::ToggleInstantSaving() {
     if (g_instantSaving == 1) {
-        StopInstantSaving();
+        StopInstantSaving(&m_port);
         return;
     }
-    const QString path = AskExportPath(main);
+    const QString path = AskExportPath(m_port);
     if (path.isEmpty()) return;
     ImageFileType type;
-    if (!ExportType(main, path, type)) return;
+    if (!ExportType(&m_port.Window(), path, type)) return;
     // The render pass names its files with the lower-case extension.
     g_instantSaveExt = ExtensionOfImageFileType(type);
-    main.SetMenuChecked(cmd::InstantSaving, true);
+    m_port.SetMenuChecked(cmd::InstantSaving, true);
     g_instantSaving = 1;
     g_instantSavePath = g_exportFolder + QFileInfo(path).completeBaseName().toStdString();
     g_instantSaveCounter = 1;
-    main.RepaintWindow();
-    main.SetStatusText(QStringLiteral("Instant saving has started."));
+    m_port.RepaintWindow();
+    m_port.SetStatusText(QStringLiteral("Instant saving has started."));
 }
 
-void InstantSaveImage(const uint8_t* plane, int width, int height, const std::string& path, ImageFileType type) {
+void CImageExport::CopyImage() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || !g_image) return;
+    const platform::WaitCursor wait;
+    QImage picture(g_canvasWidth, g_canvasHeight, QImage::Format_RGB32);
+    for (int y = 0; y < g_canvasHeight; ++y) {
+        const uint8_t* src = g_image + static_cast<size_t>(y) * static_cast<size_t>(g_imageStride);
+        auto* dst = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < g_canvasWidth; ++x, src += 4) dst[x] = qRgb(src[2], src[1], src[0]);
+    }
+    clipboard->setImage(picture);
+    m_port.SetStatusText("Image is copied to clipboard.");
+}
+
+void InstantSaveImage(WindowPort* port, const uint8_t* plane, int width, int height, const std::string& path,
+                      ImageFileType type) {
     std::string error;
     if (SaveImageFile(plane, width, height, path, type, error)) return;
-    StopInstantSaving();
-    if (g_mainWnd)
-        ShowError(*g_mainWnd, error);
-    else
-        platform::MessageBox(nullptr, Q(error), QStringLiteral("Error"), platform::MsgIcon::Exclamation);
+    StopInstantSaving(port);
+    ShowError(port ? &port->Window() : nullptr, error);
 }

@@ -1,21 +1,15 @@
 #include "mainwindow.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QToolButton>
 
 #include "composite.h"
 #include "config.h"
@@ -24,21 +18,19 @@
 #include "messagebox.h"
 #include "panelhost.h"
 #include "profile.h"
+#include "programfiles.h"
 #include "random.h"
 #include "render.h"
 #include "script.h"
 #include "settings.h"
 #include "shellhost.h"
 #include "splash.h"
+#include "stylestate.h"
 #include "system.h"
 
 CMainDlg* g_mainWnd = nullptr;
-QProgressBar* g_progressBar = nullptr;
 QStatusBar* g_statusBar = nullptr;
 QMenuBar* g_mainMenu = nullptr;
-std::string g_installFolder;
-std::string g_windowsFolder;
-uint8_t g_defaultSeamless = 1;
 
 namespace {
 
@@ -51,38 +43,7 @@ QIcon WindowIcon() {
     return icon;
 }
 
-struct ToolTip {
-    int id;
-    const char* text;
-};
-
-const ToolTip kToolTips[] = {
-    {ctl::ScriptList, "Script Window"},
-    {ctl::EffectsTree, "Effects Window"},
-    {ctl::Add, "Add Effect to Script Window"},
-    {ctl::Cancel, "Cancel Effect"},
-    {ctl::State, "Enable/Disable Effect"},
-    {ctl::Remove, "Remove Effect From Script Window"},
-    {ctl::Generate, "Generate Image"},
-    {ctl::Copy, "Copy Effect to Clipboard"},
-    {ctl::Paste, "Paste Effect From Clipboard"},
-    {ctl::ViewSource, "Select Image or Buffer to View Area"},
-    {ctl::Preview, "Fullscreen Preview of Image"},
-    {ctl::AutoZoom, "Set Optimal Zoom Ratio"},
-    {ctl::ZoomIn, "Increase Twice Zoom Ratio"},
-    {ctl::ZoomOut, "Reduce Twice Zoom Ratio"},
-    {ctl::Zoom100, "Fit Zoom Ratio to 100%"},
-};
-
-// Button 1152's tip follows what the button is.
-const char* Button1152Tip() {
-    return Profile().button1152 == Button1152::MoveImageToEditor ? "Move Image to Graphic Editor" : "3D Preview";
-}
-
 }  // namespace
-
-std::string ConfigFilePath() { return g_windowsFolder + Profile().configFileName; }
-std::string FolderHistoryPath() { return g_windowsFolder + Profile().folderHistoryFileName; }
 
 // ---------------------------------------------------------- construction
 
@@ -103,7 +64,18 @@ CMainDlg::CMainDlg(QWidget* parent) : CDialogBase(parent) {
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     m_icon = WindowIcon();
     BuildMenu();
-    BuildControls();
+    m_client = new QWidget(this);
+    m_client->setObjectName("client");
+    m_client->installEventFilter(this);
+    BuildFrame(m_client);
+    for (FeatureFactory make : Profile().features) m_features.push_back(make(*this));
+    // Buttons are commands by their control id.
+    for (QAbstractButton* b : m_client->findChildren<QAbstractButton*>()) {
+        const int id = platform::ControlId(b);
+        connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+    }
+    BuildStatusBar(m_client);
+
     const QRect client = platform::DluRect(0, 0, 521, 336);
     const int menuHeight = m_menuBar->sizeHint().height();
     m_menuBar->setGeometry(0, 0, client.width(), menuHeight);
@@ -123,67 +95,20 @@ CMainDlg::~CMainDlg() {
         platform::SetHandlerErrorSink({});
         SetHost(nullptr);
         g_mainWnd = nullptr;
-        g_scriptList = nullptr;
-        g_viewSourceCombo = nullptr;
-        g_progressBar = nullptr;
         g_statusBar = nullptr;
         g_mainMenu = nullptr;
     }
 }
 
-void CMainDlg::BuildControls() {
-    m_client = new QWidget(this);
-    m_client->setObjectName("client");
-    m_client->installEventFilter(this);
-    QWidget* c = m_client;
-
-    // Group boxes first: every other control lies over them.
+void CMainDlg::BuildFrame(QWidget* c) {
     platform::GroupBox(c, "View Options:", ctl::ViewOptionsGroup, 9, 198, 170, 32);
     platform::GroupBox(c, "Main Options:", -1, 9, 233, 170, 82);
     m_panelArea = platform::GroupBox(c, "", ctl::PanelArea, 186, 6, 193, 309);
     platform::GroupBox(c, "", ctl::ScriptGroup, 385, 236, 128, 79);
+}
 
-    const MainLayout& layout = Profile().layout;
-    m_viewController.Build(c);
-    const DluPlace& zoom = layout.autoZoom;
-    platform::PushButton(c, "Auto &Zoom", ctl::AutoZoom, zoom.x, zoom.y, zoom.w, zoom.h);
-    const DluPlace& preview = layout.preview;
-    platform::PushButton(c, "Pre&view", ctl::Preview, preview.x, preview.y, preview.w, preview.h);
-    BuildButton1152(c);
-
-    platform::StaticText(c, "Width:", -1, 17, 251, 24, 8);
-    platform::StaticText(c, "Height:", -1, 17, 264, 24, 8);
-    m_widthLabel = platform::ValueText(c, ctl::WidthText, 43, 251, 25, 10, true);
-    m_heightLabel = platform::ValueText(c, ctl::HeightText, 43, 264, 25, 10, true);
-    platform::StaticText(c, "Pixels", -1, 73, 251, 24, 8);
-    platform::StaticText(c, "Pixels", -1, 73, 265, 24, 8);
-    platform::StaticText(c, "Seamless:", -1, 102, 251, 33, 8);
-    m_seamlessLabel = platform::ValueText(c, ctl::SeamlessText, 140, 251, 23, 10, false);
-    m_autoGenerateCheck =
-        platform::PlaceControl(new QCheckBox("A&uto Generate", c), ctl::AutoGenerate, 102, 265, 62, 8);
-    platform::StaticText(c, "Author's Remark:", -1, 17, 280, 55, 8);
-    m_remarkEdit = platform::PlaceControl(new QLineEdit(c), ctl::Remark, 17, 292, 152, 12);
-    platform::PushButton(c, "R&ec", ctl::Record, 106, 278, 30, 12)->hide();
-    platform::PushButton(c, "Play", ctl::Play, 140, 278, 30, 12)->hide();
-
-    m_script.Build(c);
-    g_progressBar = platform::PlaceControl(new QProgressBar(c), ctl::Progress, 422, 244, 54, 9);
-    g_progressBar->setTextVisible(false);
-    const DluPlace& generate = layout.generate;
-    platform::PushButton(c, "&Generate", ctl::Generate, generate.x, generate.y, generate.w, generate.h);
-
-    // Buttons are commands by their control id.
-    for (QAbstractButton* b : c->findChildren<QAbstractButton*>()) {
-        if (qobject_cast<QCheckBox*>(b)) continue;
-        const int id = platform::ControlId(b);
-        connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
-    }
-    connect(m_autoGenerateCheck, &QCheckBox::clicked, this, [this] { OnCommand(ctl::AutoGenerate); });
-    connect(m_remarkEdit, &QLineEdit::textEdited, this, [this] {
-        if (!Updating()) platform::RunHandler([this] { OnRemarkChanged(); });
-    });
-
-    // The status bar: a child along the client area's bottom edge.
+void CMainDlg::BuildStatusBar(QWidget* c) {
+    // A child along the client area's bottom edge.
     g_statusBar = new QStatusBar(c);
     g_statusBar->setObjectName("statusbar");
     g_statusBar->setSizeGripEnabled(false);
@@ -192,17 +117,6 @@ void CMainDlg::BuildControls() {
     m_statusSecond->setFixedWidth(kStatusSecondPart);
     g_statusBar->addWidget(m_statusReady, 1);
     g_statusBar->addPermanentWidget(m_statusSecond);
-}
-
-void CMainDlg::BuildButton1152(QWidget* c) {
-    const DluPlace& at = Profile().layout.button1152;
-    if (Profile().button1152 == Button1152::Preview3D) {
-        platform::PushButton(c, "3D", ctl::Preview3D, at.x, at.y, at.w, at.h);
-        return;
-    }
-    // The apply button shows the program's icon: the picture goes to the editor.
-    QToolButton* apply = platform::IconButton(c, ctl::MoveImageToEditor, at.x, at.y, at.w, at.h);
-    apply->setIcon(QIcon(":/images/icon128_16.png"));
 }
 
 void CMainDlg::BuildMenu() {
@@ -219,12 +133,11 @@ void CMainDlg::BuildMenu() {
                 QAction* action = menu->addAction(item.caption);
                 const int id = item.id;
                 connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+                action->setEnabled(!item.grayed);
                 m_actions.insert(id, action);
             }
         }
     }
-    if (QAction* autoGenerate = Action(cmd::AutoGenerate)) autoGenerate->setCheckable(true);
-    EnableMenuItem(cmd::StopRecord, false);
     for (const Accelerator& acc : Profile().accelerators) {
         QAction* action = Action(acc.id);
         if (!action) {
@@ -238,12 +151,6 @@ void CMainDlg::BuildMenu() {
         action->setShortcut(QKeySequence(acc.key));
         action->setShortcutContext(Qt::WindowShortcut);
     }
-}
-
-void CMainDlg::AddToolTips() {
-    for (const ToolTip& tip : kToolTips)
-        if (QWidget* control = platform::FindControl(m_client, tip.id)) control->setToolTip(tip.text);
-    if (QWidget* button = platform::FindControl(m_client, ctl::Preview3D)) button->setToolTip(Button1152Tip());
 }
 
 // ---------------------------------------------------------------- start-up
@@ -264,18 +171,16 @@ bool CMainDlg::OnInitDialog() {
     setWindowIcon(m_icon);
     if (!InitMainWindow()) return true;
     CreateEffectPanels(m_client, m_panelArea);
-    m_script.TakeListFont();
-    // The accelerators are installed with the menu.
-    AddToolTips();
+    // The accelerators are installed with the menu, the tool tips with the controls.
     ShowEffectPanel("Blank");
-    if (!g_commandLineFile.empty()) m_styles.OpenStyle(StyleSource::Path(g_commandLineFile), false);
+    for (const std::unique_ptr<Feature>& f : m_features) f->Started();
     return true;
 }
 
 bool CMainDlg::InitMainWindow() {
     g_mainWnd = this;
     platform::SetHandlerErrorSink([this](std::exception_ptr error) { KeepError(error); });
-    if (!m_host) m_host = std::make_unique<CShellHost>();
+    if (!m_host) m_host = std::make_unique<CShellHost>(*this);
     SetHost(m_host.get());
     g_installFolder = Profile().installFolder();
     g_windowsFolder = platform::WithTrailingSlash(platform::WindowsFolder());
@@ -287,17 +192,16 @@ bool CMainDlg::InitMainWindow() {
     g_bufferCount = g_config.totalBuffers;
     g_canvasWidth = g_config.initialWidth;
     g_canvasHeight = g_config.initialHeight;
-    // The plug-in's canvas is the host's picture, imported before the window.
-    if (Profile().hostCanvas && g_hostPicture) {
+    // A host's picture, imported before the window, is the canvas.
+    if (g_hostPicture) {
         g_canvasWidth = g_hostPictureWidth;
         g_canvasHeight = g_hostPictureHeight;
     }
-    m_viewController.FillSourceCombo();
 
     InitBlendTables();
     if (AllocImageStore(g_canvasWidth, g_canvasHeight)) {
         // The host's picture has no other size to fall back to.
-        if (Profile().hostCanvas && g_hostPicture) {
+        if (g_hostPicture) {
             OnCancel();
             return false;
         }
@@ -319,46 +223,36 @@ bool CMainDlg::InitMainWindow() {
     g_mainMenu = m_menuBar;
     RebuildRecentFilesMenu();
     std::fill(std::begin(g_viewBits), std::end(g_viewBits), 0u);
-
-    m_script.Init();
-    m_viewController.Init();
-
-    m_autoGenerateCheck->setChecked(g_config.autoGenerate != 0);
-    SetMenuChecked(cmd::AutoGenerate, m_autoGenerateCheck->isChecked());
-
     g_randomGenerator = 1;
     g_defaultSeamless = g_config.initialSeamless != 0;
-
-    SetSizeTexts();
-    g_progressBar->setRange(0, 1);
-    g_progressBar->setValue(1);
-
-    m_styles.Reset();
-
+    SetUntitledStyle();
     TakeFolderStrings();
     SetRandomSeed(static_cast<int32_t>(platform::TickCount() % 32767));
-    SetSeamlessText();
-    m_viewController.OnAutoZoom();
+
+    // An empty style in place, as New leaves one; then the features start
+    // (the tree is filled, the zoom fits the canvas).
+    ReplaceCanvas();
+    ReplaceScript(0);
+    for (const std::unique_ptr<Feature>& f : m_features) f->Start();
     UpdateData(false);
     return true;
 }
 
-void CMainDlg::SetSizeTexts() {
-    m_widthText = QString::number(g_canvasWidth);
-    m_heightText = QString::number(g_canvasHeight);
+void CMainDlg::DoDataExchange(bool save) {
+    for (const std::unique_ptr<Feature>& f : m_features) f->Exchange(save);
 }
 
-void CMainDlg::SetSeamlessText() { m_seamlessText = g_defaultSeamless ? "Yes" : "No"; }
+void CMainDlg::ReplaceCanvas() {
+    for (const std::unique_ptr<Feature>& f : m_features) f->CanvasReplaced();
+    UpdateData(false);
+}
 
-void CMainDlg::DoDataExchange(bool save) {
-    if (save) {
-        m_remarkText = m_remarkEdit->text();
-        return;
-    }
-    m_widthLabel->setText(m_widthText);
-    m_heightLabel->setText(m_heightText);
-    if (m_remarkEdit->text() != m_remarkText) m_remarkEdit->setText(m_remarkText);
-    m_seamlessLabel->setText(m_seamlessText);
+void CMainDlg::ReplaceScript(int32_t first) {
+    for (const std::unique_ptr<Feature>& f : m_features) f->ScriptReplaced(first);
+    if (first == 0) setWindowTitle(StyleWindowTitle());
+    UpdateData(false);
+    ShowEffectPanel("Blank");
+    EnableBlockedCommands();
 }
 
 void CMainDlg::RebuildRecentFilesMenu() {
@@ -401,26 +295,18 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_client) {
         switch (event->type()) {
             case QEvent::MouseButtonPress:
-                if (m_viewController.OnLButtonDown(*static_cast<QMouseEvent*>(event))) return true;
-                break;
             case QEvent::MouseMove:
-                if (m_script.DragMoved(*static_cast<QMouseEvent*>(event))) return true;
-                if (m_viewController.OnMouseMove(*static_cast<QMouseEvent*>(event))) return true;
+            case QEvent::MouseButtonRelease: {
+                const auto& mouse = *static_cast<QMouseEvent*>(event);
+                for (auto f = m_features.rbegin(); f != m_features.rend(); ++f)
+                    if ((*f)->ClientMouse(mouse)) return true;
                 break;
-            case QEvent::MouseButtonRelease:
-                m_viewController.OnLButtonUp();
-                if (m_script.DragEnded()) return true;
-                break;
+            }
             default:
                 break;
         }
     }
     return CDialogBase::eventFilter(watched, event);
-}
-
-void CMainDlg::OnRemarkChanged() {
-    UpdateData(true);
-    g_modified = 1;
 }
 
 void CMainDlg::OnOK() { UpdateData(true); }
@@ -430,7 +316,8 @@ void CMainDlg::OnOK() { UpdateData(true); }
 void CMainDlg::OnCancel() {
     if (IsEnded()) return;
     // A save that was cancelled or failed keeps the program and the style.
-    if (Profile().askToSaveAtExit && !m_styles.AskToSave()) return;
+    for (const std::unique_ptr<Feature>& f : m_features)
+        if (!f->MayExit()) return;
     ReleaseAndSave();
     EndDialog(platform::kIdCancel);
 }
@@ -448,8 +335,7 @@ void CMainDlg::ReleaseAndSave() {
     ResetScriptState();
     FreeImageStore();
     SaveFolderHistory(FolderHistoryPath());
-    // Video recording releases its file here once it exists (where the
-    // profile records video).
+    for (const std::unique_ptr<Feature>& f : m_features) f->Release();
     if (m_recentMenu) m_recentMenu->clear();
     SaveSettings(ConfigFilePath());
 }

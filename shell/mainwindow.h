@@ -1,14 +1,13 @@
 // The main window: the effects tree, the script list, the panel area, the
 // 258 x 258 view with its zoom controls, the status bar and the menu.
 //
-// CMainDlg builds the window from the profile, runs its start-up and its
-// exit path, keeps the exchanged texts and dispatches every command through
-// one table (mainwindow_commands.cpp). Three controllers hold the rest:
-//   CScriptListController  the tree, the script list and its buttons (scriptlist.h)
-//   CViewController        the view, zoom, panning and view source (viewcontroller.h)
-//   CStyleFileController   Open, Merge, Save, Save As, the save question (stylefiles.h)
-// Every control is a child of Client() placed in dialog units, with
-// objectName "id<N>".
+// CMainDlg builds the menu, the group boxes and the status bar from the
+// profile, makes the profile's features (feature.h), which place the other
+// controls, and runs the start-up and the exit path. It is the features'
+// window port (windowport.h): every command goes through the features' rows
+// (mainwindow_commands.cpp), and a replaced canvas or script runs every
+// feature's hook. Every control is a child of Client() placed in dialog
+// units, with objectName "id<N>".
 #pragma once
 
 #include <QHash>
@@ -19,21 +18,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "dialog.h"
-#include "scriptlist.h"
-#include "stylefiles.h"
-#include "viewcontroller.h"
+#include "feature.h"
+#include "windowport.h"
 
 class QAction;
-class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QProgressBar;
 class QStatusBar;
 class CShellHost;
 
@@ -43,7 +39,7 @@ struct StartupChecks {
     std::function<QSize()> screenSize;
 };
 
-class CMainDlg : public platform::CDialogBase {
+class CMainDlg : public platform::CDialogBase, public WindowPort {
     Q_OBJECT
 public:
     explicit CMainDlg(QWidget* parent = nullptr);
@@ -70,93 +66,61 @@ public:
     // What a command threw, once (null when nothing was thrown).
     std::exception_ptr TakeError();
 
-    // The apply button (button 1152 of the plug-in's build): hands the image
-    // over while the store still stands, then closes through the exit path.
-    void OnMoveImageToEditor();
-    // What the apply button calls first; true when the image was handed over.
-    void SetHandOver(std::function<bool()> handOver) { m_handOver = std::move(handOver); }
-    // File > New: an empty style (over the host's picture where the canvas
-    // is the host's).
-    void OnFileNew();
+    // The feature of this class, or null when the profile has none.
+    template <class F>
+    F* FindFeature() const {
+        for (const std::unique_ptr<Feature>& f : m_features)
+            if (auto* found = dynamic_cast<F*>(f.get())) return found;
+        return nullptr;
+    }
 
-    CScriptListController& Script() { return m_script; }
-    CViewController& View() { return m_viewController; }
-    CStyleFileController& Styles() { return m_styles; }
-
-    QWidget* Client() const { return m_client; }
     QAction* Action(int id) const { return m_actions.value(id); }
-    void SetMenuChecked(int id, bool checked);
-    void EnableMenuItem(int id, bool enabled);
-    // Merge and Batch Processing again, once nothing is pending.
-    void EnableBlockedCommands();
-    // Recent Files popup from the recent-files list of g_config.
-    void RebuildRecentFilesMenu();
     QMenu* RecentFilesMenu() const { return m_recentMenu; }
-    void SetStatusText(const QString& text);
-    QString StatusText() const;
-    // Redraws the whole window at once.
-    void RepaintWindow();
-    // The exchanged texts from the canvas and the style (shown by UpdateData(false)).
-    void SetSizeTexts();
-    void SetSeamlessText();
-    void SetRemarkText(const QString& text) { m_remarkText = text; }
-    const QString& RemarkText() const { return m_remarkText; }
 
-    // The commands the controllers do not own (mainwindow_commands.cpp).
-    void OnAutoGenerate(bool fromMenu);
-    void OnGenerate();
-    void OnCopyImage();
+    // The window port.
+    platform::CDialogBase& Window() override { return *this; }
+    QWidget* Client() override { return m_client; }
+    QWidget* Client() const { return m_client; }
+    void SetStatusText(const QString& text) override;
+    QString StatusText() const override;
+    void SetMenuChecked(int id, bool checked) override;
+    void EnableMenuItem(int id, bool enabled) override;
+    void EnableBlockedCommands() override;
+    void RebuildRecentFilesMenu() override;
+    void RepaintWindow() override;
+    void ReplaceCanvas() override;
+    void ReplaceScript(int32_t first) override;
+    void Exit() override { OnCancel(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildControls();
-    void BuildButton1152(QWidget* client);
+    // The group boxes every other control lies over.
+    void BuildFrame(QWidget* client);
+    void BuildStatusBar(QWidget* client);
     void BuildMenu();
-    void AddToolTips();
     // The exit path after its question: panels, records, planes, folders,
-    // menu, settings.
+    // the features' releases, menu, settings.
     void ReleaseAndSave();
-    void OnRemarkChanged();
-
-    CScriptListController m_script{*this};
-    CViewController m_viewController{*this};
-    CStyleFileController m_styles{*this};
 
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_client = nullptr;
     QMenu* m_recentMenu = nullptr;
     QHash<int, QAction*> m_actions;
+    std::vector<std::unique_ptr<Feature>> m_features;
     std::unique_ptr<CShellHost> m_host;
     QIcon m_icon;
-    std::function<bool()> m_handOver;
     std::exception_ptr m_error;
     bool m_releasePending = false;  // ended by an error, not yet released
 
     QGroupBox* m_panelArea = nullptr;  // the panels' parent
-    QLabel* m_widthLabel = nullptr;
-    QLabel* m_heightLabel = nullptr;
-    QLabel* m_seamlessLabel = nullptr;
-    QLineEdit* m_remarkEdit = nullptr;
-    QCheckBox* m_autoGenerateCheck = nullptr;
     QLabel* m_statusReady = nullptr;   // status bar part 1
     QLabel* m_statusSecond = nullptr;  // status bar part 2
-    QString m_widthText, m_heightText, m_remarkText, m_seamlessText;
 };
 
 // The one main window while it exists.
 extern CMainDlg* g_mainWnd;
 // Controls the program addresses through globals.
-extern QProgressBar* g_progressBar;
 extern QStatusBar* g_statusBar;
 extern QMenuBar* g_mainMenu;
-
-extern std::string g_installFolder;   // ends with '/'
-extern std::string g_windowsFolder;   // ends with '/'
-extern std::string g_commandLineFile;
-extern uint8_t g_defaultSeamless;
-
-// Path of the settings file and of the folder history in the Windows folder.
-std::string ConfigFilePath();
-std::string FolderHistoryPath();

@@ -1,10 +1,11 @@
 // What differs between the programs that run the main window: the
 // stand-alone program and the filter plug-in share the engine, the panels
-// and the window, and differ only in what a profile says (titles, settings
-// file, install folder, the commands and kinds offered, the splash, the
-// layout of a few controls, the exit question, New and Open over the host's
-// canvas). The start picture (g_hostPicture) and the hand-over of the result
-// are the engine's and the plug-in's own.
+// and the window, and differ only in what a profile says: titles, settings
+// file, install folder, the features (and with them the controls and
+// commands), menus and kinds offered, the splash, the place of a few
+// controls and the exit question. The two profiles are defined in
+// profiles.cpp. The start picture (g_hostPicture) is the engine's, imported
+// by the plug-in.
 #pragma once
 
 #include <QKeyCombination>
@@ -13,10 +14,12 @@
 #include <string>
 
 #include "descriptor.h"
+#include "feature.h"
 
 struct MenuEntry {
     int id;               // 0 a separator, -1 the Recent Files popup
     const char* caption;
+    bool grayed = false;  // disabled until its feature enables it
 };
 
 struct MenuDef {
@@ -34,19 +37,12 @@ struct DluPlace {
     int x, y, w, h;
 };
 
-// The controls of the main window that the profiles place differently.
+// The controls of both programs that the profiles place differently.
 struct MainLayout {
     DluPlace autoZoom;    // 1063
     DluPlace preview;     // 1064
-    DluPlace button1152;  // the 3D button or the apply button
     DluPlace viewSource;  // 1123
     DluPlace generate;    // 1030
-};
-
-// What button 1152 is.
-enum class Button1152 {
-    Preview3D,          // "3D": the 3D preview
-    MoveImageToEditor,  // an icon button: hands the image to the host and closes
 };
 
 struct ProgramProfile {
@@ -56,17 +52,13 @@ struct ProgramProfile {
     const char* folderHistoryFileName;
     std::string (*installFolder)();  // ends with '/'
     bool splash;                   // the splash window at start-up
+    // The window's features, in the order their controls are made.
+    std::span<const FeatureFactory> features;
     std::span<const MenuDef> menus;
     std::span<const Accelerator> accelerators;  // keys without a menu item still run
     KindSet kinds;                 // the kinds the engine runs and their layouts
     MainLayout layout;
-    Button1152 button1152;
-    bool videoRecording;           // Start and Stop Record
     bool askToSaveAtExit;          // the exit path's "Save changes to" question
-    // The canvas is the host picture's: start-up takes its size, New keeps
-    // it without a dialog, Open keeps it (fitting the style's pictures to it)
-    // and Merge does not compare sizes.
-    bool hostCanvas;
 
     // Tree entries and panels.
     bool offersKind(int32_t effectId) const { return KindSetOffers(kinds, effectId); }

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -14,15 +15,18 @@
 
 #include "catalogue.h"
 #include "commands.h"
-#include "mainwindow.h"
+#include "dialog.h"
 #include "messagebox.h"
 #include "panelhost.h"
 #include "profile.h"
 #include "render.h"
 #include "script.h"
+#include "stylestate.h"
 #include "system.h"
+#include "windowport.h"
 
 QListWidget* g_scriptList = nullptr;
+QProgressBar* g_progressBar = nullptr;
 QList<QIcon> g_scriptImageList;
 QList<QIcon> g_treeImageList;
 
@@ -102,41 +106,22 @@ private:
 // The drag image: a picture of the dragged row that follows the cursor.
 QPointer<QLabel> g_dragImage;
 
+const CommandRow<CScriptListController> kCommands[] = {
+    {ctl::Add, [](CScriptListController& s) { s.OnAdd(); }},
+    {ctl::Cancel, [](CScriptListController& s) { s.OnCancel(); }},
+    {ctl::State, [](CScriptListController& s) { s.OnToggleState(); }},
+    {ctl::Remove, [](CScriptListController& s) { s.OnRemove(); }},
+    {ctl::Copy, [](CScriptListController& s) { s.OnCopy(); }},
+    {ctl::Paste, [](CScriptListController& s) { s.OnPaste(); }},
+    {ctl::Generate, [](CScriptListController&) { Render({.force = true, .full = 1}); }},
+};
+
 }  // namespace
-
-// ----------------------------------------------------------- the warning
-
-CAddPendingWarningDlg::CAddPendingWarningDlg(QWidget* parent) : CDialogBase(parent) {
-    setWindowTitle("Warning...");
-    setFixedSize(platform::DluRect(0, 0, 165, 125).size());
-    auto* text = platform::PlaceControl(new QLabel("Press \"Add\" or \"Cancel\" button before", this), -1, 7, 7,
-                                        151, 10);
-    text->setAlignment(Qt::AlignCenter);
-    auto* frame = new QLabel(this);
-    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    const QPixmap picture(":/images/bitmap306.png");
-    if (!picture.isNull()) frame->setPixmap(picture);
-    frame->setAlignment(Qt::AlignCenter);
-    const int frameW = 196 + 2, frameH = 119 + 2;
-    frame->setGeometry((width() - frameW) / 2, platform::DluToPixelsY(20), frameW, frameH);
-    auto* ok = platform::PlaceControl(new QPushButton("OK", this), platform::kIdOk, 57, 104, 50, 14);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-}
-
-bool RefuseWhileAdding(QWidget* parent) {
-    if (g_addingEffect != 1) return false;
-    platform::Beep(platform::BeepKind::Exclamation);
-    CAddPendingWarningDlg warning(parent);
-    warning.DoModal();
-    return true;
-}
 
 // ------------------------------------------------------------ building
 
-CScriptListController::CScriptListController(CMainDlg& dlg) : m_dlg(dlg) {}
-
-void CScriptListController::Build(QWidget* c) {
+CScriptListController::CScriptListController(WindowPort& port) : m_port(port) {
+    QWidget* c = port.Client();
     platform::StaticText(c, "Effects:", ctl::EffectsLabel, 385, 5, 25, 8);
     m_tree = platform::PlaceControl(new QTreeWidget(c), ctl::EffectsTree, 385, 15, 128, 101);
     m_tree->setHeaderHidden(true);
@@ -146,12 +131,14 @@ void CScriptListController::Build(QWidget* c) {
     m_tree->setMouseTracking(true);  // hot tracking
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setIconSize(QSize(16, 16));
+    m_tree->setToolTip("Effects Window");
 
     platform::StaticText(c, "Script:", -1, 385, 117, 21, 8);
     g_scriptList = platform::PlaceControl(new QListWidget(c), ctl::ScriptList, 385, 127, 128, 109);
     g_scriptList->setSelectionMode(QAbstractItemView::SingleSelection);
     g_scriptList->setIconSize(QSize(16, 16));
     g_scriptList->setMouseTracking(true);
+    g_scriptList->setToolTip("Script Window");
 
     m_add = platform::PushButton(c, "&Add", ctl::Add, 398, 256, 49, 12);
     m_cancel = platform::PushButton(c, "&Cancel", ctl::Cancel, 451, 256, 49, 12);
@@ -159,18 +146,39 @@ void CScriptListController::Build(QWidget* c) {
     m_remove = platform::PushButton(c, "&Remove", ctl::Remove, 451, 270, 49, 12);
     m_copy = platform::PushButton(c, "C&opy", ctl::Copy, 398, 284, 49, 12);
     m_paste = platform::PushButton(c, "&Paste", ctl::Paste, 451, 284, 49, 12);
+    m_add->setToolTip("Add Effect to Script Window");
+    m_cancel->setToolTip("Cancel Effect");
+    m_state->setToolTip("Enable/Disable Effect");
+    m_remove->setToolTip("Remove Effect From Script Window");
+    m_copy->setToolTip("Copy Effect to Clipboard");
+    m_paste->setToolTip("Paste Effect From Clipboard");
     DisableButtons();
 
-    QObject::connect(m_tree, &QTreeWidget::currentItemChanged, &m_dlg, [this] { platform::RunHandler([this] { OnTreeSelChanged(); }); });
-    QObject::connect(g_scriptList, &QListWidget::itemSelectionChanged, &m_dlg,
+    g_progressBar = platform::PlaceControl(new QProgressBar(c), ctl::Progress, 422, 244, 54, 9);
+    g_progressBar->setTextVisible(false);
+    const DluPlace& generate = Profile().layout.generate;
+    platform::PushButton(c, "&Generate", ctl::Generate, generate.x, generate.y, generate.w, generate.h)
+        ->setToolTip("Generate Image");
+
+    QObject* context = &port.Window();
+    QObject::connect(m_tree, &QTreeWidget::currentItemChanged, context,
+                     [this] { platform::RunHandler([this] { OnTreeSelChanged(); }); });
+    QObject::connect(g_scriptList, &QListWidget::itemSelectionChanged, context,
                      [this] { platform::RunHandler([this] { OnItemChanged(); }); });
-    QObject::connect(g_scriptList, &QListWidget::itemChanged, &m_dlg,
+    QObject::connect(g_scriptList, &QListWidget::itemChanged, context,
                      [this] { platform::RunHandler([this] { OnItemChanged(); }); });
     g_scriptList->setItemDelegate(new CScriptRowDelegate(*this, g_scriptList));
     g_scriptList->viewport()->installEventFilter(new CScriptDragStarter(*this, g_scriptList));
 }
 
-void CScriptListController::Init() {
+CScriptListController::~CScriptListController() {
+    if (g_scriptList && g_scriptList->parent() == m_port.Client()) g_scriptList = nullptr;
+    if (g_progressBar && g_progressBar->parent() == m_port.Client()) g_progressBar = nullptr;
+}
+
+bool CScriptListController::RunCommand(int id) { return RunCommandRow(kCommands, *this, id); }
+
+void CScriptListController::Start() {
     g_scriptImageList.clear();
     for (int id : {130, 131, 132, 133, 134, 286, 135, 297}) g_scriptImageList.append(platform::ResourceIcon(id));
     g_treeImageList = g_scriptImageList.mid(0, 7);
@@ -193,11 +201,41 @@ void CScriptListController::Init() {
     QTreeWidgetItem* first = m_tree->topLevelItem(0);
     m_tree->scrollToItem(first, QAbstractItemView::PositionAtTop);
     m_tree->setCurrentItem(first);
+
+    g_progressBar->setRange(0, 1);
+    g_progressBar->setValue(1);
 }
 
-void CScriptListController::TakeListFont() {
+void CScriptListController::Started() {
     m_boldFont = g_scriptList->font();
     m_boldFont.setWeight(QFont::Bold);
+}
+
+void CScriptListController::ScriptReplaced(int32_t first) {
+    // The rows are rebuilt: their notifications scan no check boxes.
+    const uint8_t loading = g_styleLoading;
+    g_styleLoading = 1;
+    g_scriptList->setUpdatesEnabled(false);
+    if (first == 0) {
+        DisableButtons();
+        g_scriptList->setEnabled(true);
+        g_scriptList->clear();
+    }
+    InsertRows(first);
+    if (first > 0)
+        if (QListWidgetItem* row = g_scriptList->item(g_currentEffect)) row->setSelected(false);
+    g_scriptList->setUpdatesEnabled(true);
+    g_scriptList->update();
+    g_styleLoading = loading;
+    ShowTreeTop();
+}
+
+bool CScriptListController::ClientMouse(const QMouseEvent& event) {
+    switch (event.type()) {
+        case QEvent::MouseMove: return DragMoved(event);
+        case QEvent::MouseButtonRelease: return DragEnded();
+        default: return false;
+    }
 }
 
 // ------------------------------------------------------------ the rows
@@ -268,15 +306,6 @@ void CScriptListController::ShowTreeTop() {
     m_tree->setFocus();
 }
 
-void CScriptListController::ResetToBlank() {
-    ShowEffectPanel("Blank");
-    g_shownRow = -1;
-    if (QListWidgetItem* row = g_scriptList->item(g_currentEffect)) row->setSelected(false);
-    m_tree->setFocus();
-    g_currentEffect = g_effectCount;
-    RedrawRows();
-}
-
 // ------------------------------------------------------- the effects tree
 
 void CScriptListController::OnTreeSelChanged() {
@@ -296,10 +325,10 @@ void CScriptListController::OnTreeSelChanged() {
         ShowEffectPanel(name.c_str());
         if (!ScriptPendingCreated()) {
             if (g_addFailed == 1)
-                platform::MessageBox(&m_dlg, "Not enough memory.", "Error", platform::MsgIcon::Exclamation);
+                platform::MessageBox(&m_port.Window(), "Not enough memory.", "Error", platform::MsgIcon::Exclamation);
             // Nothing is pending or selected: the state a cancelled Add leaves.
             DisableButtons();
-            m_dlg.EnableBlockedCommands();
+            m_port.EnableBlockedCommands();
             g_scriptList->setEnabled(true);
             SelectFirstRoot(true);
             ShowEffectPanel("Blank");
@@ -323,17 +352,17 @@ void CScriptListController::OnTreeSelChanged() {
         g_scriptList->scrollToItem(g_scriptList->item(g_currentEffect));
         ScriptPendingInserted(wasPending, g_defaultSeamless);
         g_scriptList->setUpdatesEnabled(true);
-        m_dlg.UpdateData(false);
-        m_dlg.RepaintWindow();
+        m_port.Window().UpdateData(false);
+        m_port.RepaintWindow();
         GenerateImage();
     } else if (g_pendingEffect == 1) {
         // A category: the pending entry is dropped.
         SetAddButtons(false);
-        m_dlg.EnableBlockedCommands();
+        m_port.EnableBlockedCommands();
         if (ScriptDropPending(g_pendingWasBufferEffect == 1)) DeleteRow(g_effectCount);
         g_scriptList->setEnabled(true);
         ShowEffectPanel("Blank");
-        m_dlg.RepaintWindow();
+        m_port.RepaintWindow();
         GenerateImage();
     } else {
         g_scriptList->setEnabled(true);
@@ -349,7 +378,7 @@ void CScriptListController::OnAdd() {
     // shows the Blank panel.
     SelectFirstRoot(true);
     SetAddButtons(false);
-    m_dlg.EnableBlockedCommands();
+    m_port.EnableBlockedCommands();
     g_scriptList->setEnabled(true);
     ShowEffectPanel("Blank");
     RedrawRows();
@@ -361,9 +390,9 @@ void CScriptListController::OnCancel() {
     g_pendingEffect = 0;
     SelectFirstRoot(true);
     SetAddButtons(false);
-    m_dlg.EnableBlockedCommands();
+    m_port.EnableBlockedCommands();
     if (ScriptDropPending(buffer)) DeleteRow(g_effectCount);
-    m_dlg.RepaintWindow();
+    m_port.RepaintWindow();
     ScriptClearIfEmpty();
     GenerateImage();
 }
@@ -423,7 +452,7 @@ void CScriptListController::OnPaste() {
     InsertRow(at, QString::fromStdString(g_copiedRowText), RecordImage(g_copiedRecord), g_copiedSeamless != 0);
     g_pasting = 0;
     g_scriptList->setFocus();
-    m_dlg.RepaintWindow();
+    m_port.RepaintWindow();
     ReadSeamlessFlags();
     GenerateImage();
     RedrawRows();
@@ -482,7 +511,7 @@ void CScriptListController::BeginDrag(int row, QPoint globalPos) {
     g_dragImage->show();
     m_dragging = true;
     m_dropWindow = nullptr;
-    m_dlg.Client()->grabMouse();
+    m_port.Client()->grabMouse();
 }
 
 bool CScriptListController::DragMoved(const QMouseEvent& event) {
@@ -491,7 +520,7 @@ bool CScriptListController::DragMoved(const QMouseEvent& event) {
     if (g_dragImage) g_dragImage->move(global - kDragHotSpot);
     // The window under the cursor among the main window's own; the list
     // counts as one window with its viewport as the client area.
-    QWidget* client = m_dlg.Client();
+    QWidget* client = m_port.Client();
     QWidget* under = client->childAt(client->mapFromGlobal(global));
     if (under && (under == g_scriptList || under->parentWidget() == g_scriptList)) {
         m_dropWindow = g_scriptList;
@@ -505,7 +534,7 @@ bool CScriptListController::DragMoved(const QMouseEvent& event) {
 
 bool CScriptListController::DragEnded() {
     if (!m_dragging) return false;
-    m_dlg.Client()->releaseMouse();
+    m_port.Client()->releaseMouse();
     if (g_dragImage) g_dragImage->close();
     m_dragging = false;
     if (m_dropWindow == g_scriptList) MoveEntry();
@@ -531,7 +560,7 @@ void CScriptListController::MoveEntry() {
     InsertRow(to, text, image, checked);
     // Its item-changed handling shows the moved entry's panel.
     g_scriptList->setCurrentRow(to);
-    m_dlg.RepaintWindow();
+    m_port.RepaintWindow();
     RedrawRows();
     if (to != from) {
         ReadSeamlessFlags();

@@ -1,8 +1,8 @@
 // Script editing in the main window: the effects tree, the script list and
 // its six buttons (Add, Cancel, State, Remove, Copy, Paste), the seamless
-// check boxes and drag-and-drop reordering. The script itself changes only
-// through the script model (script.h); the controller keeps the rows in step
-// with it.
+// check boxes and drag-and-drop reordering; below them the progress bar and
+// Generate. The script itself changes only through the script model
+// (script.h); the feature keeps the rows in step with it.
 #pragma once
 
 #include <QFont>
@@ -13,46 +13,32 @@
 #include <cstdint>
 #include <functional>
 
-#include "dialog.h"
+#include "feature.h"
 #include "record.h"
 
-class CMainDlg;
 class QListWidget;
 class QListWidgetItem;
-class QMouseEvent;
+class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 
-// 'Press "Add" or "Cancel" button before', with its picture and OK.
-class CAddPendingWarningDlg : public platform::CDialogBase {
+class CScriptListController : public Feature {
 public:
-    explicit CAddPendingWarningDlg(QWidget* parent = nullptr);
-};
+    // Places the tree, the list, the buttons, the progress bar and Generate.
+    explicit CScriptListController(WindowPort& port);
+    ~CScriptListController() override;
 
-// For the commands that must not run while an effect is pending (Merge,
-// Batch Processing, Resample): when one is, sounds the exclamation beep,
-// shows the warning modally and returns true; the command then does nothing.
-bool RefuseWhileAdding(QWidget* parent);
-
-class CScriptListController {
-public:
-    explicit CScriptListController(CMainDlg& dlg);
-
-    // Places the tree, the list, the progress bar and the buttons.
-    void Build(QWidget* client);
-    // Start-up: the icons, an empty list, the tree of the offered kinds.
-    void Init();
+    bool RunCommand(int id) override;
+    // The icons, an empty list, the tree of the offered kinds, the progress
+    // bar full.
+    void Start() override;
     // The list's bold font for the current entry, once the window has its fonts.
-    void TakeListFont();
-
-    // The six buttons: all off (a new or opened style).
-    void DisableButtons();
-    // One row per script entry from `first` on (Open, Merge).
-    void InsertRows(int32_t first);
-    // The tree's first item selected and focused, without acting on it.
-    void ShowTreeTop();
-    // No row selected, no panel but Blank, no entry current.
-    void ResetToBlank();
+    void Started() override;
+    // A new style: the buttons off, the list emptied; then one row per entry
+    // from `first` on, and the tree's first item shown.
+    void ScriptReplaced(int32_t first) override;
+    // The drag of a script row ends over the list.
+    bool ClientMouse(const QMouseEvent& event) override;
 
     void OnTreeSelChanged();
     void OnAdd();
@@ -72,6 +58,12 @@ public:
     const QFont& BoldFont() const { return m_boldFont; }
 
 private:
+    // The six buttons: all off.
+    void DisableButtons();
+    // One row per script entry from `first` on.
+    void InsertRows(int32_t first);
+    // The tree's first item selected and focused, without acting on it.
+    void ShowTreeTop();
     void MoveEntry();
     void EditCommittedRow(const std::function<void(int)>& change);
     void InsertRow(int index, const QString& text, int image, bool checked);
@@ -82,7 +74,7 @@ private:
     void ReadSeamlessFlags();
     void RedrawRows();
 
-    CMainDlg& m_dlg;
+    WindowPort& m_port;
     QTreeWidget* m_tree = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_cancel = nullptr;
@@ -100,6 +92,7 @@ private:
 
 // Controls the program addresses through globals.
 extern QListWidget* g_scriptList;
+extern QProgressBar* g_progressBar;
 // Icons of the script list and the tree: index category - 1, 6 disabled.
 extern QList<QIcon> g_scriptImageList;
 extern QList<QIcon> g_treeImageList;

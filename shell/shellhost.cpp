@@ -1,13 +1,15 @@
 #include "shellhost.h"
 
-#include <QListWidget>
 #include <QProgressBar>
 
 #include "config.h"
+#include "dialog.h"
 #include "imageexport.h"
-#include "mainwindow.h"
 #include "messagebox.h"
+#include "scriptlist.h"
 #include "system.h"
+#include "viewcontroller.h"
+#include "windowport.h"
 
 namespace {
 platform::MsgIcon ToPlatform(HostIcon icon) {
@@ -23,7 +25,7 @@ platform::MsgIcon ToPlatform(HostIcon icon) {
 }  // namespace
 
 int CShellHost::MessageBox(const std::string& text, const std::string& caption, HostIcon icon) {
-    return platform::MessageBox(g_mainWnd, QString::fromStdString(text), QString::fromStdString(caption),
+    return platform::MessageBox(&m_port.Window(), QString::fromStdString(text), QString::fromStdString(caption),
                                 ToPlatform(icon));
 }
 
@@ -37,11 +39,9 @@ void CShellHost::SetProgressPos(int pos) {
     g_progressBar->setValue(std::clamp(pos, g_progressBar->minimum(), g_progressBar->maximum()));
 }
 
-std::string CShellHost::StatusText() { return g_mainWnd ? g_mainWnd->StatusText().toStdString() : std::string(); }
+std::string CShellHost::StatusText() { return m_port.StatusText().toStdString(); }
 
-void CShellHost::SetStatusText(const std::string& text) {
-    if (g_mainWnd) g_mainWnd->SetStatusText(QString::fromStdString(text));
-}
+void CShellHost::SetStatusText(const std::string& text) { m_port.SetStatusText(QString::fromStdString(text)); }
 
 void CShellHost::BeginWaitCursor() { platform::BeginWaitCursor(); }
 
@@ -51,9 +51,10 @@ bool CShellHost::AutoGenerate() { return g_config.autoGenerate == 1; }
 
 void CShellHost::SaveImageFile(const uint8_t* plane, int width, int height, const std::string& path,
                                ImageFileType format) {
-    InstantSaveImage(plane, width, height, path, format);
+    InstantSaveImage(&m_port, plane, width, height, path, format);
 }
 
 void CShellHost::PresentView() {
-    if (g_mainWnd && g_mainWnd->View().View()) g_mainWnd->View().View()->Present();
+    if (!m_view) m_view = m_port.Client()->findChild<CViewWidget*>("view");
+    if (m_view) m_view->Present();
 }

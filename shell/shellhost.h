@@ -1,11 +1,19 @@
 // The engine's host in the program: message boxes over the main window, its
-// progress bar and status text, the wait cursor, and the view.
+// progress bar and status text, the wait cursor, the view, and instant
+// saving's writer.
 #pragma once
+
+#include <QPointer>
 
 #include "host.h"
 
+class CViewWidget;
+class WindowPort;
+
 class CShellHost : public EngineHost {
 public:
+    explicit CShellHost(WindowPort& port) : m_port(port) {}
+
     int MessageBox(const std::string& text, const std::string& caption, HostIcon icon) override;
     void SetProgressRange(int lo, int hi) override;
     void SetProgressPos(int pos) override;
@@ -19,4 +27,8 @@ public:
     void SaveImageFile(const uint8_t* plane, int width, int height, const std::string& path,
                        ImageFileType format) override;
     void PresentView() override;
+
+private:
+    WindowPort& m_port;
+    QPointer<CViewWidget> m_view;  // the view in the window's client area
 };

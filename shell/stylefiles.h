@@ -1,6 +1,5 @@
 // Style files in the main window: Open (from the open dialog, a recent file
-// or the command line), Merge, Save, Save As, the save question and the
-// window title.
+// or the command line), Merge, Save, Save As and the save question.
 //
 // The file is read and checked whole (stylefile.h) before the current style
 // is touched, so every refusal leaves the script, the image store and the
@@ -11,7 +10,7 @@
 #include <functional>
 #include <string>
 
-class CMainDlg;
+#include "feature.h"
 
 // With a hook installed, the dialog is not shown: the hook returns the chosen
 // path, or an empty string for Cancel. The argument is the initial folder
@@ -32,12 +31,17 @@ struct StyleSource {
     static StyleSource Path(std::string p) { return {From::Path, 0, std::move(p)}; }
 };
 
-class CStyleFileController {
+class CStyleFileController : public Feature {
 public:
-    explicit CStyleFileController(CMainDlg& dlg);
+    explicit CStyleFileController(WindowPort& port);
 
-    // A new program's style: "Untitled.vef", the profile's title.
-    void Reset();
+    // Open, Merge, Save, Save As and the recent files.
+    bool RunCommand(int id) override;
+    // The command line's file, once the window is complete.
+    void Started() override;
+    // The exit path's save question, where the profile asks it.
+    bool MayExit() override;
+
     // Open (merge false) or Merge the style from the source. A command-line
     // file goes to the head of the recent files first.
     void OpenStyle(const StyleSource& source, bool merge);
@@ -48,15 +52,7 @@ public:
     // The save question of a modified style that has entries. True when the
     // command may go on: No, or Yes and the style was saved.
     bool AskToSave();
-    // g_appTitle + " - " + the style file's name.
-    std::string WindowTitle() const;
 
 private:
-    CMainDlg& m_dlg;
+    WindowPort& m_port;
 };
-
-// Style file state.
-extern std::string g_appTitle;
-extern std::string g_stylePath;
-extern std::string g_styleName;
-extern std::string g_typeText;

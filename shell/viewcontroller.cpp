@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <algorithm>
@@ -13,9 +14,9 @@
 #include "commands.h"
 #include "dialog.h"
 #include "imagestore.h"
-#include "mainwindow.h"
 #include "profile.h"
 #include "render.h"
+#include "windowport.h"
 
 QComboBox* g_viewSourceCombo = nullptr;
 uint8_t g_viewPanning = 0;
@@ -28,6 +29,15 @@ constexpr int kMinZoom = 1;
 constexpr int kMaxZoom = 1600;
 
 QRect ViewRect() { return {kViewOriginX, kViewOriginY, kViewSide, kViewSide}; }
+
+const CommandRow<CViewController> kCommands[] = {
+    {ctl::AutoZoom, [](CViewController& v) { v.OnAutoZoom(); }},
+    {cmd::AutoZoom, [](CViewController& v) { v.OnAutoZoom(); }},
+    {ctl::ZoomIn, [](CViewController& v) { v.OnZoomIn(); }},
+    {ctl::ZoomOut, [](CViewController& v) { v.OnZoomOut(); }},
+    {ctl::Zoom100, [](CViewController& v) { v.OnZoom100(); }},
+    {cmd::FitZoom100, [](CViewController& v) { v.OnZoom100(); }},
+};
 
 }  // namespace
 
@@ -64,9 +74,8 @@ int32_t AutoZoomPercent(int32_t width, int32_t height) {
     return static_cast<int32_t>(std::min(zoom, static_cast<double>(kMaxZoom)));
 }
 
-CViewController::CViewController(CMainDlg& dlg) : m_dlg(dlg) {}
-
-void CViewController::Build(QWidget* c) {
+CViewController::CViewController(WindowPort& port) : m_port(port) {
+    QWidget* c = port.Client();
     platform::StaticText(c, "Image View:", -1, 9, 5, 40, 8);
     m_view = new CViewWidget(c);
     m_view->setObjectName("view");
@@ -78,23 +87,58 @@ void CViewController::Build(QWidget* c) {
     m_zoomOut = platform::IconButton(c, ctl::ZoomOut, 69, 180, 12, 9);
     m_zoomIn = platform::IconButton(c, ctl::ZoomIn, 153, 180, 12, 9);
     m_zoom100 = platform::IconButton(c, ctl::Zoom100, 167, 180, 12, 9);
+    m_zoomOut->setToolTip("Reduce Twice Zoom Ratio");
+    m_zoomIn->setToolTip("Increase Twice Zoom Ratio");
+    m_zoom100->setToolTip("Fit Zoom Ratio to 100%");
 
-    const DluPlace& at = Profile().layout.viewSource;
+    const MainLayout& layout = Profile().layout;
+    const DluPlace& at = layout.viewSource;
     g_viewSourceCombo = platform::PlaceControl(new QComboBox(c), ctl::ViewSource, at.x, at.y, at.w, at.h);
     g_viewSourceCombo->setMaxVisibleItems(122 / 10);
+    g_viewSourceCombo->setToolTip("Select Image or Buffer to View Area");
 
-    QObject::connect(m_zoomBar, &QScrollBar::actionTriggered, &m_dlg, [this](int action) { platform::RunHandler([&] { OnHScroll(action); }); });
-    QObject::connect(g_viewSourceCombo, &QComboBox::activated, &m_dlg, [this] { platform::RunHandler([this] { OnSourceChanged(); }); });
+    const DluPlace& zoom = layout.autoZoom;
+    platform::PushButton(c, "Auto &Zoom", ctl::AutoZoom, zoom.x, zoom.y, zoom.w, zoom.h)
+        ->setToolTip("Set Optimal Zoom Ratio");
+    const DluPlace& preview = layout.preview;
+    platform::PushButton(c, "Pre&view", ctl::Preview, preview.x, preview.y, preview.w, preview.h)
+        ->setToolTip("Fullscreen Preview of Image");
+
+    QObject* context = &port.Window();
+    QObject::connect(m_zoomBar, &QScrollBar::actionTriggered, context,
+                     [this](int action) { platform::RunHandler([&] { OnHScroll(action); }); });
+    QObject::connect(g_viewSourceCombo, &QComboBox::activated, context,
+                     [this] { platform::RunHandler([this] { OnSourceChanged(); }); });
 }
 
-void CViewController::Init() {
+CViewController::~CViewController() {
+    if (g_viewSourceCombo && g_viewSourceCombo->parent() == m_port.Client()) g_viewSourceCombo = nullptr;
+}
+
+bool CViewController::RunCommand(int id) { return RunCommandRow(kCommands, *this, id); }
+
+void CViewController::Start() {
     m_zoomIn->setIcon(platform::ResourceIcon(145));
     m_zoomOut->setIcon(platform::ResourceIcon(146));
     m_zoom100->setIcon(platform::ResourceIcon(175));
     m_zoomBar->setRange(kMinZoom, kMaxZoom);
     m_zoomBar->setPageStep(10);
     m_zoomBar->setSingleStep(1);
-    ShowZoom();
+    OnAutoZoom();
+}
+
+void CViewController::CanvasReplaced() {
+    FillSourceCombo();
+    FitCanvas(false);
+}
+
+bool CViewController::ClientMouse(const QMouseEvent& event) {
+    switch (event.type()) {
+        case QEvent::MouseButtonPress: return OnLButtonDown(event);
+        case QEvent::MouseMove: return OnMouseMove(event);
+        case QEvent::MouseButtonRelease: return OnLButtonUp();
+        default: return false;
+    }
 }
 
 void CViewController::FillSourceCombo() {
@@ -107,7 +151,7 @@ void CViewController::FillSourceCombo() {
 
 void CViewController::ShowZoom() {
     {
-        platform::CDialogBase::ExchangeGuard guard(m_dlg);
+        platform::CDialogBase::ExchangeGuard guard(m_port.Window());
         m_zoomBar->setValue(g_zoomPercent);
     }
     m_zoomLabel->setText(QString::asprintf("%d %%", g_zoomPercent));
@@ -170,15 +214,15 @@ bool CViewController::OnLButtonDown(const QMouseEvent& event) {
         g_viewPanning = 1;
         g_panAnchorX = p.x();
         g_panAnchorY = p.y();
-        m_dlg.Client()->grabMouse();
+        m_port.Client()->grabMouse();
     }
     return false;
 }
 
 bool CViewController::OnMouseMove(const QMouseEvent& event) {
     const QPoint p = event.position().toPoint();
-    if (ViewRect().contains(p)) m_dlg.Client()->setCursor(Qt::SizeAllCursor);
-    else m_dlg.Client()->unsetCursor();
+    if (ViewRect().contains(p)) m_port.Client()->setCursor(Qt::SizeAllCursor);
+    else m_port.Client()->unsetCursor();
     if (g_viewPanning == 1 && event.buttons() == Qt::LeftButton && event.modifiers() == Qt::NoModifier) {
         g_viewPanX += p.x() - g_panAnchorX;
         g_viewPanY += p.y() - g_panAnchorY;
@@ -191,7 +235,7 @@ bool CViewController::OnMouseMove(const QMouseEvent& event) {
 }
 
 bool CViewController::OnLButtonUp() {
-    if (g_viewPanning == 1) m_dlg.Client()->releaseMouse();
+    if (g_viewPanning == 1) m_port.Client()->releaseMouse();
     g_viewPanning = 0;
     return false;
 }

@@ -1,13 +1,15 @@
 // The view of the main window and its controls: the 258 x 258 picture at
-// client (12, 24), the zoom bar, text and buttons, Auto Zoom, panning with
-// the mouse and the view source combo (the image or a buffer).
+// client (12, 24), the zoom bar, text and buttons, the view source combo
+// (the image or a buffer), Auto Zoom and the Preview button of the View
+// Options, and panning with the mouse.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 
-class CMainDlg;
+#include "feature.h"
+
 class QComboBox;
 class QLabel;
 class QMouseEvent;
@@ -38,14 +40,19 @@ private:
 // x 100) percent of the larger side, at most 1600.
 int32_t AutoZoomPercent(int32_t width, int32_t height);
 
-class CViewController {
+class CViewController : public Feature {
 public:
-    explicit CViewController(CMainDlg& dlg);
-
     // Places the view and its controls in the client area.
-    void Build(QWidget* client);
-    // Start-up: icons, the zoom bar's range and the zoom the render state starts with.
-    void Init();
+    explicit CViewController(WindowPort& port);
+    ~CViewController() override;
+
+    bool RunCommand(int id) override;
+    // Icons, the zoom bar's range, and the zoom that fits the canvas.
+    void Start() override;
+    // The source combo for the buffers, the zoom that fits the canvas.
+    void CanvasReplaced() override;
+    // Panning: a press in the view, moves, the release.
+    bool ClientMouse(const QMouseEvent& event) override;
 
     CViewWidget* View() const { return m_view; }
     // "Image", then "Buffer 1" .. "Buffer n" for the current buffer count;
@@ -70,7 +77,7 @@ private:
     // The bar and the zoom text from g_zoomPercent.
     void ShowZoom();
 
-    CMainDlg& m_dlg;
+    WindowPort& m_port;
     CViewWidget* m_view = nullptr;
     QScrollBar* m_zoomBar = nullptr;
     QLabel* m_zoomLabel = nullptr;

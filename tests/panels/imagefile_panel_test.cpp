@@ -24,6 +24,7 @@
 #include "picture.h"
 #include "render.h"
 #include "script.h"
+#include "scriptlist.h"
 #include "settings.h"
 #include "shell_fixture.h"
 #include "stylefiles.h"

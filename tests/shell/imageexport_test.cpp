@@ -138,8 +138,8 @@ TEST_F(ImageExportTest, InstantSavingNumbersItsFilesUntilStopped) {
     EXPECT_TRUE(dialog->Action(cmd::InstantSaving)->isChecked());
     EXPECT_EQ(Status(), "Instant saving has started.");
     EXPECT_EQ(g_instantSaveCounter, 1);
-    dialog->OnGenerate();
-    dialog->OnGenerate();
+    dialog->OnCommand(ctl::Generate);
+    dialog->OnCommand(ctl::Generate);
     EXPECT_TRUE(QFileInfo::exists(Out("frame_1.png")));
     EXPECT_TRUE(QFileInfo::exists(Out("frame_2.png")));
     EXPECT_EQ(g_instantSaveCounter, 3);
@@ -150,13 +150,13 @@ TEST_F(ImageExportTest, InstantSavingNumbersItsFilesUntilStopped) {
     EXPECT_EQ(g_instantSaving, 0);
     EXPECT_FALSE(dialog->Action(cmd::InstantSaving)->isChecked());
     EXPECT_EQ(Status(), "Instant saving has stopped.");
-    dialog->OnGenerate();
+    dialog->OnCommand(ctl::Generate);
     EXPECT_FALSE(QFileInfo::exists(Out("frame_3.png")));
 
     // Switched on again, the numbers restart at 1.
     Answer(Out("frame.gif"));
     dialog->OnCommand(cmd::InstantSaving);
-    dialog->OnGenerate();
+    dialog->OnCommand(ctl::Generate);
     EXPECT_TRUE(QFileInfo::exists(Out("frame_1.gif")));
     EXPECT_TRUE(calls.empty());
 }
@@ -175,12 +175,12 @@ TEST_F(ImageExportTest, InstantSavingRefusesAnUnknownExtensionAndStopsOnAFailedW
     dialog->OnCommand(cmd::InstantSaving);
     ASSERT_EQ(g_instantSaving, 1);
     std::filesystem::remove_all(Out("sub").toStdString());
-    dialog->OnGenerate();
+    dialog->OnCommand(ctl::Generate);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].caption, "Error");
     EXPECT_EQ(g_instantSaving, 0);
     EXPECT_FALSE(dialog->Action(cmd::InstantSaving)->isChecked());
-    dialog->OnGenerate();
+    dialog->OnCommand(ctl::Generate);
     EXPECT_EQ(calls.size(), 1u);
 }
 

@@ -36,6 +36,9 @@
 #include "settings.h"
 #include "shell_fixture.h"
 #include "splash.h"
+#include "scriptlist.h"
+#include "stylestate.h"
+#include "viewcontroller.h"
 
 namespace {
 
@@ -390,7 +393,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheTemplatePutsThem) {
     // Labels keep their place and grow to fit their text.
     EXPECT_EQ(platform::FindControl(dialog->Client(), ctl::EffectsLabel)->pos(), platform::DluRect(385, 5, 25, 8).topLeft());
     EXPECT_EQ(dialog->Client()->size(), QSize(782, 546));
-    EXPECT_EQ(dialog->View().View()->geometry(), QRect(12, 24, 258, 258));
+    EXPECT_EQ(dialog->FindFeature<CViewController>()->View()->geometry(), QRect(12, 24, 258, 258));
     // Every label fits its text.
     for (QLabel* label : dialog->Client()->findChildren<QLabel*>()) {
         if (label->text().isEmpty() || !label->isVisible()) continue;
@@ -536,14 +539,14 @@ TEST_F(MainWindowTest, EnterDoesNotCloseTheWindow) {
 
 TEST_F(MainWindowTest, RemarkEditsMarkTheStyleModified) {
     ASSERT_TRUE(Start());
-    dialog->SetRemarkText("set by the program");
+    g_styleRemark = "set by the program";
     dialog->UpdateData(false);
     EXPECT_EQ(g_modified, 0);
     Control<QLineEdit>(ctl::Remark)->setFocus();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
     QApplication::sendEvent(Control<QLineEdit>(ctl::Remark), &key);
     EXPECT_EQ(g_modified, 1);
-    EXPECT_EQ(dialog->RemarkText(), "set by the programx");
+    EXPECT_EQ(g_styleRemark, "set by the programx");
 }
 
 TEST_F(MainWindowTest, GrabShowsTheViewWithItsFrameAtItsPlace) {

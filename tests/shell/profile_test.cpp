@@ -1,6 +1,7 @@
 // The two profiles as data (menus, keys, kinds offered) and the main window
 // built from the plug-in's profile in the same process as the program's.
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QToolButton>
 #include <set>
@@ -8,9 +9,11 @@
 #include "catalogue.h"
 #include "defaults.h"
 #include "effectpanel.h"
+#include "handover.h"
 #include "imagestore.h"
 #include "panelhost.h"
 #include "profile.h"
+#include "scriptlist.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -70,8 +73,7 @@ TEST(Profiles, MenusKeysAndKindsAsData) {
     EXPECT_STREQ(kPlugInProfile.appTitle, "Velmora Plug-in");
     EXPECT_STREQ(kPlugInProfile.dialogCaption, "Velmora Plugin");
     EXPECT_STREQ(kPlugInProfile.configFileName, "velmoraplugin41config.cfg");
-    EXPECT_FALSE(kPlugInProfile.splash || kPlugInProfile.videoRecording || kPlugInProfile.askToSaveAtExit);
-    EXPECT_TRUE(kPlugInProfile.hostCanvas && !kProgramProfile.hostCanvas);
+    EXPECT_FALSE(kPlugInProfile.splash || kPlugInProfile.askToSaveAtExit);
 }
 
 TEST(Profiles, InstallFolders) {
@@ -145,7 +147,7 @@ TEST_F(PlugInWindowTest, TheWindowOfThePlugInsBuild) {
 
     // The exit path asks nothing and writes the plug-in's settings.
     tree->setCurrentItem(tree->findItems("Clear Image", Qt::MatchExactly | Qt::MatchRecursive).first());
-    dialog->Script().OnAdd();
+    dialog->FindFeature<CScriptListController>()->OnAdd();
     ASSERT_EQ(g_effectCount, 1);
     g_modified = 1;
     dialog->OnCancel();
@@ -157,7 +159,7 @@ TEST_F(PlugInWindowTest, TheWindowOfThePlugInsBuild) {
 
 TEST_F(PlugInWindowTest, ACommandThatThrowsEndsTheWindowAndKeepsTheError) {
     ASSERT_TRUE(Start());
-    dialog->SetHandOver([]() -> bool { throw std::runtime_error("hand-over failed"); });
+    dialog->FindFeature<CHandOver>()->SetHandOver([]() -> bool { throw std::runtime_error("hand-over failed"); });
     dialog->OnCommand(ctl::MoveImageToEditor);
     EXPECT_TRUE(dialog->IsEnded());
     // The loop ends; whatever still runs finds the state whole.
@@ -181,4 +183,21 @@ TEST_F(PlugInWindowTest, TheProgramsProfileAfterwardsHasItsOwnKinds) {
     EXPECT_NE(platform::FindControl(connect, 1126), nullptr);
     EXPECT_EQ(FindDefaultRecord(kConnectBufferId)->size, 36);
     EXPECT_NE(FindDefaultRecord(kSpritesId), nullptr);
+
+    // The program's features: the 3D button where the plug-in has its apply
+    // button (the same id does not close the window), no New over a host's
+    // picture (New keeps the script).
+    EXPECT_EQ(dialog->FindFeature<CHandOver>(), nullptr);
+    auto* button = Control<QPushButton>(ctl::Preview3D);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "3D");
+    EXPECT_EQ(button->toolTip(), "3D Preview");
+    dialog->OnCommand(ctl::MoveImageToEditor);
+    EXPECT_FALSE(dialog->IsEnded());
+    auto* tree = Control<QTreeWidget>(ctl::EffectsTree);
+    tree->setCurrentItem(tree->findItems("Clear Image", Qt::MatchExactly | Qt::MatchRecursive).first());
+    dialog->FindFeature<CScriptListController>()->OnAdd();
+    ASSERT_EQ(g_effectCount, 1);
+    dialog->OnCommand(cmd::FileNew);
+    EXPECT_EQ(g_effectCount, 1);
 }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "addpending.h"
 #include "catalogue.h"
 #include "composite.h"
 #include "effectpanel.h"
@@ -29,6 +30,7 @@
 #include "scriptlist.h"
 #include "shell_fixture.h"
 #include "system.h"
+#include "viewcontroller.h"
 
 namespace {
 
@@ -127,12 +129,12 @@ protected:
         const QPoint start = g_scriptList->visualItemRect(g_scriptList->item(row)).center();
         SendMouse(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton);
         SendMouse(viewport, QEvent::MouseMove, start + QPoint(0, 20), Qt::LeftButton);
-        ASSERT_TRUE(dialog->Script().Dragging());
+        ASSERT_TRUE(dialog->FindFeature<CScriptListController>()->Dragging());
         QWidget* client = dialog->Client();
         const QPoint at = client->mapFromGlobal(viewport->mapToGlobal(drop));
         SendMouse(client, QEvent::MouseMove, at, Qt::LeftButton);
         SendMouse(client, QEvent::MouseButtonRelease, at, Qt::NoButton);
-        ASSERT_FALSE(dialog->Script().Dragging());
+        ASSERT_FALSE(dialog->FindFeature<CScriptListController>()->Dragging());
     }
 
     QTreeWidget* tree = nullptr;
@@ -166,7 +168,7 @@ TEST_F(ScriptEditing, ChoosingEditingAndAddingAnEffect) {
     EXPECT_EQ(g_effectList[0]->words()[4], before + 10 * g_config.sliderStep);
     EXPECT_NE(ImageHash(), first);
     EXPECT_EQ(ImageHash(), DirectRender());
-    dialog->View().View()->repaint();
+    dialog->FindFeature<CViewController>()->View()->repaint();
     EXPECT_TRUE(ViewShowsImage());
 
     Control<QPushButton>(ctl::Add)->click();
@@ -550,13 +552,13 @@ TEST_F(ScriptEditing, ViewSourceShowsABufferWithoutRunning) {
     EXPECT_EQ(ImageHash(), image);
     g_viewSourceCombo->setCurrentIndex(0);
     emit g_viewSourceCombo->activated(0);
-    dialog->View().View()->repaint();
+    dialog->FindFeature<CViewController>()->View()->repaint();
     EXPECT_TRUE(ViewShowsImage());
 }
 
 TEST_F(ScriptEditing, ClipboardAndLinks) {
     AddEffect("Lines");
-    dialog->OnCopyImage();
+    dialog->OnCommand(cmd::CopyImage);
     EXPECT_EQ(dialog->StatusText(), "Image is copied to clipboard.");
     const QImage copied = QGuiApplication::clipboard()->image();
     ASSERT_EQ(copied.size(), QSize(g_canvasWidth, g_canvasHeight));

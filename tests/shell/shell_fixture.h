@@ -16,7 +16,9 @@
 #include "instance.h"
 #include "mainwindow.h"
 #include "messagebox.h"
+#include "programfiles.h"
 #include "render.h"
+#include "stylestate.h"
 
 // A new copy's close request to a server of this process: the new copy waits
 // in a thread of its own while this thread serves the request.

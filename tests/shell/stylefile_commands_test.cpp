@@ -19,11 +19,13 @@
 #include "picture.h"
 #include "random.h"
 #include "render.h"
+#include "scriptlist.h"
 #include "settings.h"
 #include "shell_fixture.h"
 #include "stylefiles.h"
 #include "stylefile.h"
 #include "system.h"
+#include "viewcontroller.h"
 
 namespace {
 

@@ -1,0 +1,26 @@
+#include "help.h"
+
+#include <QString>
+#include <QUrl>
+
+#include "commands.h"
+#include "programfiles.h"
+#include "system.h"
+
+namespace {
+
+const char* const kWebSite = "https://www.tobrind.example/velmora/";
+const char* const kSupportMail = "mailto:support@tobrind.example?subject=Velmora%204.7";
+
+const CommandRow<CHelpLinks> kCommands[] = {
+    {cmd::HelpContents,
+     [](CHelpLinks&) {
+         platform::OpenUrl(QUrl::fromLocalFile(QString::fromStdString(g_installFolder + "ve.chm")).toString());
+     }},
+    {cmd::WebSite, [](CHelpLinks&) { platform::OpenUrl(kWebSite); }},
+    {cmd::TechnicalSupport, [](CHelpLinks&) { platform::OpenUrl(kSupportMail); }},
+};
+
+}  // namespace
+
+bool CHelpLinks::RunCommand(int id) { return RunCommandRow(kCommands, *this, id); }

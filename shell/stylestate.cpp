@@ -1,0 +1,23 @@
+#include "stylestate.h"
+
+#include <QFileInfo>
+
+#include "profile.h"
+
+std::string g_appTitle = "Velmora";
+std::string g_stylePath = "Untitled.vef";
+std::string g_styleName = "Untitled";
+std::string g_typeText = "Text";
+uint8_t g_defaultSeamless = 1;
+QString g_styleRemark;
+
+void SetUntitledStyle() {
+    g_appTitle = Profile().appTitle;
+    g_stylePath = "Untitled.vef";
+    g_styleName = "Untitled";
+    g_typeText = "Text";
+}
+
+QString StyleWindowTitle() {
+    return QString::fromStdString(g_appTitle) + " - " + QFileInfo(QString::fromStdString(g_stylePath)).fileName();
+}

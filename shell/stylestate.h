@@ -1,0 +1,23 @@
+// The style being edited, as the window shows it: its file, its name, the
+// start of every window title, its default seamless flag and its author's
+// remark. Open, Save As and New change it; the title, the exchanged texts
+// and the export dialog's proposed name read it.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <string>
+
+extern std::string g_appTitle;   // the profile's title
+extern std::string g_stylePath;  // "Untitled.vef" until opened or saved
+extern std::string g_styleName;  // the file's name without folder and extension
+extern std::string g_typeText;
+// 1: a new entry is seamless; also the style's Seamless text.
+extern uint8_t g_defaultSeamless;
+// The Author's Remark, as exchanged with its edit.
+extern QString g_styleRemark;
+
+// An untitled style: "Untitled.vef", the profile's title.
+void SetUntitledStyle();
+// g_appTitle + " - " + the style file's name.
+QString StyleWindowTitle();

@@ -1,0 +1,50 @@
+// What the features and the engine's host need of the main window, and all
+// they see of it. The main window (CMainDlg) implements it; a feature takes
+// the port in its constructor and never includes the window's header.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+namespace platform {
+class CDialogBase;
+}
+
+class WindowPort {
+public:
+    // The main window: the parent of message boxes and dialogs, the owner of
+    // data exchange (UpdateData, ExchangeGuard) and of the window title.
+    virtual platform::CDialogBase& Window() = 0;
+    // The client area below the menu: the controls' parent (dialog units).
+    virtual QWidget* Client() = 0;
+
+    // The status bar's first part.
+    virtual void SetStatusText(const QString& text) = 0;
+    virtual QString StatusText() const = 0;
+    // Menu items and accelerators by command id (no item: nothing happens).
+    virtual void SetMenuChecked(int id, bool checked) = 0;
+    virtual void EnableMenuItem(int id, bool enabled) = 0;
+    // Merge and Batch Processing again, once nothing is pending.
+    virtual void EnableBlockedCommands() = 0;
+    // The Recent Files popup from the recent-files list of g_config.
+    virtual void RebuildRecentFilesMenu() = 0;
+    // Redraws the whole window at once.
+    virtual void RepaintWindow() = 0;
+
+    // The image store was made again (a new size or buffer count): every
+    // feature's canvas hook, then the exchanged texts.
+    virtual void ReplaceCanvas() = 0;
+    // The script was replaced from entry `first` on (0: a new style, after
+    // New or Open; the old committed count: the entries a Merge appended).
+    // Every feature's script hook, then the window's texts (the title for a
+    // new style, the exchanged texts), the Blank panel and the blocked
+    // commands again. The render and the modified flag stay the caller's.
+    virtual void ReplaceScript(int32_t first) = 0;
+
+    // The exit path, as File > Exit, Esc and the close box take it.
+    virtual void Exit() = 0;
+
+protected:
+    ~WindowPort() = default;
+};
