@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "folders.h"
+#include "fullscreenpreview.h"
 #include "handover.h"
 #include "help.h"
 #include "hostnew.h"
@@ -21,6 +22,7 @@ namespace {
 // The features of each program, in the order their controls are made.
 constexpr FeatureFactory kProgramFeatures[] = {
     MakeFeature<CViewController>,
+    MakeFeature<CFullScreenPreview>,
     MakeFeature<CPreview3D>,
     MakeFeature<CMainOptions>,
     MakeFeature<CScriptListController>,
@@ -30,6 +32,7 @@ constexpr FeatureFactory kProgramFeatures[] = {
 };
 constexpr FeatureFactory kPlugInFeatures[] = {
     MakeFeature<CViewController>,
+    MakeFeature<CFullScreenPreview>,
     MakeFeature<CHandOver>,
     MakeFeature<CMainOptions>,
     MakeFeature<CScriptListController>,
