@@ -45,6 +45,7 @@ void SetPickedPicture(Picture&& p) {
 }
 
 MyFileDialog::Hook g_hook;
+MyFileDialog::MultiHook g_multiHook;
 
 // The owner-drawn button the thumbnail is painted on. The thumbnail is
 // drawn once per loaded picture, not at every paint.
@@ -141,6 +142,8 @@ void MyFileDialog::SetInitialFolder(const QString& folder) { setDirectory(folder
 
 void MyFileDialog::SetHook(Hook hook) { g_hook = std::move(hook); }
 
+void MyFileDialog::SetMultiHook(MultiHook hook) { g_multiHook = std::move(hook); }
+
 void MyFileDialog::ShowFields(bool loaded, int64_t fileSize) {
     if (!loaded) {
         m_width->clear();
@@ -175,6 +178,7 @@ void MyFileDialog::OnSelectionChanged(const QString& path) {
 
 int MyFileDialog::DoModal() {
     m_chosen.clear();
+    m_chosenAll.clear();
     m_pictureChosen = false;
     m_loadError.clear();
     // Centred over the main window.
@@ -184,13 +188,17 @@ int MyFileDialog::DoModal() {
         move((m.left() + m.left() + m.width() - d.width()) / 2, (m.top() + m.top() + m.height() - d.height()) / 2);
     }
     m_showPreview->setChecked(true);
-    QString path;
-    if (g_hook)
-        path = g_hook(*this);
-    else if (exec() == QDialog::Accepted && !selectedFiles().isEmpty())
-        path = selectedFiles().first();
-    if (path.isEmpty()) return platform::kIdCancel;
-    m_chosen = path;
+    QStringList paths;
+    if (g_multiHook && fileMode() == QFileDialog::ExistingFiles)
+        paths = g_multiHook(*this);
+    else if (g_hook)
+        paths << g_hook(*this);
+    else if (exec() == QDialog::Accepted)
+        paths = selectedFiles();
+    paths.removeAll(QString());
+    if (paths.isEmpty()) return platform::kIdCancel;
+    m_chosenAll = paths;
+    m_chosen = paths.first();
     TakeChosenPicture();
     return platform::kIdOk;
 }

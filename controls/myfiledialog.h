@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,6 +57,9 @@ public:
     // Runs the dialog; platform::kIdOk when a file was chosen, else kIdCancel.
     int DoModal();
     QString GetPathName() const { return m_chosen; }
+    // Every chosen path, in the dialog's order (a multiple selection; the
+    // first is GetPathName()).
+    const QStringList& GetPathNames() const { return m_chosenAll; }
     // True when g_pickedImage holds the picture of the chosen file.
     bool PictureChosen() const { return m_pictureChosen; }
     // Why the chosen file could not be loaded.
@@ -73,6 +77,10 @@ public:
     // path, or an empty string for Cancel. An empty function removes it.
     using Hook = std::function<QString(MyFileDialog&)>;
     static void SetHook(Hook hook);
+    // The same for a multiple selection: the hook returns the chosen paths
+    // (none for Cancel). Without it such a dialog takes the single hook's path.
+    using MultiHook = std::function<QStringList(MyFileDialog&)>;
+    static void SetMultiHook(MultiHook hook);
 
 private:
     void BuildPreviewColumn();
@@ -88,6 +96,7 @@ private:
     Picture m_preview;
     QString m_previewPath;
     QString m_chosen;
+    QStringList m_chosenAll;
     bool m_pictureChosen = false;
     std::string m_loadError;
 };

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "commands.h"
+#include "helpwindow.h"
 #include "programfiles.h"
 #include "system.h"
 
@@ -22,5 +23,7 @@ const CommandRow<CHelpLinks> kCommands[] = {
 };
 
 }  // namespace
+
+void ShowHelpPage(QWidget* owner, const QString& page) { ShowHelp(owner, g_installFolder + "ve.chm", page); }
 
 bool CHelpLinks::RunCommand(int id) { return RunCommandRow(kCommands, *this, id); }

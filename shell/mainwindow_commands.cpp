@@ -9,9 +9,8 @@ namespace {
 
 const CommandRow<CMainDlg> kCommands[] = {
     {cmd::Exit, [](CMainDlg& d) { d.OnCancel(); }},
-    // Batch Processing and Resample, whose dialogs this build does not have,
-    // refuse while an effect is pending.
-    {cmd::BatchProcessing, [](CMainDlg& d) { RefuseWhileAdding(&d); }},
+    // Resample, whose dialog this build does not have, refuses while an
+    // effect is pending.
     {cmd::Resample, [](CMainDlg& d) { RefuseWhileAdding(&d); }},
 };
 

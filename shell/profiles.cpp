@@ -2,6 +2,7 @@
 // places of the controls they put differently.
 #include <vector>
 
+#include "batchprocessing.h"
 #include "commands.h"
 #include "folders.h"
 #include "fullscreenpreview.h"
@@ -29,6 +30,7 @@ constexpr FeatureFactory kProgramFeatures[] = {
     MakeFeature<CStyleFileController>,
     MakeFeature<CImageExport>,
     MakeFeature<CHelpLinks>,
+    MakeFeature<CBatchProcessing>,
 };
 constexpr FeatureFactory kPlugInFeatures[] = {
     MakeFeature<CViewController>,
@@ -40,6 +42,7 @@ constexpr FeatureFactory kPlugInFeatures[] = {
     MakeFeature<CStyleFileController>,
     MakeFeature<CImageExport>,
     MakeFeature<CHelpLinks>,
+    MakeFeature<CBatchProcessing>,
 };
 
 constexpr MenuEntry kFileMenu[] = {

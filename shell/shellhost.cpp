@@ -11,8 +11,7 @@
 #include "viewcontroller.h"
 #include "windowport.h"
 
-namespace {
-platform::MsgIcon ToPlatform(HostIcon icon) {
+platform::MsgIcon ToPlatformIcon(HostIcon icon) {
     switch (icon) {
         case HostIcon::Exclamation: return platform::MsgIcon::Exclamation;
         case HostIcon::Stop: return platform::MsgIcon::Stop;
@@ -22,11 +21,10 @@ platform::MsgIcon ToPlatform(HostIcon icon) {
     }
     return platform::MsgIcon::None;
 }
-}  // namespace
 
 int CShellHost::MessageBox(const std::string& text, const std::string& caption, HostIcon icon) {
     return platform::MessageBox(&m_port.Window(), QString::fromStdString(text), QString::fromStdString(caption),
-                                ToPlatform(icon));
+                                ToPlatformIcon(icon));
 }
 
 void CShellHost::SetProgressRange(int lo, int hi) {

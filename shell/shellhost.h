@@ -7,8 +7,13 @@
 
 #include "host.h"
 
+#include "messagebox.h"
+
 class CViewWidget;
 class WindowPort;
+
+// The message box icon of an engine icon.
+platform::MsgIcon ToPlatformIcon(HostIcon icon);
 
 class CShellHost : public EngineHost {
 public:

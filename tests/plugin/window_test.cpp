@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -382,4 +386,84 @@ TEST_F(PluginWindowTest, AStyleOpensAtTheHostSizeWithItsPicturesResampled) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), StyleFile());
     }
+}
+
+// Ctrl+B without a menu item: the batch runs the script over a list file's
+// pictures, never over the host's picture, and the window renders the host's
+// picture again at its size afterwards.
+TEST_F(PluginWindowTest, CtrlBRunsTheBatchAndRendersTheHostPictureAgain) {
+    QTemporaryDir files;
+    const QString input = files.path() + "/a.png", list = files.path() + "/inputs.vbl";
+    QImage picture(11, 9, QImage::Format_RGB32);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 11; ++x) picture.setPixel(x, y, qRgb(x * 20, y * 25, 100 + x + y));
+    ASSERT_TRUE(picture.save(input));
+    const QByteArray inputBytes = [&] {
+        QFile f(input);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray bytes;
+        Little32(bytes, 1);
+        f.write(bytes + input.toUtf8() + '\0');
+    }
+
+    testhost::FilterHost host(Entry(), Document(6, 4, 3));
+    auto onBatch = [](std::function<void(QWidget*)> act) -> Step {
+        return [act](QWidget* modal) {
+            if (!modal || modal->windowTitle() != "Batch Processing") return false;
+            act(modal);
+            return true;
+        };
+    };
+    QStringList boxes;
+    const auto results = Run(host, {
+        SelectTreeItem("Inversion"),
+        Press(kAdd),
+        OnMain([](QWidget* main) {
+            QMetaObject::invokeMethod(main, [main] { QTest::keyClick(main, Qt::Key_B, Qt::ControlModifier); },
+                                      Qt::QueuedConnection);
+        }),
+        onBatch([&](QWidget* batch) {
+            Control<QLineEdit>(batch, 1120)->setText(files.path());
+            Control<QComboBox>(batch, 1127)->setCurrentIndex(1);  // BMP
+            QueuedClick(Control<QAbstractButton>(batch, 1122));   // Add List
+        }),
+        FileDialog(QFileDialog::AcceptOpen, list),
+        onBatch([](QWidget* batch) {
+            EXPECT_EQ(Control<QListWidget>(batch, 1114)->count(), 1);
+            QueuedClick(Control<QAbstractButton>(batch, 1));  // Start!
+        }),
+        [&boxes](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) return false;
+            boxes << box->text();
+            QMetaObject::invokeMethod(box, &QDialog::accept, Qt::QueuedConnection);
+            return true;
+        },
+        OnMain([](QWidget* main) {
+            EXPECT_EQ(Text(main, kWidth), "6");
+            EXPECT_EQ(Text(main, kHeight), "4");
+        }),
+        Press(kApply),
+    });
+    EXPECT_EQ(StartResult(results), noErr);
+    EXPECT_EQ(boxes, QStringList({"Batch processing is completed."}));
+
+    // The picture inverted at its own size; the input as it was.
+    const QImage saved(files.path() + "/a_modified.bmp");
+    ASSERT_EQ(saved.size(), QSize(11, 9));
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 11; ++x)
+            ASSERT_EQ(saved.pixel(x, y) & 0xFFFFFF, ~picture.pixel(x, y) & 0xFFFFFF) << x << "," << y;
+    QFile f(input);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), inputBytes);
+    // The host gets its own picture inverted.
+    const FilterRect& r = host.Document().filterRect;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            for (int p = 0; p < 3; ++p) ASSERT_EQ(host.OutputPixel(x, y)[p], 255 - host.InputPixel(x, y)[p]);
 }
