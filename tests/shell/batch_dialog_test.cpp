@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -309,6 +310,21 @@ TEST_F(BatchDialogTest, StartRefusesWithoutAUsableOutput) {
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList());
     // A folder typed without a separator gets one.
     EXPECT_EQ(folder->text(), out.path() + "/");
+}
+
+TEST_F(BatchDialogTest, AnEmptyListRebuildsTheStyleAndCompletes) {
+    AddEffect("Inversion");
+    std::fill(g_image, g_image + g_imageBytes, uint8_t(7));
+    Dlg& d = Open();
+    Item<QLineEdit>(Dlg::kOutputFolder)->setText(out.path());
+    Click(platform::kIdOk);
+    EXPECT_TRUE(d.IsEnded());
+    EXPECT_EQ(d.EndId(), platform::kIdOk);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "Batch processing is completed.");
+    // Rendered again in full: the inverse of black.
+    EXPECT_EQ(ImageBytes(g_image), QByteArray(g_imageBytes, char(0xFF)));
+    EXPECT_EQ(ImageBytes(g_cachedImage), ImageBytes(g_image));
 }
 
 TEST_F(BatchDialogTest, StartRunsTheScriptOverEveryInputAndRebuildsTheStyle) {
