@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "messagebox.h"
+#include "plainfiles.h"
 
 namespace {
 CKSFileDialog::Hook g_hook;
@@ -48,6 +49,7 @@ void ConfigureFileDialog(QFileDialog& dialog, bool open, const QString& defaultE
                          uint32_t flags, const QString& filter) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    UseTypesFromNames(dialog);
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (open && (flags & ofn::AllowMultiSelect))
         dialog.setFileMode(QFileDialog::ExistingFiles);

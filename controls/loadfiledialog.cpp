@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <cstring>
 
+#include "plainfiles.h"
 #include "stylefile.h"
 
 const char* const kStyleFileFilters = "Velmora Files (*.vef);;All Files (*)";
@@ -20,6 +21,7 @@ const char* const kInfoLabels[6] = {"Width:", "Height:", "Seamless:", "Total Com
 LoadFileDialog::LoadFileDialog(QWidget* parent, const QString& folder)
     : QFileDialog(parent, QString(), folder, kStyleFileFilters) {
     setOption(QFileDialog::DontUseNativeDialog, true);
+    UseTypesFromNames(*this);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     setSizeGripEnabled(false);
@@ -40,7 +42,7 @@ LoadFileDialog::LoadFileDialog(QWidget* parent, const QString& folder)
 
 void LoadFileDialog::ShowFileInformation(const QString& path) {
     StyleFileInfo info;
-    if (path.isEmpty() || !PeekStyleFile(path.toStdString(), info)) {
+    if (!IsPlainFile(path) || !PeekStyleFile(path.toStdString(), info)) {
         for (QLabel* v : m_values) v->clear();
         return;
     }

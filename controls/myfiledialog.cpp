@@ -15,6 +15,7 @@
 #include "ksfiledialog.h"
 #include "messagebox.h"
 #include "picture.h"
+#include "plainfiles.h"
 
 const char* const kImageImportFilter =
     "All Formats|*.jpg;*.jpeg;*.jif;*.gif;*.ico;*.cut;*.bmp;*.tif;*.tiff;*.tga;*.ras;*.png;*.pcx;*.pcd;*.iff;*.lbm;*."
@@ -162,7 +163,7 @@ void MyFileDialog::ShowFields(bool loaded, int64_t fileSize) {
 void MyFileDialog::OnSelectionChanged(const QString& path) {
     Picture loaded;
     std::string error;
-    if (!path.isEmpty() && QFileInfo(path).isFile() && LoadPictureFile(path.toStdString(), loaded, error)) {
+    if (IsPlainFile(path) && LoadPictureFile(path.toStdString(), loaded, error)) {
         m_preview = std::move(loaded);
         m_previewPath = path;
         g_previewReady = 1;
@@ -213,8 +214,13 @@ void MyFileDialog::TakeChosenPicture() {
         m_pictureChosen = true;
         return;
     }
-    // A typed name, or a file that failed while browsing: load it now.
+    // A typed name, or a file that failed while browsing: load it now, when
+    // it is a regular file.
     Picture loaded;
+    if (!IsPlainFile(m_chosen)) {
+        m_loadError = "It is not a regular file.";
+        return;
+    }
     if (LoadPictureFile(m_chosen.toStdString(), loaded, m_loadError)) {
         SetPickedPicture(std::move(loaded));
         m_pictureChosen = true;

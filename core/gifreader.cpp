@@ -6,6 +6,7 @@
 
 #include "atomicfile.h"
 #include "imagestore.h"
+#include "parallel.h"
 
 size_t GifMemoryStream::Read(uint8_t* dst, size_t n) {
     const size_t k = std::min(n, m_bytes.size() - m_pos);
@@ -63,8 +64,10 @@ public:
         const int m = GetByte(m_in);
         if (m < 0 || m > 11) return false;
         const size_t total = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
-        // Pixels the data never reaches keep colour index 0.
-        for (size_t i = 0; i < total; ++i) std::memcpy(m_out + i * 3, m_colours.rgb[0], 3);
+        // Pixels the data never reaches keep colour index 0: an interlaced
+        // picture is filled first, a sequential one after its data from
+        // where the data ended.
+        if (m_interlaced) FillPixels(0);
 
         const int clear = 1 << m;
         const int end = clear + 1;
@@ -110,10 +113,37 @@ public:
             }
             prev = code;
         }
+        if (!m_interlaced) FillPixels(written);
         return true;
     }
 
 private:
+    // Pixels from index `from` to the end get colour index 0, at the speed of
+    // writing memory: a row of that colour is built once and copied, the
+    // rows split over bands.
+    void FillPixels(size_t from) {
+        const size_t rowBytes = static_cast<size_t>(m_width) * 3;
+        const size_t firstRow = from / static_cast<size_t>(m_width);
+        if (firstRow >= static_cast<size_t>(m_height)) return;
+        const uint8_t* c = m_colours.rgb[0];
+        std::vector<uint8_t> row(rowBytes);
+        for (size_t i = 0; i < rowBytes; i += 3) std::memcpy(row.data() + i, c, 3);
+        const size_t inRow = (from % static_cast<size_t>(m_width)) * 3;
+        std::memcpy(m_out + firstRow * rowBytes + inRow, row.data(), rowBytes - inRow);
+        const bool flat = c[0] == c[1] && c[1] == c[2];
+        uint8_t* out = m_out;
+        const int32_t rows = m_height - static_cast<int32_t>(firstRow) - 1;
+        ForEachBand(rows, RowsPerBand(static_cast<int64_t>(rowBytes)), [&](int32_t begin, int32_t end) {
+            uint8_t* dst = out + (firstRow + 1 + static_cast<size_t>(begin)) * rowBytes;
+            const size_t n = static_cast<size_t>(end - begin);
+            if (flat) {
+                std::memset(dst, c[0], n * rowBytes);
+                return;
+            }
+            for (size_t y = 0; y < n; ++y) std::memcpy(dst + y * rowBytes, row.data(), rowBytes);
+        });
+    }
+
     // The next byte of the data sub-blocks, or -1 where the data ends.
     int DataByte() {
         if (m_ended) return -1;

@@ -11,6 +11,7 @@
 #include "atomicfile.h"
 #include "gifreader.h"
 #include "imagestore.h"
+#include "parallel.h"
 #include "picture.h"
 
 namespace {
@@ -66,6 +67,26 @@ bool FitsStore(int64_t w, int64_t h, uint64_t extra, const std::string& path, st
     return true;
 }
 
+// 16-bit grey as 8-bit grey: each value v becomes v >> 8, as FreeImage
+// brings 16-bit colour down (its own conversion of grey would stretch the
+// picture's range to 0..255).
+Bitmap GreyOf16Bits(FIBITMAP* src) {
+    const unsigned w = FreeImage_GetWidth(src), h = FreeImage_GetHeight(src);
+    Bitmap grey(FreeImage_Allocate(static_cast<int>(w), static_cast<int>(h), 8));
+    if (!grey) return grey;
+    RGBQUAD* palette = FreeImage_GetPalette(grey.get());
+    for (unsigned i = 0; i < 256; ++i) {
+        const BYTE v = static_cast<BYTE>(i);
+        palette[i] = RGBQUAD{v, v, v, 0};
+    }
+    for (unsigned y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const uint16_t*>(FreeImage_GetScanLine(src, static_cast<int>(y)));
+        BYTE* out = FreeImage_GetScanLine(grey.get(), static_cast<int>(y));
+        for (unsigned x = 0; x < w; ++x) out[x] = static_cast<BYTE>(in[x] >> 8);
+    }
+    return grey;
+}
+
 bool LoadGif(const std::string& path, Picture& out, std::string& error) {
     CGifReader reader;
     int32_t w = 0, h = 0;
@@ -83,11 +104,18 @@ bool LoadGif(const std::string& path, Picture& out, std::string& error) {
         error = "Not enough memory.";
         return false;
     }
-    for (size_t i = 0; i < count; ++i) {
-        p.pixels[i * 4 + 0] = rgb[i * 3 + 2];
-        p.pixels[i * 4 + 1] = rgb[i * 3 + 1];
-        p.pixels[i * 4 + 2] = rgb[i * 3 + 0];
-    }
+    // Red, green, blue to the store's blue, green, red, over bands of rows.
+    const uint8_t* src = rgb.get();
+    uint8_t* dst = p.pixels.data();
+    const size_t rowPixels = static_cast<size_t>(w);
+    ForEachBand(h, RowsPerBand(static_cast<int64_t>(w) * 4), [&](int32_t begin, int32_t end) {
+        const size_t first = static_cast<size_t>(begin) * rowPixels, last = static_cast<size_t>(end) * rowPixels;
+        for (size_t i = first; i < last; ++i) {
+            dst[i * 4 + 0] = src[i * 3 + 2];
+            dst[i * 4 + 1] = src[i * 3 + 1];
+            dst[i * 4 + 2] = src[i * 3 + 0];
+        }
+    });
     p.width = w;
     p.height = h;
     out = std::move(p);
@@ -118,7 +146,13 @@ bool LoadWithFreeImage(const std::string& path, Picture& out, std::string& error
         return false;
     }
     // Pictures of 16-bit, floating-point or complex samples become plain bitmaps first.
-    if (FreeImage_GetImageType(dib.get()) != FIT_BITMAP) {
+    if (FreeImage_GetImageType(dib.get()) == FIT_UINT16) {
+        dib = GreyOf16Bits(dib.get());
+        if (!dib) {
+            error = "Not enough memory.";
+            return false;
+        }
+    } else if (FreeImage_GetImageType(dib.get()) != FIT_BITMAP) {
         dib.reset(FreeImage_ConvertToType(dib.get(), FIT_BITMAP, TRUE));
         if (!dib) {
             error = WithFreeImageReason("The pixel type of " + path + " cannot be shown.");
@@ -214,8 +248,17 @@ bool LoadPictureFile(const std::string& path, Picture& out, std::string& error) 
 bool SaveImageFile(const uint8_t* pixels, int width, int height, const std::string& path, ImageFileType format,
                    std::string& error) {
     error.clear();
-    if (!pixels || PlaneBytes(width, height) == 0) {
+    if (!pixels || width < 1 || height < 1) {
         error = "Unable to save " + path + ": the image has no pixels.";
+        return false;
+    }
+    if (width > kMaxCanvasSide || height > kMaxCanvasSide) {
+        error = "Unable to save " + path + ": the image is " + SizeText(width, height) + " pixels, more than " +
+                std::to_string(kMaxCanvasSide) + " on a side.";
+        return false;
+    }
+    if (PlaneBytes(width, height) == 0) {
+        error = "Unable to save " + path + ": the image of " + SizeText(width, height) + " pixels is too large.";
         return false;
     }
     InitFreeImage();

@@ -17,6 +17,8 @@ std::string g_styleFolder, g_spareFolder, g_exportFolder, g_imageFolder, g_aviFo
 namespace {
 std::string* const kFolderStrings[kFolderHistoryCount] = {&g_styleFolder, &g_spareFolder, &g_exportFolder,
                                                           &g_imageFolder, &g_aviFolder, &g_batchFolder};
+// What an entry of the folder history starts as.
+std::string g_defaultFolder;
 }  // namespace
 
 void TakeFolderStrings() {
@@ -28,6 +30,15 @@ void RememberFolder(FolderSlot k, const std::string& folder) {
     if (!text.empty() && text.back() != '/') text += '/';
     g_lastFolders[static_cast<size_t>(k)] = text;
     *kFolderStrings[k] = text;
+}
+
+std::string DialogFolder(FolderSlot k) {
+    const std::string& folder = *kFolderStrings[k];
+    struct stat st {};
+    if (!folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        ::access(folder.c_str(), R_OK | X_OK) == 0)
+        return folder;
+    return g_defaultFolder;
 }
 
 namespace {
@@ -225,6 +236,7 @@ void PushRecentFile(ConfigRecord& record, const std::string& path) {
 }
 
 bool LoadFolderHistory(const std::string& path, const std::string& defaultFolder) {
+    g_defaultFolder = defaultFolder;
     for (auto& folder : g_lastFolders) folder = defaultFolder;
     FILE* file = std::fopen(path.c_str(), "rb");
     // No file yet is a first run; any other failure keeps the file as it is.

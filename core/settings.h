@@ -68,6 +68,10 @@ void TakeFolderStrings();
 // A dialog that used folder k closed with a file chosen in folder: both its
 // string and g_lastFolders[k] take the folder (with a trailing '/').
 void RememberFolder(FolderSlot k, const std::string& folder);
+// The folder a dialog of slot k starts in: its folder string while that is a
+// folder that can be read, else the default folder of the last
+// LoadFolderHistory. The history keeps what it holds.
+std::string DialogFolder(FolderSlot k);
 
 // Reads the folder history; an entry that is missing, empty or longer than
 // 259 characters starts as defaultFolder. Every folder ends with '/'. False

@@ -3,6 +3,7 @@
 // colour) and Pattern (white figures drawn with the soft brush or filled
 // ellipses, optionally inverted).
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -169,6 +170,12 @@ inline int32_t FigureEnd(float f, float half, int32_t n) {
     return e < n - 2 ? Trunc(e) : n - 1;
 }
 
+// side / amount in floating point; a side (at least 1) over 0 cells is
+// infinite, without dividing by zero.
+inline double CellQuotient(int32_t side, int32_t amount) {
+    return amount == 0 ? std::numeric_limits<double>::infinity() : static_cast<double>(side) / amount;
+}
+
 struct PatternCells {
     int32_t w, h, across, down;
     float cellW, halfW, cellH, halfH;
@@ -198,6 +205,7 @@ void Checkerboard(const PatternCells& c) {
 
 void Bricks(const PatternCells& c) {
     const int32_t w = c.w, h = c.h;
+    if (c.across == 0 || c.down == 0) return;  // integer quotients of 0 cells
     const int32_t rowH = h / (2 * c.down);
     const double rowStep = static_cast<double>(h) / (2 * c.down);
     const double brickW = static_cast<double>(w) / c.across;
@@ -222,6 +230,7 @@ void Bricks(const PatternCells& c) {
 
 void Grid(const PatternCells& c) {
     const int32_t w = c.w, h = c.h;
+    if (c.across == 0 || c.down == 0) return;  // integer quotients of 0 cells
     const int32_t limitX = w - w / c.across, limitY = h - h / c.down;
     for (float xf = 0; limitX >= xf; xf = static_cast<float>(static_cast<double>(w) / c.across + xf))
         DrawLineWrap(Trunc(xf), 0, Trunc(xf), h);
@@ -279,14 +288,15 @@ void RunPattern(EffectRecord& record) {
     PatternCells c;
     c.w = g_canvasWidth;
     c.h = g_canvasHeight;
-    // Amounts of 0 (canvases below 4 pixels, or hand-made records) would
-    // divide by zero: one cell for the run.
-    c.across = r.horizontalAmount < 1 ? 1 : r.horizontalAmount;
-    c.down = r.verticalAmount < 1 ? 1 : r.verticalAmount;
-    c.cellW = static_cast<float>(static_cast<double>(c.w) / c.across);
-    c.halfW = static_cast<float>(static_cast<double>(c.w) / c.across * 0.5);
-    c.cellH = static_cast<float>(static_cast<double>(c.h) / c.down);
-    c.halfH = static_cast<float>(static_cast<double>(c.h) / c.down * 0.5);
+    // An amount of 0 (canvases below 4 pixels, or hand-made records) makes
+    // the cell sizes infinite: the figures that divide in floating point draw
+    // what those quotients give, Bricks and Grid draw nothing.
+    c.across = r.horizontalAmount;
+    c.down = r.verticalAmount;
+    c.cellW = static_cast<float>(CellQuotient(c.w, c.across));
+    c.halfW = static_cast<float>(CellQuotient(c.w, c.across) * 0.5);
+    c.cellH = static_cast<float>(CellQuotient(c.h, c.down));
+    c.halfH = static_cast<float>(CellQuotient(c.h, c.down) * 0.5);
     switch (r.pattern) {
         case kPatternCheckerboard: Checkerboard(c); break;
         case kPatternBricks: Bricks(c); break;

@@ -46,10 +46,10 @@ bool CImageFileDlg::OnInitDialog() {
     const int shift = platform::DluToPixelsY(192);
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->move(w->pos() + QPoint(0, shift));
 
-    auto* box = new QGroupBox(QStringLiteral("Controls:"), this);
-    box->setGeometry(platform::DluRect(4, 4, 182, 186));
+    // Drawn as the templates draw a group: the frame's top line through the
+    // middle of its title, above the file row.
+    QGroupBox* box = platform::GroupBox(this, "Controls:", 1001, 4, 4, 182, 186);
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
-    platform::SetControlId(box, 1001);
     box->lower();
     auto* label = new QLabel(QStringLiteral("Image File:"), this);
     label->setGeometry(platform::DluRect(10, 13, 50, 8));
@@ -134,15 +134,20 @@ void CImageFileDlg::OnShowWindow(bool show, int) {
 void CImageFileDlg::OnFileButton() {
     MyFileDialog dialog(true, QString(), QString(), ofn::HideReadOnly | ofn::PathMustExist | ofn::LongNames,
                         kImageImportFilter, nullptr);
-    dialog.SetInitialFolder(QString::fromStdString(g_imageFolder));
+    dialog.SetInitialFolder(QString::fromStdString(DialogFolder(kImageFolder)));
     if (dialog.DoModal() != platform::kIdOk) return;
     repaint();
     window()->repaint();
     RememberFolder(kImageFolder, QFileInfo(dialog.GetPathName()).absolutePath().toStdString());
     // A file that could not be loaded leaves the record as it was.
     if (!dialog.PictureChosen() || !g_pickedImage) {
-        platform::MessageBox(this, QString::fromStdString("Unable to load " + dialog.GetPathName().toStdString() +
-                                                          ".\n" + dialog.LoadError()),
+        // The loader's own message names the file already; others get the name first.
+        const std::string path = dialog.GetPathName().toStdString();
+        const std::string& reason = dialog.LoadError();
+        platform::MessageBox(this,
+                             QString::fromStdString(reason.find(path) != std::string::npos
+                                                        ? reason
+                                                        : "Unable to load " + path + ".\n" + reason),
                              QStringLiteral("Error"), platform::MsgIcon::Exclamation);
         return;
     }

@@ -98,6 +98,18 @@ void ImportHostImage(FilterRecord& record) {
     g_hostPictureHeight = area.height;
 }
 
+namespace {
+
+// A colour premultiplied at the import, back to its own value (rounded,
+// at most 255); where the pixel is fully transparent it stays as it is.
+uint8_t Unpremultiply(uint8_t c, uint8_t a) {
+    if (a == 0) return c;
+    const unsigned v = (unsigned(c) * 255 + a / 2u) / a;
+    return static_cast<uint8_t>(v > 255 ? 255 : v);
+}
+
+}  // namespace
+
 bool WriteHostResult(const FilterRecord& record, const uint8_t* image, int32_t width, int32_t height) {
     HostArea area;
     if (!CheckHostRecord(record, &area) || !image || width < 1 || height < 1) return false;
@@ -105,17 +117,26 @@ bool WriteHostResult(const FilterRecord& record, const uint8_t* image, int32_t w
     if (lo < 0 || hi < lo || hi >= area.planes) return false;
     const int32_t planes = hi - lo + 1;
     if (!RowsHold(record.outData, record.outRowBytes, int64_t(area.width) * planes)) return false;
+    // With a transparency plane its values come from the host's input, all
+    // planes of which were delivered.
+    const bool transparent = area.planes == 4;
+    if (transparent && (record.inLoPlane != 0 || record.inHiPlane != 3 ||
+                        !RowsHold(record.inData, record.inRowBytes, int64_t(area.width) * 4)))
+        return false;
 
     const int32_t rows = height < area.height ? height : area.height;
     const int32_t cols = width < area.width ? width : area.width;
     uint8_t* out = static_cast<uint8_t*>(record.outData);
+    const uint8_t* in = static_cast<const uint8_t*>(record.inData);
     for (int32_t y = 0; y < rows; ++y) {
         const uint8_t* src = image + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+        const uint8_t* host = transparent ? in + static_cast<ptrdiff_t>(y) * record.inRowBytes : nullptr;
         uint8_t* dst = out + static_cast<ptrdiff_t>(y) * record.outRowBytes;
         for (int32_t x = 0; x < cols; ++x, src += 4) {
+            const uint8_t a = transparent ? host[x * 4 + 3] : 255;
             for (int32_t p = lo; p <= hi; ++p) {
                 // Plane p of the host is byte 2 - p of the pixel (red first).
-                *dst++ = p < 3 ? src[2 - p] : 255;
+                *dst++ = p == 3 ? a : transparent ? Unpremultiply(src[2 - p], a) : src[2 - p];
             }
         }
     }

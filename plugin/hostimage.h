@@ -42,9 +42,11 @@ void ImportHostImage(FilterRecord& record);
 void FreeHostPicture();
 
 // Writes image (width x height, packed rows, the planes' pixel layout) into
-// outData: plane 0 red (byte 2), 1 green (byte 1), 2 blue (byte 0), 3 fully
-// opaque (colours stay as premultiplied at the import, which is what the
-// window showed). Only the rows and columns that the image and the filter
-// rectangle share are written. False, with nothing written, when the record
-// or the image cannot take it.
+// outData: plane 0 red (byte 2), 1 green (byte 1), 2 blue (byte 0). With 4
+// planes, plane 3 is the host's own transparency from inData, unchanged, and
+// the colours, premultiplied at the import, are divided by it again where it
+// is above 0 (c x 255 / a, rounded, at most 255), so a layer keeps its shape.
+// Only the rows and columns that the image and the filter rectangle share
+// are written. False, with nothing written, when the record or the image
+// cannot take it.
 bool WriteHostResult(const FilterRecord& record, const uint8_t* image, int32_t width, int32_t height);

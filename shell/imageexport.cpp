@@ -31,14 +31,13 @@ void ShowError(QWidget* parent, const std::string& text) {
 }
 
 // The export dialog of both commands; the chosen path, or empty for Cancel.
-// A chosen file makes its folder the export folder.
+// Its folder becomes the export folder once a file is saved there.
 QString AskExportPath(WindowPort& port) {
-    CKSFileDialog dialog(false, QStringLiteral("jpg"), Q(g_exportFolder + g_styleName),
+    CKSFileDialog dialog(false, QStringLiteral("jpg"), Q(DialogFolder(kExportFolder) + g_styleName),
                          ofn::HideReadOnly | ofn::PathMustExist | ofn::LongNames, kExportFilter, &port.Window());
     dialog.SetOwner(&port.Window());
     if (dialog.DoModal() != platform::kIdOk) return {};
     const QString path = QFileInfo(dialog.GetPathName()).absoluteFilePath();
-    RememberFolder(kExportFolder, QFileInfo(path).absolutePath().toStdString());
     port.RepaintWindow();
     return path;
 }
@@ -49,6 +48,10 @@ bool ExportType(QWidget* parent, const QString& path, ImageFileType& type) {
     ShowError(parent, "Unable to save " + path.toStdString() +
                         ": the file name must end in .jpg, .bmp, .png, .tif or .gif.");
     return false;
+}
+
+void RememberExportFolder(const std::string& path) {
+    RememberFolder(kExportFolder, QFileInfo(Q(path)).absolutePath().toStdString());
 }
 
 void StopInstantSaving(WindowPort* port) {
@@ -83,6 +86,7 @@ void CImageExport::SaveAsBitmapFile() {
         ShowError(&m_port.Window(), error);
         return;
     }
+    RememberExportFolder(path.toStdString());
     m_port.SetStatusText(QStringLiteral(" ") + path + QStringLiteral(" saved"));
 }
 
@@ -99,7 +103,7 @@ void CImageExport::ToggleInstantSaving() {
     g_instantSaveExt = ExtensionOfImageFileType(type);
     m_port.SetMenuChecked(cmd::InstantSaving, true);
     g_instantSaving = 1;
-    g_instantSavePath = g_exportFolder + QFileInfo(path).completeBaseName().toStdString();
+    g_instantSavePath = (QFileInfo(path).absolutePath() + '/' + QFileInfo(path).completeBaseName()).toStdString();
     g_instantSaveCounter = 1;
     m_port.RepaintWindow();
     m_port.SetStatusText(QStringLiteral("Instant saving has started."));
@@ -122,7 +126,10 @@ void CImageExport::CopyImage() {
 void InstantSaveImage(WindowPort* port, const uint8_t* plane, int width, int height, const std::string& path,
                       ImageFileType type) {
     std::string error;
-    if (SaveImageFile(plane, width, height, path, type, error)) return;
+    if (SaveImageFile(plane, width, height, path, type, error)) {
+        RememberExportFolder(path);
+        return;
+    }
     StopInstantSaving(port);
     ShowError(port ? &port->Window() : nullptr, error);
 }

@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -171,6 +173,9 @@ bool CMainDlg::OnInitDialog() {
     setWindowIcon(m_icon);
     if (!InitMainWindow()) return true;
     CreateEffectPanels(m_client, m_panelArea);
+    // Line edits keep only the keys an edit uses; the program's other keys
+    // run their commands there too.
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->installEventFilter(this);
     // The accelerators are installed with the menu, the tool tips with the controls.
     ShowEffectPanel("Blank");
     for (const std::unique_ptr<Feature>& f : m_features) f->Started();
@@ -292,6 +297,19 @@ void CMainDlg::RepaintWindow() {
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool editKey = key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Paste) ||
+                             key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Undo) ||
+                             key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll);
+        if (!editKey)
+            for (const Accelerator& acc : Profile().accelerators)
+                if (acc.key == key->keyCombination()) {
+                    // Not the edit's: the window's shortcut takes it.
+                    event->ignore();
+                    return true;
+                }
+    }
     if (watched == m_client) {
         switch (event->type()) {
             case QEvent::MouseButtonPress:

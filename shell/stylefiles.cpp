@@ -10,6 +10,7 @@
 #include "imagestore.h"
 #include "loadfiledialog.h"
 #include "messagebox.h"
+#include "plainfiles.h"
 #include "profile.h"
 #include "programfiles.h"
 #include "random.h"
@@ -46,8 +47,8 @@ std::string FileTitle(const std::string& path) {
 
 // The file the open dialog (or its hook) chose; empty for Cancel.
 QString ChooseStyleToOpen(QWidget* parent) {
-    if (g_openHook) return g_openHook(Q(g_styleFolder));
-    LoadFileDialog dialog(parent, Q(g_styleFolder));
+    if (g_openHook) return g_openHook(Q(DialogFolder(kStyleFolder)));
+    LoadFileDialog dialog(parent, Q(DialogFolder(kStyleFolder)));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) return dialog.selectedFiles().first();
     return {};
 }
@@ -56,6 +57,7 @@ QString ChooseStyleToSave(QWidget* parent, const QString& proposed) {
     if (g_saveHook) return g_saveHook(proposed);
     QFileDialog dialog(parent, QString(), proposed, kStyleFileFilters);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    UseTypesFromNames(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("vef");  // the overwrite question is the dialog's own
     dialog.selectFile(proposed);
@@ -217,7 +219,7 @@ bool CStyleFileController::Save() {
 }
 
 bool CStyleFileController::SaveAs() {
-    const QString proposed = Q(g_styleFolder) + Q(FileName(g_stylePath));
+    const QString proposed = Q(DialogFolder(kStyleFolder)) + Q(FileName(g_stylePath));
     QString chosen = ChooseStyleToSave(&m_port.Window(), proposed);
     if (chosen.isEmpty()) return false;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += ".vef";

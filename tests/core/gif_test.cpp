@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,7 +17,9 @@
 
 #include "gif/gif_patterns.h"
 #include "gifreader.h"
+#include "imagefile.h"
 #include "imagestore.h"
+#include "parallel.h"
 
 namespace {
 
@@ -311,6 +314,66 @@ std::vector<int> Indices(const Decoded& d, int salt = 0) {
         out.push_back(found);
     }
     return out;
+}
+
+// A small file that declares a large picture: the pixels its data does not
+// reach take colour index 0 (filled a row at a time over bands of rows, the
+// same on one thread or several), and the picture loader turns them into
+// the store's blue, green, red.
+TEST(GifReader, PixelsTheDataDoesNotReachTakeColourZero) {
+    constexpr int kW = 1500, kH = 700;
+    struct Case {
+        std::array<uint8_t, 3> zero;
+        bool interlaced;
+        std::vector<uint8_t> data;  // the sub-blocks after the code size byte 2
+    };
+    // Codes of 3 bits: clear (4), then index 1 three times; end (5).
+    const std::vector<uint8_t> three = {2, 0x4c, 0x52, 0};
+    const Case cases[] = {
+        {{200, 10, 30}, false, {0}},
+        {{0, 0, 0}, false, {0}},
+        {{77, 77, 77}, true, {0}},
+        {{200, 10, 30}, false, three},
+        {{200, 10, 30}, true, three},
+    };
+    const std::string path = std::filesystem::temp_directory_path() / ("ve_gif_bomb_" + std::to_string(::getpid()) + ".gif");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.zero[0]) + (c.interlaced ? " interlaced" : ""));
+        std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', kW & 255, kW >> 8, kH & 255, kH >> 8, 0x80, 0, 0,
+                                    c.zero[0], c.zero[1], c.zero[2], 1, 2, 3,
+                                    ',', 0, 0, 0, 0, kW & 255, kW >> 8, kH & 255, kH >> 8,
+                                    uint8_t(c.interlaced ? 0x40 : 0), 2};
+        gif.insert(gif.end(), c.data.begin(), c.data.end());
+        gif.push_back(';');
+        const size_t reached = c.data.size() > 1 ? 3 : 0;
+        for (int threads : {1, 4}) {
+            SetParallelThreads(threads);
+            SetParallelMinBandBytes(threads > 1 ? 1 : 0);
+            const Decoded d = Decode(gif);
+            ASSERT_TRUE(d.ok) << d.error;
+            ASSERT_EQ(d.width, kW);
+            ASSERT_EQ(d.height, kH);
+            for (size_t i = 0; i < d.rgb.size(); i += 3) {
+                const bool one = i / 3 < reached;
+                ASSERT_EQ(d.rgb[i], one ? 1 : c.zero[0]) << i / 3;
+                ASSERT_EQ(d.rgb[i + 1], one ? 2 : c.zero[1]) << i / 3;
+                ASSERT_EQ(d.rgb[i + 2], one ? 3 : c.zero[2]) << i / 3;
+            }
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(gif.data()), std::streamsize(gif.size()));
+            Picture p;
+            std::string error;
+            ASSERT_TRUE(LoadPictureFile(path, p, error)) << error;
+            ASSERT_EQ(p.pixels.size(), size_t(kW) * kH * 4);
+            for (size_t i = 0; i < size_t(kW) * kH; ++i) {
+                const uint8_t* px = p.pixels.data() + i * 4;
+                const uint8_t* rgb = d.rgb.data() + i * 3;
+                ASSERT_TRUE(px[0] == rgb[2] && px[1] == rgb[1] && px[2] == rgb[0] && px[3] == 0) << i;
+            }
+        }
+    }
+    SetParallelThreads(0);
+    SetParallelMinBandBytes(0);
+    std::filesystem::remove(path);
 }
 
 TEST(GifReader, DamagedImageDataStaysInsideItsTables) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -240,6 +242,80 @@ TEST(ImageFile, SixteenBitGreyIsConvertedToAPlainBitmap) {
         if (x > 0) {
             EXPECT_GT(p.pixels[x * 4 + 1], p.pixels[(x - 1) * 4 + 1]);
         }
+    }
+}
+
+// An 8-bit grey picture in a binary PGM ("P5 w h 255"), as the fixtures keep
+// another reader's view of a file.
+std::vector<uint8_t> ReadPgm(const std::string& path, int& w, int& h) {
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    int maxval = 0, used = 0;
+    const std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 32));
+    if (std::sscanf(head.c_str(), "P5 %d %d %d%n", &w, &h, &maxval, &used) != 3 || maxval != 255) return {};
+    return {bytes.begin() + used + 1, bytes.end()};
+}
+
+// 16-bit grey and grey with transparency, made by OpenCV and ImageMagick
+// (tests/core/grey16/make_fixtures.sh), load as OpenCV's own loader reads
+// them at 8 bits: each value v becomes v >> 8 on all three colour bytes, the
+// same as 16-bit colour, whatever range the picture spans.
+TEST(ImageFile, SixteenBitGreyLoadsAsOtherReadersSeeIt) {
+    const std::string dir = std::string(VE_SOURCE_DIR) + "/tests/core/grey16/";
+    for (const char* name : {"grey_half", "grey_ramp", "grey_all", "greyalpha"}) {
+        SCOPED_TRACE(name);
+        int w = 0, h = 0;
+        const std::vector<uint8_t> expected = ReadPgm(dir + name + ".pgm", w, h);
+        ASSERT_EQ(expected.size(), size_t(w) * size_t(h));
+        Picture p;
+        std::string error;
+        ASSERT_TRUE(LoadPictureFile(dir + name + ".png", p, error)) << error;
+        ASSERT_EQ(p.width, w);
+        ASSERT_EQ(p.height, h);
+        for (size_t i = 0; i < expected.size(); ++i)
+            for (int b = 0; b < 3; ++b) ASSERT_EQ(p.pixels[i * 4 + b], expected[i]) << "pixel " << i;
+    }
+    // The 50 % grey of the report is 128, not white; 16-bit colour of the
+    // same values loads the same.
+    FIBITMAP* colour = FreeImage_AllocateT(FIT_RGB16, 3, 1, 48);
+    auto* line = reinterpret_cast<FIRGB16*>(FreeImage_GetScanLine(colour, 0));
+    const uint16_t values[3] = {0, 16384, 32768};
+    for (int x = 0; x < 3; ++x) line[x] = FIRGB16{values[x], values[x], values[x]};
+    const std::string path = TempPath("colour16.png");
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, colour, path.c_str(), 0));
+    FreeImage_Unload(colour);
+    Picture p, grey;
+    std::string error;
+    ASSERT_TRUE(LoadPictureFile(path, p, error)) << error;
+    ASSERT_TRUE(LoadPictureFile(dir + "grey_ramp.png", grey, error)) << error;
+    for (int x = 0; x < 3; ++x)
+        for (int b = 0; b < 3; ++b) {
+            EXPECT_EQ(p.pixels[x * 4 + b], values[x] >> 8);
+            EXPECT_EQ(grey.pixels[x * 4 + b], values[x] >> 8);
+        }
+}
+
+// Sizes beyond the side limit are refused naming that limit; only a picture
+// without pixels is called one.
+TEST(ImageFile, SaveRefusalsNameTheirCause) {
+    const uint8_t pixel[4] = {};
+    struct Case {
+        int w, h;
+        const char* says;
+    };
+    const Case cases[] = {
+        {32769, 1, "the image is 32769 x 1 pixels, more than 32768 on a side."},
+        {65535, 1, "the image is 65535 x 1 pixels, more than 32768 on a side."},
+        {1, 40000, "the image is 1 x 40000 pixels, more than 32768 on a side."},
+        {32768, 32768, "the image of 32768 x 32768 pixels is too large."},
+        {0, 4, "the image has no pixels."},
+        {4, -1, "the image has no pixels."},
+    };
+    for (const Case& c : cases) {
+        const std::string path = TempPath("refused.png");
+        std::string error;
+        EXPECT_FALSE(SaveImageFile(pixel, c.w, c.h, path, ImageFileType::Png, error));
+        EXPECT_EQ(error, "Unable to save " + path + ": " + c.says);
+        EXPECT_FALSE(fs::exists(path));
     }
 }
 

@@ -286,6 +286,32 @@ TEST(FolderHistory, StartsAsTheInstallFolderAndRoundTrips) {
     EXPECT_EQ(g_lastFolders[kExportFolder], "/new/export/");
 }
 
+// A dialog starts in its remembered folder only while that can be read as a
+// folder; otherwise in the history's default. The history keeps the entry.
+TEST(FolderHistory, DialogsStartInReadableFoldersOnly) {
+    TempDir dir;
+    const std::string path = dir.File(kFolderHistoryFileName);
+    ASSERT_EQ(mkdir(dir.File("styles").c_str(), 0700), 0);
+    WriteAll(path, "", 0);
+    LoadFolderHistory(path, "/inst/");
+    TakeFolderStrings();
+    const struct {
+        std::string folder;
+        std::string opens;
+    } rows[] = {
+        {dir.File("styles") + "/", dir.File("styles") + "/"},
+        {dir.File("gone") + "/", "/inst/"},
+        {dir.File(kFolderHistoryFileName) + "/", "/inst/"},  // a file, not a folder
+        {"/dev/null/", "/inst/"},
+        {"", "/inst/"},
+    };
+    for (const auto& r : rows) {
+        RememberFolder(kExportFolder, r.folder);
+        EXPECT_EQ(DialogFolder(kExportFolder), r.opens) << r.folder;
+        EXPECT_EQ(g_lastFolders[kExportFolder], r.folder);
+    }
+}
+
 TEST(FolderHistory, BadLinesFallBackToTheInstallFolder) {
     TempDir dir;
     const std::string path = dir.File(kFolderHistoryFileName);

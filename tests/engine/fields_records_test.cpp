@@ -104,15 +104,14 @@ TEST(ColourFields, OutOfRangeWordsDrawAsTheirLimits) {
             Record a(c.kind, c.a), b(c.kind, c.b);
             EXPECT_EQ(Render(a, seamless, 1), Render(b, seamless, 1)) << c.kind << " " << c.a.begin()->first;
         }
-    // Pattern amounts of 0 on canvases below 4 pixels: one cell.
+    // Pattern amounts of 0 on canvases below 4 pixels stay 0 (the figures
+    // they draw are pinned with the Pattern tests).
     UseCanvas(3, 2);
     for (int pattern = 0; pattern < 6; ++pattern) {
         Record zero(kPattern, {{"pattern", pattern}});
         Render(zero, 1, 1);
         EXPECT_EQ(zero["horizontalAmount"], 0);
-        Record one(kPattern, {{"pattern", pattern}, {"horizontalAmount", 1}, {"verticalAmount", 1}});
-        const uint32_t expected = Render(one, 1, 1);
-        EXPECT_EQ(Render(zero, 1, 1), expected) << pattern;
+        EXPECT_EQ(zero["verticalAmount"], 0);
     }
     // Perlin cells of 0 (a canvas below 64 pixels with a stored 0): one pixel.
     UseCanvas(20, 12);

@@ -240,6 +240,54 @@ TEST(Pattern, FiguresOnAQuarterGrid) {
     }
 }
 
+// An amount of 0 (the clamp's limit on canvases under 4 pixels, or a
+// hand-made record) makes the cells infinite where the sizes are floating
+// quotients: Checkerboard's first square of a band and a vertical stripe
+// span the whole row, a horizontal stripe or a band every row, and the
+// circles start beyond the canvas. Bricks and Grid, which divide in
+// integers, draw nothing.
+TEST(Pattern, AmountsOfZeroDrawWhatTheQuotientsGive) {
+    struct Case {
+        int w, h, across, down, pattern;
+        bool (*lit)(int x, int y, int w, int h);
+    };
+    const auto all = +[](int, int, int, int) { return true; };
+    const auto none = +[](int, int, int, int) { return false; };
+    const Case cases[] = {
+        // 3 x 2: both amounts clamp to 0.
+        {3, 2, 0, 0, 0, all},
+        {3, 2, 0, 0, 1, none},
+        {3, 2, 0, 0, 2, none},
+        {3, 2, 0, 0, 3, [](int, int y, int, int h) { return y < h - 1; }},
+        {3, 2, 0, 0, 4, all},
+        {3, 2, 0, 0, 5, none},
+        // Hand-made records on a 256 x 256 canvas, one amount 0.
+        {256, 256, 0, 4, 0, [](int, int y, int, int) { return (y / 32) % 2 == 0; }},
+        {256, 256, 4, 0, 0, [](int x, int, int, int) { return (x / 32) % 2 == 0; }},
+        {256, 256, 0, 4, 1, none},
+        {256, 256, 4, 0, 1, none},
+        {256, 256, 0, 4, 2, none},
+        {256, 256, 4, 0, 2, none},
+        {256, 256, 4, 0, 3, [](int, int y, int, int h) { return y < h - 1; }},
+        {256, 256, 0, 4, 4, all},
+        {256, 256, 0, 4, 5, none},
+        {256, 256, 4, 0, 5, none},
+    };
+    for (const Case& c : cases) {
+        UseCanvas(c.w, c.h);
+        Record rec(kPattern, {{"pattern", c.pattern}, {"horizontalAmount", c.across}, {"verticalAmount", c.down}});
+        for (int seamless : {1, 0}) {
+            Render(rec, seamless, 1);
+            EXPECT_EQ(rec["horizontalAmount"], c.across);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    ASSERT_EQ(Lit(g_layer, x, y), c.lit(x, y, c.w, c.h))
+                        << c.w << "x" << c.h << " amounts " << c.across << "," << c.down << " pattern " << c.pattern
+                        << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(Pattern, CirclesThicknessAndInvert) {
     UseCanvas(64, 48);
     // Filled circles: one ellipse per cell, step pixels from its border.

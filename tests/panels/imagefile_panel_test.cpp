@@ -2,7 +2,12 @@
 // a file (stretched or unscaled), panned by dragging in the preview, saved
 // in a style and opened again; the preview of a stored entry; a file that
 // cannot be loaded; and the record creation that New uses.
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QLabel>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -182,6 +187,19 @@ TEST_F(ImageFilePanelTest, AFileThatCannotBeLoadedLeavesTheRecordAndSaysSo) {
     EXPECT_EQ(calls[0].caption, "Error");
     EXPECT_TRUE(calls[0].text.contains("broken.png"));
     EXPECT_EQ(std::vector<uint8_t>(Entry().bytes(), Entry().bytes() + Entry().size), before);
+    // The message says "Unable to load" once, whoever found the fault; a pipe
+    // under a picture's name is never opened.
+    ASSERT_EQ(::mkfifo(Path("pipe.png").c_str(), 0600), 0);
+    std::ofstream(Path("broken.gif")) << "no picture";
+    for (const char* name : {"broken.png", "broken.gif", "pipe.png"}) {
+        calls.clear();
+        PickFile(name);
+        ASSERT_EQ(calls.size(), 1u) << name;
+        EXPECT_TRUE(calls[0].text.contains(name)) << calls[0].text.toStdString();
+        EXPECT_LE(calls[0].text.count("Unable to load"), 1) << calls[0].text.toStdString();
+    }
+    EXPECT_EQ(calls[0].text.toStdString(), "Unable to load " + Path("pipe.png") + ".\nIt is not a regular file.");
+    EXPECT_EQ(std::vector<uint8_t>(Entry().bytes(), Entry().bytes() + Entry().size), before);
     // Browsing a file and cancelling changes nothing either.
     MyFileDialog::SetHook([this](MyFileDialog& d) {
         d.OnSelectionChanged(QString::fromStdString(Path("big.png")));
@@ -261,6 +279,32 @@ TEST_F(ImageFilePanelTest, NewMakesTheFirstEntryFromAPicture) {
     EXPECT_EQ(r.size, 56 + 256 * 256 * 4);
     // Enlarged 4 x 8 times: canvas pixel (4k, 8m) is picture pixel (k, m).
     for (int c = 0; c < 3; ++c) EXPECT_EQ(r.bytes()[56 + (8 * 256 + 4) * 4 + c], picture[(64 + 1) * 4 + c]);
+}
+
+}  // namespace
+namespace {
+
+// The "Controls:" group's frame runs above the file row, as in a template:
+// between the file button and the Resize box, across the rows of the label,
+// the button and the box, there is nothing but the panel's face.
+TEST_F(ImageFilePanelTest, TheControlsFrameRunsAboveTheFileRow) {
+    ChooseImageFile();
+    const QImage shot = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect button = panel->FileButton()->geometry(), resize = panel->ResizeBox()->geometry();
+    QRect label;
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        if (l->text() == "Image File:") label = l->geometry();
+    ASSERT_TRUE(label.isValid());
+    const int top = std::min({label.top(), button.top(), resize.top()});
+    const int bottom = std::max({label.bottom(), button.bottom(), resize.bottom()});
+    const QRgb face = shot.pixel(button.right() + 4, top);
+    EXPECT_EQ(face, panel->palette().color(QPalette::Window).rgb());
+    for (int y = top; y <= bottom; ++y)
+        for (int x = button.right() + 2; x < resize.left() - 1; ++x) ASSERT_EQ(shot.pixel(x, y), face) << x << "," << y;
+    // The frame is there, above the row.
+    bool line = false;
+    for (int y = 0; y < top; ++y) line = line || shot.pixel(button.right() + 4, y) != face;
+    EXPECT_TRUE(line);
 }
 
 }  // namespace

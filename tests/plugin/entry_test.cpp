@@ -1,5 +1,6 @@
 // The entry point over a host of ours, with a window stand-in: every
 // selector, every result and every row of the failure table.
+#include <cstdlib>
 #include <cstring>
 
 #include "plugin_fixture.h"
@@ -89,7 +90,7 @@ TEST_F(PluginTest, StartOutcomes) {
             EXPECT_EQ(host.ErrorText(), c.text && errorString ? c.text : "");
             EXPECT_EQ(host.OutputUnchanged(), !c.outputWritten);
             if (c.outputWritten) {
-                EXPECT_EQ(host.OutputPixel(5, 2)[3], 255);
+                EXPECT_EQ(host.OutputPixel(5, 2)[3], host.InputPixel(5, 2)[3]);
             }
         }
     }
@@ -218,6 +219,38 @@ TEST_F(PluginTest, NoWindowInstalledIsAnError) {
     EXPECT_FALSE(host.ErrorText().empty());
 }
 
+// A layer with transparency goes through the plug-in and keeps its shape:
+// the host gets its own transparency plane back unchanged, and the colours
+// as they were where the layer shows (up to the rounding of the import's
+// premultiplication), as well as under full opacity exactly.
+TEST_F(PluginTest, AHalfTransparentLayerKeepsItsTransparency) {
+    act = WindowAct::Apply;
+    testhost::FilterHost host(PluginMain, Document(12, 8, 4, 2, 3, 1));
+    host.SetInputPixels([](int32_t x, int32_t y, uint8_t* p) {
+        p[0] = uint8_t(40 + 17 * x), p[1] = uint8_t(250 - 9 * y), p[2] = uint8_t(x * y * 3);
+        p[3] = x < 4 ? 128 : x < 8 ? 255 : (y % 2 ? 0 : 1);  // half, opaque, clear or nearly
+    });
+    const std::vector<testhost::CallResult> results = host.RunFilter();
+    ASSERT_EQ(results.size(), 4u);
+    for (const auto& r : results) EXPECT_EQ(r.result, noErr) << r.selector;
+    EXPECT_TRUE(host.Faults().empty()) << host.Faults().front();
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 12; ++x) {
+            const uint8_t* in = host.InputPixel(3 + x, 1 + y);
+            const uint8_t* out = host.OutputPixel(3 + x, 1 + y);
+            ASSERT_EQ(out[3], in[3]) << x << "," << y;
+            for (int p = 0; p < 3; ++p) {
+                ASSERT_EQ(out[p], Unpremultiplied(in[p] * in[3] / 255u, in[3])) << x << "," << y;
+                if (in[3] == 255) {
+                    ASSERT_EQ(out[p], in[p]);
+                }
+                if (in[3] == 128) {
+                    ASSERT_LE(std::abs(out[p] - in[p]), 2) << x << "," << y;
+                }
+            }
+        }
+}
+
 TEST_F(PluginTest, WholeRunsOfDifferentSizesInOneProcess) {
     act = WindowAct::ApplyInverted;
     const struct {
@@ -242,11 +275,12 @@ TEST_F(PluginTest, WholeRunsOfDifferentSizesInOneProcess) {
                 const unsigned a = run.planes == 4 ? in[3] : 255;
                 const uint8_t* opened = openedImage.data() + (size_t(y) * run.w + x) * 4;
                 ASSERT_EQ(opened[2], in[0] * a / 255);
-                ASSERT_EQ(out[0], 255 - in[0] * a / 255);
-                ASSERT_EQ(out[1], 255 - in[1] * a / 255);
-                ASSERT_EQ(out[2], 255 - in[2] * a / 255);
+                for (int p = 0; p < 3; ++p) {
+                    const unsigned inverse = 255 - in[p] * a / 255;
+                    ASSERT_EQ(out[p], run.planes == 4 ? Unpremultiplied(inverse, a) : inverse);
+                }
                 if (run.planes == 4) {
-                    ASSERT_EQ(out[3], 255);
+                    ASSERT_EQ(out[3], in[3]);
                 }
             }
         }

@@ -109,6 +109,10 @@ TEST(HostResult, WritesTheSharedAreaOrNothing) {
         {.name = "planes reversed", .lo = 2, .hi = 1, .written = false},
         {.name = "plane beyond the image", .lo = 0, .hi = 3, .written = false},
         {.name = "two planes", .spoil = [](FilterRecord& r) { r.planes = 2; }, .written = false},
+        {.name = "4 planes, no input", .planes = 4, .spoil = [](FilterRecord& r) { r.inData = nullptr; },
+         .written = false},
+        {.name = "4 planes, input without transparency", .planes = 4,
+         .spoil = [](FilterRecord& r) { r.inHiPlane = 2; }, .written = false},
         {.name = "empty rectangle", .spoil = [](FilterRecord& r) { r.filterRect = FilterRect{0, 0, 0, 0}; },
          .written = false},
     };
@@ -125,6 +129,13 @@ TEST(HostResult, WritesTheSharedAreaOrNothing) {
         record.outHiPlane = hi;
         record.outData = out.data();
         record.outRowBytes = rowBytes;
+        // The host's input, all planes, with a transparency of every kind.
+        std::vector<uint8_t> in(size_t(kW) * 4 * kH);
+        for (size_t i = 0; i < in.size(); ++i) in[i] = i % 4 == 3 ? uint8_t(i * 23) : uint8_t(0xbb);
+        record.inData = in.data();
+        record.inRowBytes = kW * 4;
+        record.inLoPlane = 0;
+        record.inHiPlane = int16_t(c.planes - 1);
         if (c.spoil) c.spoil(record);
 
         std::vector<uint8_t> image(size_t(c.imageW > 0 ? c.imageW : 1) * (c.imageH > 0 ? c.imageH : 1) * 4);
@@ -140,7 +151,9 @@ TEST(HostResult, WritesTheSharedAreaOrNothing) {
                     continue;
                 }
                 const uint8_t* px = image.data() + (size_t(y) * c.imageW + x) * 4;
-                ASSERT_EQ(got, p < 3 ? px[2 - p] : 255) << x << "," << y << " plane " << p;
+                const unsigned a = c.planes == 4 ? in[(size_t(y) * kW + x) * 4 + 3] : 255;
+                const unsigned want = p == 3 ? a : c.planes == 4 ? Unpremultiplied(px[2 - p], a) : px[2 - p];
+                ASSERT_EQ(got, want) << x << "," << y << " plane " << p;
             }
         }
         for (size_t i = size_t(rowBytes) * kH; i < out.size(); ++i) ASSERT_EQ(out[i], 0xee);

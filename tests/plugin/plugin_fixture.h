@@ -13,6 +13,7 @@
 #include "host.h"
 #include "imagestore.h"
 #include "pluginapp.h"
+#include "premultiplied.h"
 #include "testhost.h"
 
 struct BoxRecorder : EngineHost {

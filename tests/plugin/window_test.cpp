@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <cstring>
 
+#include "premultiplied.h"
 #include "testhost.h"
 #include "window_driver.h"
 
@@ -298,10 +299,14 @@ TEST_F(PluginWindowTest, CallsOfDifferentSizesInOneProcess) {
             for (int32_t x = f.left; x < f.right; ++x) {
                 const uint8_t* in = host.InputPixel(x, y);
                 const uint8_t* out = host.OutputPixel(x, y);
-                // Colours premultiplied at the import; the picture comes back opaque.
+                // Colours premultiplied at the import come back divided by
+                // the host's transparency, which comes back unchanged.
                 const unsigned a = c.planes == 4 ? in[3] : 255;
-                for (int p = 0; p < 3; ++p) ASSERT_EQ(out[p], c.planes == 4 ? in[p] * a / 255 : in[p]);
-                if (c.planes == 4) ASSERT_EQ(out[3], 255);
+                for (int p = 0; p < 3; ++p)
+                    ASSERT_EQ(out[p], c.planes == 4 ? Unpremultiplied(in[p] * a / 255, a) : in[p]);
+                if (c.planes == 4) {
+                    ASSERT_EQ(out[3], in[3]);
+                }
             }
     }
 }

@@ -2,6 +2,7 @@
 // the export dialog answered by its hook: what is written, what the status
 // bar and the message boxes say, and what is refused.
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -129,6 +130,40 @@ TEST_F(ImageExportTest, SaveAsBitmapRefusesAndReportsInsteadOfSaying) {
     dialog->OnCommand(cmd::SaveAsBitmap);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(Status(), "Ready");
+}
+
+// The export folder is remembered only where a picture was saved; a
+// remembered folder that is gone opens the dialog in the default folder.
+TEST_F(ImageExportTest, TheExportFolderIsWhereAPictureWasSaved) {
+    const std::string before = g_lastFolders[kExportFolder];
+    for (const QString& path : {Out("marble.jpeg"), QString("/proc/marble.png"), Out("gone/marble.png")}) {
+        SCOPED_TRACE(path.toStdString());
+        Answer(path);
+        dialog->OnCommand(cmd::SaveAsBitmap);
+        EXPECT_EQ(g_lastFolders[kExportFolder], before);
+        EXPECT_EQ(g_exportFolder, before);
+    }
+    // Instant Saving remembers its folder with its first picture.
+    QDir(out.path()).mkdir("sub");
+    const std::string sub = Out("sub/").toStdString();
+    Answer(Out("sub/frame.png"));
+    dialog->OnCommand(cmd::InstantSaving);
+    ASSERT_EQ(g_instantSaving, 1);
+    EXPECT_EQ(g_exportFolder, before);
+    dialog->OnCommand(ctl::Generate);
+    EXPECT_TRUE(QFileInfo::exists(Out("sub/frame_1.png")));
+    EXPECT_EQ(g_exportFolder, sub);
+    EXPECT_EQ(g_lastFolders[kExportFolder], sub);
+    dialog->OnCommand(cmd::InstantSaving);
+    ASSERT_EQ(g_instantSaving, 0);
+
+    std::filesystem::remove_all(sub);
+    Answer(QString());
+    dialog->OnCommand(cmd::SaveAsBitmap);
+    EXPECT_EQ(DialogFolder(kExportFolder), before);
+    EXPECT_NE(QFileInfo(initial).absolutePath().toStdString() + "/", sub);
+    EXPECT_EQ(g_lastFolders[kExportFolder], sub);  // kept for when it is back
+    EXPECT_TRUE(calls.size() == 3u) << calls.size();
 }
 
 TEST_F(ImageExportTest, InstantSavingNumbersItsFilesUntilStopped) {

@@ -24,6 +24,7 @@
 
 #include <cstring>
 
+#include "ksfiledialog.h"
 #include "catalogue.h"
 #include "panelhost.h"
 #include "effectpanel.h"
@@ -625,6 +626,27 @@ TEST_F(MainWindowTest, AFocusedEditKeepsItsOwnKeys) {
     QTest::keyClick(Control<QTreeWidget>(ctl::EffectsTree), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(dialog->StatusText(), "Image is copied to clipboard.");
     EXPECT_FALSE(clipboard->image().isNull());
+}
+
+// Keys the edit does not need as an edit are the program's: Ctrl+E in the
+// remark edit is Save As Bitmap File, not the end of the line.
+TEST_F(MainWindowTest, TheProgramsOtherKeysRunFromAFocusedEdit) {
+    ASSERT_TRUE(Start());
+    QApplication::setActiveWindow(dialog.get());
+    QLineEdit* remark = Control<QLineEdit>(ctl::Remark);
+    remark->setFocus();
+    remark->setText("remark");
+    remark->setCursorPosition(2);
+    int asked = 0;
+    CKSFileDialog::SetHook([&](CKSFileDialog&) {
+        ++asked;
+        return QString();
+    });
+    QTest::keyClick(remark, Qt::Key_E, Qt::ControlModifier);
+    CKSFileDialog::SetHook({});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(remark->cursorPosition(), 2);
+    EXPECT_EQ(remark->text(), "remark");
 }
 
 }  // namespace
