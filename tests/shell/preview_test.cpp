@@ -22,6 +22,7 @@
 #include "helpwindow.h"
 #include "imagestore.h"
 #include "messagebox.h"
+#include "preview3d.h"
 #include "previewoptions.h"
 #include "programfiles.h"
 #include "settings.h"
@@ -48,22 +49,6 @@ std::vector<uint8_t> Picture(int w, int h, uint8_t tag = 0x80) {
 QRgb PixelOf(const std::vector<uint8_t>& p, int w, int x, int y) {
     const uint8_t* q = &p[(static_cast<size_t>(y) * w + x) * 4];
     return qRgb(q[2], q[1], q[0]);
-}
-
-// Runs action on the next modal window that opens (a safety bound only).
-void OnNextModal(std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal || ++*tries > 1000) {
-            timer->stop();
-            timer->deleteLater();
-            if (modal) action(modal);
-        }
-    });
-    timer->start();
 }
 
 TEST(PreviewComposition, WrapIntoIsAModuloNeverALoop) {
@@ -412,24 +397,31 @@ TEST_F(PreviewDialogTest, F1OpensTheirHelpPages) {
 
 using PreviewCommandsTest = MainWindowTest;
 
-TEST_F(PreviewCommandsTest, TheViewAndToolsCommandsOpenThePreviewAndItsOptions) {
+TEST_F(PreviewCommandsTest, TheViewAndToolsCommandsOpenThePreviewsAndTheOptions) {
     ASSERT_TRUE(Start());
-    const int32_t sizeBefore = g_config.previewTextSize;
-    OnNextModal([](QWidget* modal) {
-        EXPECT_NE(qobject_cast<CPreviewOptionsDlg*>(modal), nullptr);
-        QTest::keyClick(modal, Qt::Key_Escape);
-    });
-    dialog->OnCommand(cmd::PreviewOptions);
-    EXPECT_EQ(g_config.previewTextSize, sizeBefore);
-    for (const int id : {int(cmd::FullScreenPreview), int(ctl::Preview)}) {
+    const ConfigRecord before = g_config;
+    // Each command, and whether the window it opens is the one expected
+    // (each is closed with Esc).
+    const struct {
+        int id;
+        bool (*expected)(QWidget*);
+    } rows[] = {
+        {cmd::PreviewOptions, [](QWidget* w) { return qobject_cast<CPreviewOptionsDlg*>(w) != nullptr; }},
+        {cmd::FullScreenPreview, [](QWidget* w) { return qobject_cast<CFullScreenPreviewDlg*>(w) != nullptr; }},
+        {ctl::Preview, [](QWidget* w) { return qobject_cast<CFullScreenPreviewDlg*>(w) != nullptr; }},
+        {cmd::Preview3D, [](QWidget* w) { return qobject_cast<C3DPreviewDlg*>(w) != nullptr; }},
+        {ctl::Preview3D, [](QWidget* w) { return qobject_cast<C3DPreviewDlg*>(w) != nullptr; }},
+    };
+    for (const auto& r : rows) {
         bool opened = false;
-        OnNextModal([&opened](QWidget* modal) {
-            opened = qobject_cast<CFullScreenPreviewDlg*>(modal) != nullptr;
+        OnNextModal([&opened, &r](QWidget* modal) {
+            opened = r.expected(modal);
             QTest::keyClick(modal, Qt::Key_Escape);
         });
-        dialog->OnCommand(id);
-        EXPECT_TRUE(opened) << id;
+        dialog->OnCommand(r.id);
+        EXPECT_TRUE(opened) << r.id;
     }
+    EXPECT_EQ(std::memcmp(&before, &g_config, sizeof before), 0);
 }
 
 }  // namespace

@@ -192,7 +192,14 @@ TEST_F(PlugInWindowTest, TheProgramsProfileAfterwardsHasItsOwnKinds) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), "3D");
     EXPECT_EQ(button->toolTip(), "3D Preview");
+    // It opens the 3D preview, which Esc closes.
+    bool opened = false;
+    OnNextModal([&opened](QWidget* modal) {
+        opened = modal->objectName() == "C3DPreviewDlg";
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
     dialog->OnCommand(ctl::MoveImageToEditor);
+    EXPECT_TRUE(opened);
     EXPECT_FALSE(dialog->IsEnded());
     auto* tree = Control<QTreeWidget>(ctl::EffectsTree);
     tree->setCurrentItem(tree->findItems("Clear Image", Qt::MatchExactly | Qt::MatchRecursive).first());

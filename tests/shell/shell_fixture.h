@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -32,6 +35,22 @@ inline HandOver AskToCloseFromAThread(const QString& name) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return answered.load(); }, 30000));
     newCopy.join();
     return result;
+}
+
+// Runs action on the next modal window that opens (a safety bound only).
+inline void OnNextModal(std::function<void(QWidget*)> action) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal || ++*tries > 1000) {
+            timer->stop();
+            timer->deleteLater();
+            if (modal) action(modal);
+        }
+    });
+    timer->start();
 }
 
 class MainWindowTest : public ::testing::Test {
