@@ -87,6 +87,26 @@ Bitmap GreyOf16Bits(FIBITMAP* src) {
     return grey;
 }
 
+// The zero-filled pixels of a w x h picture. A fresh allocation costs
+// mostly the first touch of its pages, so that is done over bands of rows
+// before the vector clears them.
+bool AllocatePixels(Picture& p, int64_t w, int64_t h, std::string& error) {
+    const size_t rowBytes = static_cast<size_t>(w) * 4, bytes = rowBytes * static_cast<size_t>(h);
+    try {
+        p.pixels.reserve(bytes);
+    } catch (const std::bad_alloc&) {
+        error = "Not enough memory.";
+        return false;
+    }
+    uint8_t* block = p.pixels.data();
+    ForEachBand(static_cast<int32_t>(h), RowsPerBand(static_cast<int64_t>(rowBytes)), [&](int32_t begin, int32_t end) {
+        std::memset(block + static_cast<size_t>(begin) * rowBytes, 0, static_cast<size_t>(end - begin) * rowBytes);
+    });
+    // Zero-filled: a conversion that writes nothing leaves black, never stale memory.
+    p.pixels.resize(bytes);
+    return true;
+}
+
 bool LoadGif(const std::string& path, Picture& out, std::string& error) {
     CGifReader reader;
     int32_t w = 0, h = 0;
@@ -98,12 +118,7 @@ bool LoadGif(const std::string& path, Picture& out, std::string& error) {
     const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
     if (!FitsStore(w, h, count * 3, path, error)) return false;
     Picture p;
-    try {
-        p.pixels.assign(count * 4, 0);
-    } catch (const std::bad_alloc&) {
-        error = "Not enough memory.";
-        return false;
-    }
+    if (!AllocatePixels(p, w, h, error)) return false;
     // Red, green, blue to the store's blue, green, red, over bands of rows.
     const uint8_t* src = rgb.get();
     uint8_t* dst = p.pixels.data();
@@ -163,13 +178,7 @@ bool LoadWithFreeImage(const std::string& path, Picture& out, std::string& error
     const int64_t h = FreeImage_GetHeight(dib.get());
     if (!FitsStore(w, h, 0, path, error)) return false;
     Picture p;
-    try {
-        // Zero-filled: a conversion that writes nothing leaves black, never stale memory.
-        p.pixels.assign(static_cast<size_t>(w * h * 4), 0);
-    } catch (const std::bad_alloc&) {
-        error = "Not enough memory.";
-        return false;
-    }
+    if (!AllocatePixels(p, w, h, error)) return false;
     // With top-down TRUE, FreeImage 3.18 gives the picture's top row first.
     FreeImage_ConvertToRawBits(p.pixels.data(), dib.get(), static_cast<int>(w * 4), 32, 0, 0, 0, TRUE);
     p.width = static_cast<int32_t>(w);
