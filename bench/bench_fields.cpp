@@ -17,12 +17,6 @@
 
 namespace {
 
-struct BenchKind {
-    const char* name;
-    int32_t effectId;
-    std::vector<std::pair<const char*, int32_t>> words;
-};
-
 const std::vector<BenchKind>& Kinds() {
     static const std::vector<BenchKind> kinds = {
         {"Noise", kNoiseId, {}},

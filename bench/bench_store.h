@@ -34,6 +34,13 @@ inline bool PrepareStore(int side, int buffers, const char* owner) {
     return true;
 }
 
+// A kind's benchmark: its label, its stored id and the words set.
+struct BenchKind {
+    const char* name;
+    int32_t effectId;
+    std::vector<std::pair<const char*, int32_t>> words;
+};
+
 // Runs the default record of a kind, variant 7 and the named words set, on
 // a seamless canvas with the subtractive generator, once per iteration.
 inline void RunKindBenchmark(benchmark::State& state, int32_t effectId, const char* label,

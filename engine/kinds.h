@@ -30,6 +30,8 @@ std::span<const KindDesc> PictureKinds();   // Image File, Freehand Layer
 std::span<const KindDesc> PlasmaKinds();    // Noise, Blobs, Plasma, Sine Plasma
 std::span<const KindDesc> LatticeKinds();   // Perlin Noise, Fractal Plasma
 std::span<const KindDesc> GradientKinds();  // Gradient Map, Pattern
+std::span<const KindDesc> FilterKinds();    // Blur, Gaussian Blur, Unsharp Mask, Motion Blur, Edge, Bump, Emboss, Maximum, Minimum, Median
+std::span<const KindDesc> SpecialKinds();   // Zoom, Rotate, Seamless, Border, Tilt
 
 // Connect Buffer in the older 32-byte layout (no mask word), the form of
 // the plug-in's build; the kernel never reads past word 7.
@@ -38,5 +40,6 @@ const KindDesc& ConnectBufferWithoutMaskKind();
 using KindFamily = std::span<const KindDesc> (*)();
 inline constexpr KindFamily kFamilies[] = {
     BufferKinds, AdjustKinds, StrokeKinds, CurveKinds, PictureKinds, PlasmaKinds, LatticeKinds, GradientKinds,
+    FilterKinds, SpecialKinds,
 };
 constexpr size_t kMaxKinds = 64;

@@ -148,6 +148,7 @@ void CEffectPanel::BuildControls() {
                     left.widget->setGeometry(platform::DluRect(kLeft, y + 8, width, 7));
                 }
                 lastLabel = c.label ? label(c.label, platform::DluRect(x, y, pair ? width : 110, 8)) : nullptr;
+                if (lastLabel && c.labelId) platform::SetControlId(lastLabel, c.labelId);
                 edit = new QLineEdit(this);
                 platform::SetControlId(edit, c.editId);
                 edit->setGeometry(platform::DluRect(x + width - 28, y, 28, 8));
@@ -408,6 +409,7 @@ void CEffectPanel::OnHScroll(ScrollCode code, int position, QScrollBar* bar) {
         Word(*b->desc) = static_cast<int32_t>(pos);
         b->edit->setText(QString::asprintf("%d", static_cast<int32_t>(pos)));
     }
+    OnSliderStored(*b->desc);
     if (pos != old) Apply();
 }
 
@@ -423,6 +425,7 @@ void CEffectPanel::OnEditUpdate(QLineEdit* edit) {
         bar->setValue(value);
     }
     Word(*it->desc) = value;
+    OnSliderStored(*it->desc);
     Apply();
 }
 

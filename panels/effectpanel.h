@@ -80,6 +80,9 @@ protected:
     // A slider's range on the current canvas, from its table row; panels
     // whose ranges follow another word say so here.
     virtual std::pair<int32_t, int32_t> SliderRange(const ControlDesc& c);
+    // After a slider's scroll message or its edit has stored the word, before
+    // the entry is rendered (a scroll that did not move renders nothing).
+    virtual void OnSliderStored(const ControlDesc&) {}
     // Sets the slider with this id (range, position, edit text) from the
     // working copy.
     void LoadSlider(int id);

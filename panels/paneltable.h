@@ -39,6 +39,7 @@ struct ControlDesc {
     int8_t initialItem = -1;                  // a choice's selection until a record loads; -1 none
     bool beside = false;  // a slider sharing the previous slider's rows, both half wide;
                           // a colour picker right of the control before it
+    int16_t labelId = 0;  // id of a slider's label, where a panel addresses it
 };
 
 // What add-time initialisation writes into the default record.
@@ -123,6 +124,11 @@ constexpr ControlDesc ColorPick(int16_t id, const char* label, Field field) {
 // one row of labels; a colour picker on the row of the control before it.
 constexpr ControlDesc Beside(ControlDesc slider) {
     slider.beside = true;
+    return slider;
+}
+// A slider whose label carries a control id of its own.
+constexpr ControlDesc WithLabelId(ControlDesc slider, int16_t id) {
+    slider.labelId = id;
     return slider;
 }
 // A combo of fixed texts (index = word), showing `initial` (or nothing) until

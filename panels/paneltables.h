@@ -21,9 +21,12 @@ std::span<const PanelTable> PicturePanels();   // Image File
 std::span<const PanelTable> PlasmaPanels();    // Noise, Blobs, Plasma, Sine Plasma
 std::span<const PanelTable> LatticePanels();   // Perlin Noise, Fractal Plasma
 std::span<const PanelTable> GradientPanels();  // Gradient Map, Pattern
+std::span<const PanelTable> FilterPanels();    // the filters
+std::span<const PanelTable> SpecialPanels();   // Zoom, Rotate, Seamless, Border, Tilt
 
 using PanelFamily = std::span<const PanelTable> (*)();
 inline constexpr PanelFamily kPanelFamilies[] = {
     BlankPanels,   BufferPanels, AdjustPanels,  StrokePanels,   CurvePanels,
     PicturePanels, PlasmaPanels, LatticePanels, GradientPanels,
+    FilterPanels,  SpecialPanels,
 };

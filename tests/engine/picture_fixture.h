@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,40 @@ inline Rec Record(int32_t effectId, const Words& words = {}) {
 inline void RunKind(int32_t effectId, const Words& words = {}) {
     Rec r = Record(effectId, words);
     RunEffect(r.get());
+}
+
+// A family's default records: size and parameter words of each kind, and
+// no kind of the family left out.
+struct DefaultCase {
+    int32_t effectId, bytes;
+    std::vector<int32_t> words;  // words 3 on
+};
+inline void ExpectDefaultRecords(std::span<const KindDesc> family, const std::vector<DefaultCase>& cases) {
+    EXPECT_EQ(family.size(), cases.size());
+    for (const DefaultCase& c : cases) {
+        Canvas(8, 8);
+        Rec r = Record(c.effectId);
+        ASSERT_TRUE(r) << c.effectId;
+        EXPECT_EQ(r->size, c.bytes) << c.effectId;
+        EXPECT_EQ(std::vector<int32_t>(r->words() + 3, r->words() + c.bytes / 4), c.words) << c.effectId;
+    }
+}
+
+// A picture checksum per case on a 37 x 29 canvas, with wrapping off and on.
+struct PinnedCase {
+    int32_t effectId;
+    Words words;
+    uint32_t sums[2];  // seamless off, on
+};
+inline void ExpectPinnedPictures(const std::vector<PinnedCase>& cases) {
+    for (const PinnedCase& c : cases)
+        for (uint8_t seamless : {0, 1}) {
+            Canvas(37, 29);
+            g_seamless = seamless;
+            Picture(g_image, 21);
+            RunKind(c.effectId, c.words);
+            EXPECT_EQ(Checksum(g_image), c.sums[seamless]) << "kind " << c.effectId << " seamless " << int(seamless);
+        }
 }
 
 }  // namespace fixture

@@ -45,6 +45,15 @@ void Vary(const KindDesc& kind, EffectRecord& record, uint32_t seed) {
         else if (name == "spriteSize") v = int32_t(r % 90);
         else if (name == "fixedSize" || name == "fixedColors") v = int32_t(r % 2);
         else if (name == "unused") v = 0;
+        else if (name == "zoomInPercents" || name == "scale") v = 20 + int32_t(r % 400);
+        else if (name == "angle") v = int32_t(r % 720) - 360;
+        else if (name == "antialiasing" || name == "poorQuality" || name == "useMap") v = int32_t(r % 2);
+        else if (name == "distribution" || name == "size" || name == "length" || name == "distance") v = int32_t(r % 40);
+        else if (name == "radius" || name == "softBlur" || name == "hardBlur") v = int32_t(r % 4);
+        else if (name == "depth") v = int32_t(r % 21) - 10;
+        else if (name == "contrast" || name == "brightness" || name == "elevation" || name == "threshold")
+            v = int32_t(r % 256) - 20;
+        else if (name == "color") v = int32_t(r & 0xFFFFFF);
         else if (d.def >= 50 && d.def <= 400) v = d.def / 2 + int32_t(r % uint32_t(d.def * 2));
         if (d.index * 4 + 4 <= record.size) words[d.index] = v;
     }

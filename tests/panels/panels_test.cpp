@@ -287,6 +287,9 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
             const int rendersBefore = host.renders;
             switch (c.kind) {
                 case Ctl::Slider: {
+                    // Loaded afresh: a slider may re-range others (Zoom's
+                    // zoom recentres the offsets until the panel is shown).
+                    Edit(reinterpret_cast<EffectRecord*>(words.data()));
                     auto* bar = static_cast<QScrollBar*>(w);
                     auto* edit = Ctrl<QLineEdit>(panel, c.editId);
                     const int lo = EvaluateLimit(c.lo), hi = EvaluateLimit(c.hi);
@@ -294,6 +297,12 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
                     EXPECT_EQ(bar->maximum(), hi);
                     EXPECT_EQ(bar->value(), words[c.field.index]);
                     EXPECT_EQ(edit->text().toInt(), words[c.field.index]);
+                    if (!bar->isEnabled()) {
+                        // Disabled by an enabling rule (Gaussian Blur's
+                        // roughness while Poor Quality is ticked): no input.
+                        EXPECT_FALSE(edit->isEnabled());
+                        break;
+                    }
                     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
                     EXPECT_EQ(Entry()[c.field.index], words[c.field.index] + 1);
                     EXPECT_EQ(edit->text().toInt(), words[c.field.index] + 1);
@@ -782,6 +791,139 @@ TEST_F(PanelsTest, GradientMapRangesItsFactorByForm) {
     EXPECT_EQ(edit->text(), "5000");
     EXPECT_EQ(Entry()[3], 5000);
     EXPECT_EQ(host.renders, renders);
+}
+
+// --- Special effect and filter panels ----------------------------------------
+
+TEST_F(PanelsTest, ZoomReRangesTheOffsetsFromTheZoom) {
+    SetCanvas(256, 128);
+    EffectRecord* rec = NewDefaultRecord(kZoomId);
+    (*rec)[4] = 20;
+    (*rec)[5] = -7;
+    CEffectPanel* panel = Edit(rec);
+    FreeRecord(rec);
+    QScrollBar* zoom = Ctrl<QScrollBar>(panel, 1006);
+    QScrollBar* x = Ctrl<QScrollBar>(panel, 1023);
+    QScrollBar* y = Ctrl<QScrollBar>(panel, 1024);
+    QLineEdit* zoomEdit = Ctrl<QLineEdit>(panel, 1048);
+    EXPECT_EQ(x->minimum(), -255);
+    EXPECT_EQ(x->maximum(), 255);
+    EXPECT_EQ(y->maximum(), 127);
+    EXPECT_EQ(x->value(), 20);
+    // 400 % through the edit: the X offset runs over -640 .. 640, both
+    // offsets recentre at 0 and the entry renders.
+    host.renders = 0;
+    zoomEdit->selectAll();
+    QTest::keyClicks(zoomEdit, "400");
+    EXPECT_EQ(Entry()[3], 400);
+    EXPECT_EQ(x->minimum(), -640);
+    EXPECT_EQ(x->maximum(), 640);
+    EXPECT_EQ(y->maximum(), 320);
+    EXPECT_EQ(Entry()[4], 0);
+    EXPECT_EQ(Entry()[5], 0);
+    EXPECT_EQ(Ctrl<QLineEdit>(panel, 1049)->text(), "0");
+    EXPECT_EQ(Ctrl<QLineEdit>(panel, 1050)->text(), "0");
+    // Typing 150 renders again even though the offsets already were 0.
+    zoomEdit->selectAll();
+    const int renders = host.renders;
+    QTest::keyClicks(zoomEdit, "150");
+    EXPECT_GT(host.renders, renders);
+    EXPECT_EQ(x->maximum(), 320);
+    // An offset moved by hand, then a scroll message of the zoom that does
+    // not move it: the working copy recentres, nothing renders.
+    x->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Entry()[4], 1);
+    const int before = host.renders;
+    zoom->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(zoom->value(), 150);
+    EXPECT_EQ(x->value(), 0);
+    EXPECT_EQ((*panel->WorkingCopy())[4], 0);
+    EXPECT_EQ(host.renders, before);
+    // A zoom that moves renders with the offsets at 0.
+    zoom->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(host.renders, before + 1);
+    EXPECT_EQ(Entry()[3], 140);
+    EXPECT_EQ(Entry()[4], 0);
+    EXPECT_EQ(x->maximum(), 307);
+    // Showing again restores the canvas ranges.
+    rec = CloneRecord(&Entry());
+    Edit(rec);
+    FreeRecord(rec);
+    EXPECT_EQ(x->maximum(), 255);
+    EXPECT_EQ(y->minimum(), -127);
+}
+
+TEST_F(PanelsTest, SeamlessAndBorderRangesAndAddedDistribution) {
+    SetCanvas(256, 128);
+    FreeScriptEntries();
+    g_addingEffect = 1;
+    ShowEffectPanel("Seamless");
+    CEffectPanel* seamless = g_panels[static_cast<size_t>(FindCataloguePositionByName("Seamless"))];
+    ASSERT_EQ(g_effectList.size(), 1u);
+    EXPECT_EQ(Entry()[3], 32);
+    EXPECT_EQ(Ctrl<QScrollBar>(seamless, 1006)->minimum(), 1);
+    EXPECT_EQ(Ctrl<QScrollBar>(seamless, 1006)->maximum(), 63);
+    g_addingEffect = 0;
+    EffectRecord* rec = NewDefaultRecord(kBorderId);
+    (*rec)[4] = 0x123456;
+    CEffectPanel* border = Edit(rec);
+    FreeRecord(rec);
+    EXPECT_EQ(Ctrl<QScrollBar>(border, 1006)->maximum(), 64);
+    EXPECT_EQ(Ctrl<QLineEdit>(border, 1056)->maxLength(), 3);
+    EXPECT_EQ(Ctrl<QComboBox>(border, 1030)->currentText(), "Subtract");
+    EXPECT_EQ(Ctrl<QScrollBar>(border, 1029)->minimum(), -127);
+    ExpectColorPickerEditsItsWord(Ctrl<CCJColorPicker>(border, 1097), ControlDesc{Ctl::Color, 1097, 0, nullptr, nullptr,
+                                                                                     Field{4, "color"}, {}, {}, 0});
+}
+
+TEST_F(PanelsTest, GaussianAndEmbossEnablingRules) {
+    EffectRecord* rec = NewDefaultRecord(kGaussianBlurId);
+    CEffectPanel* gauss = Edit(rec);
+    FreeRecord(rec);
+    QCheckBox* poor = Ctrl<QCheckBox>(gauss, 1074);
+    QLabel* label = Ctrl<QLabel>(gauss, 1004);
+    ASSERT_TRUE(poor && label);
+    EXPECT_EQ(label->text(), "Roughness:");
+    EXPECT_TRUE(poor->isChecked());
+    for (QWidget* w : {static_cast<QWidget*>(label), Ctrl<QWidget>(gauss, 1023), Ctrl<QWidget>(gauss, 1049)})
+        EXPECT_FALSE(w->isEnabled());
+    host.renders = 0;
+    QTest::mouseClick(poor, Qt::LeftButton, Qt::NoModifier, QPoint(6, poor->height() / 2));
+    EXPECT_EQ(Entry()[5], 0);
+    EXPECT_EQ(host.renders, 1);
+    for (QWidget* w : {static_cast<QWidget*>(label), Ctrl<QWidget>(gauss, 1023), Ctrl<QWidget>(gauss, 1049)})
+        EXPECT_TRUE(w->isEnabled());
+
+    rec = NewDefaultRecord(kEmbossId);
+    (*rec)[8] = 2;
+    CEffectPanel* emboss = Edit(rec);
+    FreeRecord(rec);
+    QCheckBox* use = Ctrl<QCheckBox>(emboss, 1057);
+    QComboBox* map = Ctrl<QComboBox>(emboss, 1124);
+    EXPECT_FALSE(use->isChecked());
+    EXPECT_FALSE(map->isEnabled());
+    EXPECT_EQ(map->count(), 3);
+    EXPECT_EQ(map->currentText(), "Buffer 3");
+    QTest::mouseClick(use, Qt::LeftButton, Qt::NoModifier, QPoint(6, use->height() / 2));
+    EXPECT_EQ(Entry()[6], 1);
+    EXPECT_TRUE(map->isEnabled());
+}
+
+TEST_F(PanelsTest, MedianShowsNoControlsAndNeverRenders) {
+    FreeScriptEntries();
+    g_addingEffect = 1;
+    host.renders = 0;
+    ShowEffectPanel("Median");
+    CEffectPanel* median = g_panels[static_cast<size_t>(FindCataloguePositionByName("Median"))];
+    ASSERT_EQ(g_effectList.size(), 1u);
+    EXPECT_EQ(Entry().effectId, kMedianId);
+    EXPECT_EQ(Entry().size, 16);
+    QLabel* text = Ctrl<QLabel>(median, 1014);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), "No Controls.");
+    EXPECT_EQ(median->findChildren<QScrollBar*>().size(), 0);
+    EXPECT_EQ(host.renders, 0);
+    g_addingEffect = 0;
 }
 
 TEST_F(PanelsTest, ChoiceCombosOfTheColourFieldPanels) {

@@ -1,0 +1,396 @@
+// The filters: Blur, Gaussian Blur, Unsharp Mask and Motion Blur soften or
+// sharpen the image in place; Edge, Bump, Emboss, Maximum, Minimum and
+// Median compare each pixel with its neighbours in a copy of the image in the
+// layer (Emboss in a height map) and write bytes 0..2 of the image.
+//
+// The neighbour passes read only the copy and write one destination row
+// each, so they run in bands of rows (parallel.h); Blur and the blurred copy
+// of Unsharp Mask go through the smoothing passes, which work in place.
+//
+// Counts and sizes that only a hand-made record can hold are settled for the
+// run, never written back: negative pass counts count as 0, a Motion Blur of
+// length 0 changes nothing, Emboss's distance is limited to 0..128, its
+// contrast of 0 counts as 1 and a map buffer that does not exist leaves the
+// image as it is; products that would overflow 32 bits are formed wider and
+// the results limited to 0..255.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "canvaswalk.h"
+#include "catalogue.h"
+#include "composite.h"
+#include "executor.h"
+#include "fixmath.h"
+#include "fx_filters.h"
+#include "imagestore.h"
+#include "kinds.h"
+#include "parallel.h"
+#include "smoothing.h"
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;  // pi / 180
+
+void CopyImageToLayer() { FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes)); }
+
+// Source index of i + shift for every i of 0 .. n - 1: wrapped by whole
+// periods (seamless entries) or clamped into 0 .. n - 1.
+std::vector<int32_t> ShiftMap(int64_t n, int64_t shift, bool wrap) {
+    std::vector<int32_t> map(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) {
+        const int64_t s = i + shift;
+        map[static_cast<size_t>(i)] = static_cast<int32_t>(wrap ? WrapInto(s, n) : std::clamp<int64_t>(s, 0, n - 1));
+    }
+    return map;
+}
+
+// ForEachRowBand over the canvas rows: the rows are computed in bands, then
+// the progress bar is stepped once per row.
+template <class RowFn>
+void ForEachImageRow(RowFn&& row) {
+    ForEachRowBand(g_canvasHeight, g_imageStride, [&](int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y < y1; ++y) row(y);
+    });
+}
+
+inline uint8_t ClampByte(int64_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// trunc(d x k) for d = 0 .. 255, limited to -256 .. 256: added to a byte and
+// limited to 0..255, it gives the byte that the unlimited product gives.
+std::vector<int32_t> GainTable(double k) {
+    std::vector<int32_t> gain(256);
+    for (int d = 0; d < 256; ++d) gain[static_cast<size_t>(d)] = static_cast<int32_t>(std::clamp(std::trunc(d * k), -256.0, 256.0));
+    return gain;
+}
+
+// ---------------------------------------------------------------- Blur
+
+void RunBlur(EffectRecord& record) {
+    const BlurRecord& r = RecordAs<BlurRecord>(record);
+    const int64_t soft = std::max(r.softBlur, 0), hard = std::max(r.hardBlur, 0);
+    if (soft + hard == 0) return;
+    g_progressStep = static_cast<float>(32.0 / g_canvasHeight / static_cast<double>(soft + hard));
+    if (soft != 0) BlurPass(g_image, static_cast<int32_t>(soft));
+    for (int64_t i = 0; i < hard; ++i) HardBlurPass(g_image);
+}
+
+// ---------------------------------------------------------------- Gaussian Blur
+
+void RunGaussianBlur(EffectRecord& record) {
+    const GaussianBlurRecord& r = RecordAs<GaussianBlurRecord>(record);
+    g_progressStep = static_cast<float>(32.0 / (double(g_canvasHeight) + g_canvasWidth));
+    if (r.poorQuality == 1) BoxBlur(r.radius);
+    else GaussianBlur(r.radius, r.roughness);
+}
+
+// ---------------------------------------------------------------- Unsharp Mask
+
+void RunUnsharpMask(EffectRecord& record) {
+    const UnsharpMaskRecord& r = RecordAs<UnsharpMaskRecord>(record);
+    const int32_t radius = std::max(r.radius, 0);
+    CopyImageToLayer();
+    // 0.01 as the single-precision constant; d x k in double.
+    const float k = static_cast<float>(r.amount * double(0.01f));
+    g_progressStep = static_cast<float>(32.0 / g_canvasHeight / (double(radius) + 1));
+    BlurPass(g_layer, radius);
+    const std::vector<int32_t> gain = GainTable(k);
+    const int32_t threshold = r.threshold;
+    ForEachImageRow([&](int32_t y) {
+        uint8_t* img = g_image + g_rowOffsets[y];
+        const uint8_t* blurred = g_layer + g_rowOffsets[y];
+        for (int32_t b = 0; b < g_imageStride; ++b) {
+            const int32_t d = img[b] - blurred[b];
+            if (d > 0 && 2 * d > threshold) img[b] = ClampByte(int64_t(img[b]) + gain[static_cast<size_t>(d)]);
+        }
+    });
+}
+
+// ---------------------------------------------------------------- Motion Blur
+
+void RunMotionBlur(EffectRecord& record) {
+    const MotionBlurRecord& r = RecordAs<MotionBlurRecord>(record);
+    const int64_t L = r.length;
+    if (L <= 0) return;  // a stored 0, or a canvas side of one pixel
+    CopyImageToLayer();
+    const double a = r.angle * kDegree;
+    const double s = static_cast<float>(std::sin(a)), c = static_cast<float>(std::cos(a));
+    const int64_t n = 2 * L;
+    std::vector<int32_t> dx(static_cast<size_t>(n)), dy(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i - L);
+        dx[static_cast<size_t>(i)] = static_cast<int32_t>(t * s);
+        dy[static_cast<size_t>(i)] = static_cast<int32_t>(t * c);
+    }
+    g_progressStep = RowProgressStep();
+    const int64_t w = g_canvasWidth, h = g_canvasHeight;
+    const bool wrap = g_seamless == 1;
+    // One wrap step is enough: |dx|, |dy| <= L <= min(w, h) / 2.
+    auto place = [wrap](int64_t v, int64_t size) -> int64_t {
+        if (wrap) return v < 0 ? v + size : (v >= size ? v - size : v);
+        return v < 0 ? 0 : (v >= size ? size - 1 : v);
+    };
+    // Reciprocal of n: sums stay below 2^24 (n <= 32768 taps of 255).
+    const uint64_t shiftBits = 48;
+    const uint64_t reciprocal = ((uint64_t(1) << shiftBits) + uint64_t(n) - 1) / uint64_t(n);
+    ForEachRowBand(static_cast<int32_t>(h), g_imageStride, [&](int32_t y0, int32_t y1) {
+        std::vector<uint32_t> sum(static_cast<size_t>(w) * 4);
+        for (int32_t y = y0; y < y1; ++y) {
+            std::fill(sum.begin(), sum.end(), 0u);
+            for (int64_t i = 0; i < n; ++i) {
+                const int64_t ox = dx[static_cast<size_t>(i)];
+                const uint8_t* src = g_layer + g_rowOffsets[place(y + dy[static_cast<size_t>(i)], h)];
+                // Columns whose source x + ox lies inside the row, side by
+                // side; the few at the ends are wrapped or clamped.
+                const int64_t x0 = std::clamp<int64_t>(-ox, 0, w), x1 = std::clamp<int64_t>(w - ox, x0, w);
+                for (int64_t x = 0; x < x0; ++x)
+                    for (int k = 0; k < 4; ++k) sum[size_t(x * 4 + k)] += src[place(x + ox, w) * 4 + k];
+                uint32_t* out = sum.data() + x0 * 4;
+                const uint8_t* in = src + (x0 + ox) * 4;
+                for (int64_t b = 0; b < (x1 - x0) * 4; ++b) out[b] += in[b];
+                for (int64_t x = x1; x < w; ++x)
+                    for (int k = 0; k < 4; ++k) sum[size_t(x * 4 + k)] += src[place(x + ox, w) * 4 + k];
+            }
+            uint8_t* img = g_image + g_rowOffsets[y];
+            for (int64_t x = 0; x < w; ++x)
+                for (int k = 0; k < 3; ++k)
+                    img[x * 4 + k] = static_cast<uint8_t>((uint64_t(sum[size_t(x * 4 + k)]) * reciprocal) >> shiftBits);
+        }
+    });
+}
+
+// Copies the image into the layer, then sets bytes 0..2 of every image
+// pixel from the layer's pixel there (c) and its partner P(x + dx, y + dy)
+// (o): byte = pick(c, o), channel by channel.
+template <class Pick>
+void ForEachPair(int64_t dx, int64_t dy, Pick pick) {
+    CopyImageToLayer();
+    g_progressStep = RowProgressStep();
+    const bool wrap = g_seamless == 1;
+    const std::vector<int32_t> cols = ShiftMap(g_canvasWidth, dx, wrap), rows = ShiftMap(g_canvasHeight, dy, wrap);
+    ForEachImageRow([&](int32_t y) {
+        const uint8_t* own = g_layer + g_rowOffsets[y];
+        const uint8_t* other = g_layer + g_rowOffsets[rows[size_t(y)]];
+        uint8_t* img = g_image + g_rowOffsets[y];
+        for (int32_t x = 0; x < g_canvasWidth; ++x) {
+            const uint8_t* o = other + cols[size_t(x)] * 4;
+            for (int ch = 0; ch < 3; ++ch) img[x * 4 + ch] = pick(own[x * 4 + ch], o[ch]);
+        }
+    });
+}
+
+// ---------------------------------------------------------------- Edge
+
+void RunEdge(EffectRecord& record) {
+    const EdgeRecord& r = RecordAs<EdgeRecord>(record);
+    // 0.1 as the single-precision constant.
+    const float k = static_cast<float>(r.amount * double(0.1f));
+    const std::vector<int32_t> gain = GainTable(k);
+    ForEachPair(r.xOffset, r.yOffset, [&](int32_t c, int32_t o) { return ClampByte(int64_t(c) + gain[size_t(std::abs(c - o))]); });
+}
+
+// ---------------------------------------------------------------- Bump
+
+void RunBump(EffectRecord& record) {
+    const BumpRecord& r = RecordAs<BumpRecord>(record);
+    // The Shade row of every difference a - c, formed in 64 bits.
+    std::vector<int32_t> level(511);
+    for (int d = -255; d <= 255; ++d)
+        level[size_t(d + 255)] = ClampByte(int64_t(d) * r.contrast + r.brightness);
+    ForEachPair(r.depth, r.depth, [&](int32_t c, int32_t a) { return g_shadeTable[level[size_t(a - c + 255)]][c]; });
+}
+
+// ---------------------------------------------------------------- Emboss
+
+void RunEmboss(EffectRecord& record) {
+    EmbossRecord& r = RecordAs<EmbossRecord>(record);
+    const uint8_t* source = g_image;
+    if (r.useMap != 0) {
+        if (r.bufferIndex < 0 || r.bufferIndex >= static_cast<int32_t>(g_buffers.size())) return;
+        g_selectedBuffer = g_buffers[static_cast<size_t>(r.bufferIndex)];
+        source = g_selectedBuffer;
+    }
+    const int64_t w = g_canvasWidth, h = g_canvasHeight;
+    const int64_t D = std::clamp(r.distance, 0, 128);
+    const int32_t contrast = r.contrast == 0 ? 1 : r.contrast;
+    // The height map: W + 2 bytes a row (a border byte at each end), rows
+    // 0 .. H + D + 1. Reads past a row's end run on into the next row.
+    const int64_t mapStride = w + 2;
+    std::vector<uint8_t> map(static_cast<size_t>(mapStride * (h + D + 2)));
+    const bool wrap = g_seamless == 1;
+    ForEachBand(static_cast<int32_t>(h), RowsPerBand(g_imageStride), [&](int32_t y0, int32_t y1) {
+        for (int64_t j = y0; j < y1; ++j) {
+            const uint8_t* p = source + g_rowOffsets[j];
+            uint8_t* cells = map.data() + j * mapStride + 1;
+            for (int64_t x = 0; x < w; ++x, p += 4)
+                cells[x] = static_cast<uint8_t>(g_weightRed[p[2]] + g_weightGreen[p[1]] + g_weightBlue[p[0]]);
+            cells[-1] = wrap ? cells[w - 1] : cells[0];
+            cells[w] = wrap ? cells[0] : cells[w - 1];
+        }
+    });
+    for (int64_t j = h; j < h + D + 2; ++j) {
+        const int64_t from = wrap ? j % h : h - 1;
+        std::copy_n(map.data() + from * mapStride, mapStride, map.data() + j * mapStride);
+    }
+    const double az = r.angle * kDegree, el = r.elevation * kDegree;
+    const int32_t lx = TruncToInt32(std::cos(az) * std::cos(el) * 255.9);
+    const int32_t ly = TruncToInt32(std::sin(az) * std::cos(el) * 255.9);
+    const int32_t lz = TruncToInt32(std::sin(double(static_cast<float>(el))) * 255.9);
+    const int32_t nz = 1530 / contrast;
+    const int32_t nzSq = nz * nz, nzLz = nz * lz;
+    // An elevation outside 0..180 turns Lz negative: a shade below 0 counts as 0.
+    const int32_t flatShade = std::max(lz, 0);
+    g_progressStep = RowProgressStep();
+    ForEachImageRow([&](int32_t y) {
+        auto m = [&](int64_t i, int64_t j) -> int32_t { return map[static_cast<size_t>(j * mapStride + i + 1)]; };
+        uint8_t* img = g_image + g_rowOffsets[y];
+        for (int64_t x = 0; x < w; ++x) {
+            const int32_t nx =
+                m(x - 1, y) + m(x - 1, y + 1) + m(x - 1, y + 2) - m(x + D, y) - m(x + D, y + 1) - m(x + D, y + 2);
+            const int32_t ny = m(x - 1, y + D + 1) + m(x, y + D + 1) + m(x + 1, y + D + 1) - m(x - 1, y) - m(x, y) -
+                               m(x + 1, y);
+            int32_t shade;
+            if (nx == 0 && ny == 0) {
+                shade = flatShade;
+            } else {
+                const int32_t ndotl = nx * lx + ny * ly + nzLz;
+                shade = ndotl < 0 ? 0 : static_cast<int32_t>(ndotl / std::sqrt(double(nx * nx + ny * ny + nzSq)));
+            }
+            uint8_t* p = img + x * 4;
+            for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<uint8_t>((p[ch] * shade) >> 8);
+        }
+    });
+}
+
+// ---------------------------------------------------------------- Maximum, Minimum, Median
+
+// Every byte of a row from its five neighbours: pick(own, right, below,
+// left, above) per byte; byte 3 keeps its value. `right` and `left` are the
+// next and the previous pixel of the row (wrapped or clamped at the ends).
+template <class Pick>
+void RankRow(int32_t y, bool wrap, Pick pick) {
+    const int32_t h = g_canvasHeight, stride = g_imageStride;
+    const uint8_t* own = g_layer + g_rowOffsets[y];
+    const uint8_t* up = g_layer + g_rowOffsets[y > 0 ? y - 1 : (wrap ? h - 1 : 0)];
+    const uint8_t* down = g_layer + g_rowOffsets[y < h - 1 ? y + 1 : (wrap ? 0 : h - 1)];
+    uint8_t* img = g_image + g_rowOffsets[y];
+    auto edge = [&](int32_t b) {
+        const int32_t l = b >= 4 ? b - 4 : (wrap ? b + stride - 4 : b);
+        const int32_t r = b < stride - 4 ? b + 4 : (wrap ? b - stride + 4 : b);
+        img[b] = pick(own[b], own[r], down[b], own[l], up[b]);
+    };
+    for (int32_t b = 0; b < std::min(4, stride); ++b) edge(b);
+    for (int32_t b = 4; b < stride - 4; ++b) img[b] = pick(own[b], own[b + 4], down[b], own[b - 4], up[b]);
+    for (int32_t b = std::max(4, stride - 4); b < stride; ++b) edge(b);
+    for (int32_t b = 3; b < stride; b += 4) img[b] = own[b];
+}
+
+template <bool Largest>
+void RunRank(EffectRecord& record) {
+    const RankRecord& r = RecordAs<RankRecord>(record);
+    const int32_t n = std::max(r.amount, 0);
+    if (n == 0) return;
+    g_progressStep = static_cast<float>(32.0 / g_canvasHeight / n);
+    const bool wrap = g_seamless == 1;
+    for (int32_t pass = 0; pass < n; ++pass) {
+        CopyImageToLayer();
+        ForEachImageRow([&](int32_t y) {
+            RankRow(y, wrap, [](uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e) -> uint8_t {
+                if constexpr (Largest) return std::max({a, b, c, d, e});
+                else return std::min({a, b, c, d, e});
+            });
+        });
+    }
+}
+
+// The third smallest of five.
+inline uint8_t Median5(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e) {
+    const uint8_t f = std::max(std::min(a, b), std::min(c, d));
+    const uint8_t g = std::min(std::max(a, b), std::max(c, d));
+    return std::max(std::min(e, std::max(f, g)), std::min(f, g));
+}
+
+// The pixel itself, the one below (the last row: itself), the one above
+// (row 0: the last row), the next and the previous in memory order (across
+// row ends; the first and the last pixel of the image use themselves).
+void RunMedian(EffectRecord&) {
+    CopyImageToLayer();
+    g_progressStep = RowProgressStep();
+    const int32_t h = g_canvasHeight, stride = g_imageStride;
+    const int64_t last = int64_t(g_imageBytes) - 4;
+    ForEachImageRow([&](int32_t y) {
+        const uint8_t* own = g_layer + g_rowOffsets[y];
+        const uint8_t* up = g_layer + g_rowOffsets[y > 0 ? y - 1 : h - 1];
+        const uint8_t* down = g_layer + g_rowOffsets[y < h - 1 ? y + 1 : y];
+        uint8_t* img = g_image + g_rowOffsets[y];
+        const int64_t base = int64_t(y) * stride;
+        auto pixel = [&](int32_t b) {
+            const int64_t at = base + b;
+            const uint8_t next = at - (b & 3) < last ? own[b + 4] : own[b];
+            const uint8_t prev = at >= 4 ? own[b - 4] : own[b];
+            img[b] = Median5(own[b], down[b], up[b], next, prev);
+        };
+        for (int32_t b = 0; b < std::min(4, stride); ++b)
+            if ((b & 3) != 3) pixel(b);
+        for (int32_t b = 4; b < stride - 4; ++b) img[b] = Median5(own[b], down[b], up[b], own[b + 4], own[b - 4]);
+        for (int32_t b = std::max(4, stride - 4); b < stride; ++b)
+            if ((b & 3) != 3) pixel(b);
+        for (int32_t b = 3; b < stride; b += 4) img[b] = own[b];
+    });
+}
+
+// ---------------------------------------------------------------- tables
+
+constexpr WordDesc kBlurWords[] = {
+    VE_WORD(BlurRecord, softBlur, 1),
+    VE_WORD(BlurRecord, hardBlur, 0),
+};
+constexpr WordDesc kGaussianBlurWords[] = {
+    VE_WORD(GaussianBlurRecord, radius, 1),
+    VE_WORD(GaussianBlurRecord, roughness, 50),
+    VE_WORD(GaussianBlurRecord, poorQuality, 1),
+};
+constexpr WordDesc kUnsharpMaskWords[] = {
+    VE_WORD(UnsharpMaskRecord, amount, 1),
+    VE_WORD(UnsharpMaskRecord, radius, 1),
+    VE_WORD(UnsharpMaskRecord, threshold, 0),
+};
+constexpr WordDesc kMotionBlurWords[] = {
+    VE_WORD(MotionBlurRecord, length, 5, ClampAtMostUnsigned(Dim::Small, 2, 0)),
+    VE_WORD(MotionBlurRecord, angle, 90),
+};
+constexpr WordDesc kEdgeWords[] = {
+    VE_WORD(EdgeRecord, amount, 25),
+    VE_WORD(EdgeRecord, xOffset, 0, ClampAtMostUnsigned(Dim::Width, 1, -1)),
+    VE_WORD(EdgeRecord, yOffset, 0, ClampAtMostUnsigned(Dim::Height, 1, -1)),
+};
+constexpr WordDesc kBumpWords[] = {
+    VE_WORD(BumpRecord, brightness, 128),
+    VE_WORD(BumpRecord, contrast, 1),
+    VE_WORD(BumpRecord, depth, 1),
+};
+constexpr WordDesc kEmbossWords[] = {
+    VE_WORD(EmbossRecord, contrast, 8),     VE_WORD(EmbossRecord, angle, 45),
+    VE_WORD(EmbossRecord, elevation, 100),  VE_WORD(EmbossRecord, useMap, 0),
+    VE_WORD(EmbossRecord, distance, 1),     VE_WORD(EmbossRecord, bufferIndex, 0),
+};
+constexpr WordDesc kRankWords[] = {VE_WORD(RankRecord, amount, 1)};
+constexpr WordDesc kMedianWords[] = {VE_WORD(NoParameterRecord, unused, 0)};
+
+constexpr KindDesc kFilterKinds[] = {
+    Kind<BlurRecord, kBlurWords>(kBlurId, RunBlur),
+    Kind<GaussianBlurRecord, kGaussianBlurWords>(kGaussianBlurId, RunGaussianBlur),
+    Kind<UnsharpMaskRecord, kUnsharpMaskWords>(kUnsharpMaskId, RunUnsharpMask),
+    Kind<MotionBlurRecord, kMotionBlurWords>(kMotionBlurId, RunMotionBlur),
+    Kind<EdgeRecord, kEdgeWords>(kEdgeId, RunEdge),
+    Kind<BumpRecord, kBumpWords>(kBumpId, RunBump),
+    Kind<EmbossRecord, kEmbossWords>(kEmbossId, RunEmboss),
+    Kind<RankRecord, kRankWords>(kMaximumId, RunRank<true>),
+    Kind<RankRecord, kRankWords>(kMinimumId, RunRank<false>),
+    Kind<NoParameterRecord, kMedianWords>(kMedianId, RunMedian),
+};
+
+}  // namespace
+
+std::span<const KindDesc> FilterKinds() { return kFilterKinds; }

@@ -1,0 +1,299 @@
+// The special effects: Zoom, Rotate and Tilt resample the image from its
+// copy in the layer, Seamless blends opposite edges so that the picture
+// tiles, Border draws a frame into the layer and composites it.
+//
+// The resampling passes work out every position the way one walk over the
+// image would (positions accumulated in single precision where they are)
+// and then sample rows in bands (parallel.h); the cursor of the samplers is
+// left where that walk leaves it.
+//
+// Settled for the run, never written back: a zoom or a scale of 0 or below
+// leaves the image as it is, and Seamless blends only the rows and columns
+// that exist when its bands are wider than the image.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "catalogue.h"
+#include "composite.h"
+#include "executor.h"
+#include "fixmath.h"
+#include "fx_special.h"
+#include "imagestore.h"
+#include "kinds.h"
+#include "parallel.h"
+#include "samplers.h"
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;  // pi / 180
+
+void CopyImageToLayer() { FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes)); }
+
+// Every destination pixel (x, y) of the image from the layer at (xs[x],
+// ys[y]) through the sampler of edge rule E, in bands of rows; then the
+// progress bar steps `steps` times.
+template <SampleEdge E, class Position>
+void SampleImage(int32_t steps, Position position) {
+    const LayerSampler sampler;
+    ForEachBand(g_canvasHeight, RowsPerBand(g_imageStride), [&](int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y < y1; ++y) {
+            uint8_t* row = g_image + g_rowOffsets[y];
+            for (int32_t x = 0; x < g_canvasWidth; ++x) {
+                float u, v;
+                position(x, y, u, v);
+                sampler.Sample<E>(row + x * 4, u, v);
+            }
+        }
+    });
+    StepProgressTimes(steps);
+}
+
+// v, v + s, v + s + s, ... each sum stored in single precision.
+std::vector<float> Accumulated(float v, float s, int32_t n) {
+    std::vector<float> out(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        out[static_cast<size_t>(i)] = v;
+        v = static_cast<float>(double(v) + s);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- Zoom
+
+void RunZoom(EffectRecord& record) {
+    const ZoomRecord& r = RecordAs<ZoomRecord>(record);
+    const int64_t p = r.zoomInPercents;
+    if (p <= 0) return;
+    const int64_t w = g_canvasWidth, h = g_canvasHeight, xo = r.xOffset, yo = r.yOffset;
+    CopyImageToLayer();
+    g_progressStep = RowProgressStep();
+    const int64_t zw = (w * p) / 100, zh = (h * p) / 100;
+    if (r.antialiasing == 0) {
+        // 16.16 fixed point; a source outside the image is black, byte 3 too.
+        const int64_t step = 6553600 / p;
+        const int64_t ox = -(step * xo) - ((w - zw) * step) / 2;
+        const int64_t oy = -(step * yo) - ((h - zh) * step) / 2;
+        auto sources = [step](int64_t origin, int64_t n) {
+            std::vector<int32_t> at(static_cast<size_t>(n));
+            for (int64_t i = 0; i < n; ++i) {
+                const int64_t s = (origin + i * step) >> 16;  // floor
+                at[static_cast<size_t>(i)] = s >= 0 && s < n ? static_cast<int32_t>(s) : -1;
+            }
+            return at;
+        };
+        const std::vector<int32_t> cols = sources(ox, w), rows = sources(oy, h);
+        ForEachRowBand(g_canvasHeight, g_imageStride, [&](int32_t y0, int32_t y1) {
+            for (int32_t y = y0; y < y1; ++y) {
+                uint32_t* dst = reinterpret_cast<uint32_t*>(g_image + g_rowOffsets[y]);
+                if (rows[size_t(y)] < 0) {
+                    std::memset(dst, 0, size_t(g_imageStride));
+                    continue;
+                }
+                const uint32_t* src = reinterpret_cast<const uint32_t*>(g_layer + g_rowOffsets[rows[size_t(y)]]);
+                for (int64_t x = 0; x < w; ++x) {
+                    const int32_t sx = cols[size_t(x)];
+                    dst[x] = sx >= 0 ? src[sx] : 0;
+                }
+            }
+        });
+        return;
+    }
+    // Bilinear: positions accumulated in single precision, black outside.
+    const float s = static_cast<float>(100.0 / static_cast<double>(p));
+    const float fx0 = static_cast<float>(double(-xo) * s - double(w - zw) * s * 0.5);
+    const float fy0 = static_cast<float>(double(-yo) * s - double(h - zh) * s * 0.5);
+    const std::vector<float> xs = Accumulated(fx0, s, g_canvasWidth), ys = Accumulated(fy0, s, g_canvasHeight);
+    SampleImage<SampleEdge::Black>(g_canvasHeight, [&](int32_t x, int32_t y, float& u, float& v) {
+        u = xs[size_t(x)];
+        v = ys[size_t(y)];
+    });
+    g_sampleCursor = g_imageBytes;
+}
+
+// ---------------------------------------------------------------- Rotate
+
+// The nearest multiple of 0.0001, halves away from zero, in single
+// precision. v x 10000 is exact in double (a float has 24 bits), so the
+// tie 0.15625 rounds to 0.1563 (text formatting would round it to even).
+float RoundToFourDecimals(float v) { return static_cast<float>(std::round(double(v) * 10000.0) / 10000.0); }
+
+void RunRotate(EffectRecord& record) {
+    const RotateRecord& r = RecordAs<RotateRecord>(record);
+    if (r.scale <= 0) return;
+    g_sampleCursor = 0;
+    CopyImageToLayer();
+    g_progressStep = RowProgressStep();
+    const double a = -double(r.angle) * kDegree, k = 100.0 / r.scale;
+    const double s = RoundToFourDecimals(static_cast<float>(std::sin(a) * k));
+    const double c = RoundToFourDecimals(static_cast<float>(std::cos(a) * k));
+    const double cx = static_cast<float>((g_canvasWidth - 1) * 0.5), cy = static_cast<float>((g_canvasHeight - 1) * 0.5);
+    SampleImage<SampleEdge::Black>(g_canvasHeight, [&](int32_t x, int32_t y, float& u, float& v) {
+        const double dx = x - cx, dy = y - cy;
+        u = static_cast<float>(dx * c - dy * s + cx);
+        v = static_cast<float>(dy * c + dx * s + cy);
+    });
+    g_sampleCursor = g_imageBytes;
+}
+
+// ---------------------------------------------------------------- Seamless
+
+// d scaled for a run on an image smaller than the style's canvas.
+int32_t ScaledDistribution(int32_t d) {
+    const int32_t w = g_canvasWidth, h = g_canvasHeight;
+    auto scale = [d](int32_t side, int32_t styleSide) {
+        if (d == 0) return 0;
+        return TruncToInt32((side / 2 - 1) / ((styleSide / 2 - 1) / double(d)));
+    };
+    if (w < h && w < g_styleWidth) return scale(w, g_styleWidth);
+    if (w >= h && h < g_styleHeight) return scale(h, g_styleHeight);
+    return d;
+}
+
+void RunSeamless(EffectRecord& record) {
+    const SeamlessRecord& r = RecordAs<SeamlessRecord>(record);
+    const int32_t d = ScaledDistribution(r.distribution);
+    if (d <= 0) return;
+    const float inv = static_cast<float>(255.0 / d);
+    g_progressStep = static_cast<float>(32.0 / (2.0 * d));
+    const int32_t w = g_canvasWidth, h = g_canvasHeight;
+    auto blend = [](const uint8_t* a, uint8_t* b, int32_t weight) {
+        for (int k = 0; k < 3; ++k) b[k] = static_cast<uint8_t>(a[k] + ((b[k] - a[k]) * weight) / 256);
+    };
+    // Row H - 1 - r from row r (rows that exist only), then column r from
+    // column W - 1 - r; the progress and the weights run over all d.
+    float t = 0;
+    for (int32_t row = 0; row < d; ++row) {
+        StepProgress();
+        const int32_t weight = TruncToInt32(t);
+        if (row < h)
+            for (int32_t x = 0; x < w; ++x) blend(PixelAt(g_image, x, row), PixelAt(g_image, x, h - 1 - row), weight);
+        t = static_cast<float>(double(t) + inv);
+    }
+    t = 0;
+    for (int32_t col = 0; col < d; ++col) {
+        StepProgress();
+        const int32_t weight = TruncToInt32(t);
+        if (col < w)
+            for (int32_t y = 0; y < h; ++y) blend(PixelAt(g_image, w - 1 - col, y), PixelAt(g_image, col, y), weight);
+        t = static_cast<float>(double(t) + inv);
+    }
+}
+
+// ---------------------------------------------------------------- Border
+
+void RunBorder(EffectRecord& record) {
+    const BorderRecord& r = RecordAs<BorderRecord>(record);
+    const int32_t w = g_canvasWidth, h = g_canvasHeight;
+    const int32_t s = std::min(r.size, std::min(w, h) / 2);
+    // COLORREF to pixel: bytes 0 and 2 exchanged, byte 3 clear.
+    const uint32_t c = static_cast<uint32_t>(r.color);
+    const uint32_t pixel = ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
+    LoadComposite(r.composite);
+    ClearLayer();
+    if (s > 0) g_progressStep = static_cast<float>(32.0 / (2.0 * s));
+    for (int32_t row = 0; row < s; ++row) {
+        StepProgress();
+        for (int32_t x = 0; x < w; ++x) {
+            PutLayerPixel(x, row, pixel);
+            PutLayerPixel(x, h - 1 - row, pixel);
+        }
+    }
+    for (int32_t col = 0; col < s; ++col) {
+        StepProgress();
+        for (int32_t y = 0; y < h; ++y) {
+            PutLayerPixel(col, y, pixel);
+            PutLayerPixel(w - 1 - col, y, pixel);
+        }
+    }
+    CompositeLayer(g_layer);
+}
+
+// ---------------------------------------------------------------- Tilt
+
+void RunTilt(EffectRecord& record) {
+    const TiltRecord& r = RecordAs<TiltRecord>(record);
+    const int32_t w = g_canvasWidth, h = g_canvasHeight, tx = r.xOffset, ty = r.yOffset;
+    const bool wrap = g_seamless == 1;
+    CopyImageToLayer();
+    // The cursor a walk of g_sampleCursor would leave at the last pixel.
+    const int32_t lastPixel = (h - 1) * g_imageStride + 4 * (w - 1) + (wrap ? 0 : 4);
+    auto shear = [&](int32_t steps, auto position) {
+        if (wrap) {
+            SampleImage<SampleEdge::Wrap>(steps, position);
+        } else {
+            FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));
+            SampleImage<SampleEdge::Black>(steps, position);
+        }
+        g_sampleCursor = lastPixel;
+    };
+    if (tx != 0) {
+        // Row y slides right by the accumulated y x Tx / H.
+        const float kx = static_cast<float>(double(tx) / h);
+        g_progressStep = ty == 0 ? RowProgressStep() : static_cast<float>(32.0 / (2.0 * h));
+        const std::vector<float> acc = Accumulated(0, kx, h);
+        shear(h, [&](int32_t x, int32_t y, float& u, float& v) {
+            u = static_cast<float>(double(x) - acc[size_t(y)]);
+            v = static_cast<float>(y);
+        });
+        CopyImageToLayer();
+    }
+    if (ty != 0) {
+        // Column x slides down by the accumulated x x Ty / W.
+        const float ky = static_cast<float>(double(ty) / w);
+        g_progressStep = static_cast<float>(tx == 0 ? 32.0 / w : 32.0 / (2.0 * w));
+        const std::vector<float> acc = Accumulated(0, ky, w);
+        shear(w, [&](int32_t x, int32_t y, float& u, float& v) {
+            u = static_cast<float>(x);
+            v = static_cast<float>(double(y) - acc[size_t(x)]);
+        });
+    }
+}
+
+// ---------------------------------------------------------------- tables
+
+constexpr WordDesc kZoomWords[] = {
+    VE_WORD(ZoomRecord, zoomInPercents, 100),
+    VE_WORD(ZoomRecord, xOffset, 0, kClampOffsetX),
+    VE_WORD(ZoomRecord, yOffset, 0, kClampOffsetY),
+    VE_WORD(ZoomRecord, reserved, 1),
+    VE_WORD(ZoomRecord, antialiasing, 0),
+};
+constexpr WordDesc kRotateWords[] = {
+    VE_WORD(RotateRecord, angle, 0),
+    VE_WORD(RotateRecord, scale, 100),
+    VE_WORD(RotateRecord, reserved, 1),
+};
+constexpr WordDesc kSeamlessWords[] = {
+    VE_WORD(SeamlessRecord, distribution, 1, ClampAtMostUnsigned(Dim::Big, 2, -1)),
+};
+constexpr WordDesc kBorderWords[] = {
+    VE_WORD(BorderRecord, size, 1, ClampAtMostUnsigned(Dim::Big, 2, 0)),
+    VE_WORD(BorderRecord, color, 0xFFFFFF),
+    VE_COMPOSITE_WORDS(BorderRecord, composite, kBlendSubtract),
+};
+// -2 x side .. 2 x side.
+constexpr WordClamp ClampTwiceSide(Dim d) {
+    WordClamp c;
+    c.hasLo = c.hasHi = true;
+    c.lo = Limit{d, -2, 1, 0};
+    c.hi = Limit{d, 2, 1, 0};
+    return c;
+}
+constexpr WordDesc kTiltWords[] = {
+    VE_WORD(TiltRecord, xOffset, 0, ClampTwiceSide(Dim::Width)),
+    VE_WORD(TiltRecord, yOffset, 0, ClampTwiceSide(Dim::Height)),
+};
+
+constexpr KindDesc kSpecialKinds[] = {
+    Kind<ZoomRecord, kZoomWords>(kZoomId, RunZoom),
+    Kind<RotateRecord, kRotateWords>(kRotateId, RunRotate),
+    Kind<SeamlessRecord, kSeamlessWords>(kSeamlessId, RunSeamless),
+    Kind<BorderRecord, kBorderWords>(kBorderId, RunBorder),
+    Kind<TiltRecord, kTiltWords>(kTiltId, RunTilt),
+};
+
+}  // namespace
+
+std::span<const KindDesc> SpecialKinds() { return kSpecialKinds; }

@@ -1,0 +1,451 @@
+// Filters: the examples of each kind, a literal per-pixel reading of the
+// neighbour filters compared byte for byte over random records and sizes,
+// pinned pictures with wrapping on and off, and hand-made words on tiny
+// canvases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "catalogue.h"
+#include "fx_filters.h"
+#include "kinds.h"
+#include "picture_fixture.h"
+#include "smoothing.h"
+
+using namespace fixture;
+
+namespace {
+
+uint8_t& At(uint8_t* plane, int x, int y, int c) { return plane[(y * g_canvasWidth + x) * 4 + c]; }
+
+// The pixel value P(x, y) of the filters: wrapped or clamped layer pixel.
+const uint8_t* P(const std::vector<uint8_t>& layer, int64_t x, int64_t y, bool wrap) {
+    const int64_t w = g_canvasWidth, h = g_canvasHeight;
+    if (wrap) {
+        x = ((x % w) + w) % w;
+        y = ((y % h) + h) % h;
+    } else {
+        x = std::clamp<int64_t>(x, 0, w - 1);
+        y = std::clamp<int64_t>(y, 0, h - 1);
+    }
+    return layer.data() + (y * w + x) * 4;
+}
+
+TEST(FilterKinds, DescriptorTables) {
+    ExpectDefaultRecords(FilterKinds(), {
+        {kBlurId, 20, {1, 0}},           {kGaussianBlurId, 24, {1, 50, 1}}, {kUnsharpMaskId, 24, {1, 1, 0}},
+        {kMotionBlurId, 20, {5, 90}},    {kEdgeId, 24, {25, 0, 0}},         {kBumpId, 24, {128, 1, 1}},
+        {kEmbossId, 36, {8, 45, 100, 0, 1, 0}}, {kMaximumId, 16, {1}},     {kMinimumId, 16, {1}},
+        {kMedianId, 16, {0}},
+    });
+}
+
+TEST(Blur, PassesAreTheSmoothingPasses) {
+    for (uint8_t seamless : {0, 1}) {
+        Canvas(9, 7);
+        g_seamless = seamless;
+        Picture(g_image, 3);
+        const auto start = Copy(g_image);
+        RunKind(kBlurId, {{3, 0}, {4, 0}});
+        EXPECT_TRUE(Same(g_image, start));
+        RunKind(kBlurId, {{3, -4}, {4, -1}});  // negative counts: no passes
+        EXPECT_TRUE(Same(g_image, start));
+        RunKind(kBlurId);
+        const auto once = Copy(g_image);
+        FastCopy(g_image, start.data(), start.size());
+        BlurPass(g_image, 1);
+        EXPECT_TRUE(Same(g_image, once));
+        FastCopy(g_image, start.data(), start.size());
+        RunKind(kBlurId, {{3, 2}, {4, 3}});
+        const auto both = Copy(g_image);
+        FastCopy(g_image, start.data(), start.size());
+        BlurPass(g_image, 2);
+        for (int i = 0; i < 3; ++i) HardBlurPass(g_image);
+        EXPECT_TRUE(Same(g_image, both));
+    }
+}
+
+TEST(GaussianBlur, QualityChoosesTheRoutine) {
+    Canvas(20, 11);
+    Picture(g_image, 5);
+    const auto start = Copy(g_image);
+    RunKind(kGaussianBlurId, {{3, 3}, {4, 7}, {5, 1}});
+    const auto poor = Copy(g_image);
+    FastCopy(g_image, start.data(), start.size());
+    RunKind(kGaussianBlurId, {{3, 3}, {4, 90}, {5, 1}});  // roughness ignored
+    EXPECT_TRUE(Same(g_image, poor));
+    FastCopy(g_image, start.data(), start.size());
+    BoxBlur(3);
+    EXPECT_TRUE(Same(g_image, poor));
+    FastCopy(g_image, start.data(), start.size());
+    RunKind(kGaussianBlurId, {{3, 3}, {4, 7}, {5, 0}});
+    const auto good = Copy(g_image);
+    FastCopy(g_image, start.data(), start.size());
+    GaussianBlur(3, 7);
+    EXPECT_TRUE(Same(g_image, good));
+    EXPECT_FALSE(Same(g_image, poor));
+}
+
+TEST(UnsharpMask, ThresholdAndDirection) {
+    // Byte 0 of a pixel d above its blurred copy: find d by running with a
+    // huge threshold first (no change), then compare 2d with the threshold.
+    Canvas(5, 5);
+    Picture(g_image, 9);
+    const auto start = Copy(g_image);
+    std::vector<uint8_t> blurred = start;
+    BlurPass(blurred.data(), 2);
+    // k = amount x 0.01 with the single-precision 0.01: 100 gives 1, 10
+    // gives 0.099999994 (100 above gains 9), 3 gives 100 above a gain of 2.
+    struct Case {
+        int32_t amount, threshold;
+        int gainOf100;
+    } cases[] = {{100, 0, 100}, {100, 50, 100}, {100, 51, 100}, {10, 20, 9}, {3, 0, 2}, {0, 0, 0}, {250, 300, 250}};
+    for (const Case& c : cases) {
+        FastCopy(g_image, start.data(), start.size());
+        RunKind(kUnsharpMaskId, {{3, c.amount}, {4, 2}, {5, c.threshold}});
+        const double k = float(c.amount * double(0.01f));
+        EXPECT_EQ(int(100 * k), c.gainOf100);
+        for (int32_t i = 0; i < g_imageBytes; ++i) {
+            const int d = start[size_t(i)] - blurred[size_t(i)];
+            const int want = d > 0 && 2 * d > c.threshold ? std::min(255, start[size_t(i)] + int(d * k)) : start[size_t(i)];
+            ASSERT_EQ(g_image[i], want) << "byte " << i << " amount " << c.amount;  // byte 3 included
+        }
+    }
+    // Hand-made amounts: huge gains saturate, negative ones never wrap below 0.
+    for (int32_t amount : {INT_MAX, INT_MIN}) {
+        FastCopy(g_image, start.data(), start.size());
+        RunKind(kUnsharpMaskId, {{3, amount}, {4, 2}});
+        for (int32_t i = 0; i < g_imageBytes; ++i) {
+            const int d = start[size_t(i)] - blurred[size_t(i)];
+            if (d > 0) ASSERT_EQ(g_image[i], amount > 0 ? 255 : 0) << i;
+            else ASSERT_EQ(g_image[i], start[size_t(i)]) << i;
+        }
+    }
+}
+
+// Motion Blur by the letter: the 2L taps, wrapped once or clamped.
+void MotionBlurReference(const std::vector<uint8_t>& layer, std::vector<uint8_t>& out, int32_t L, int32_t angle,
+                         bool wrap) {
+    const double a = angle * 0.017453292519943295;
+    const float s = float(std::sin(a)), c = float(std::cos(a));
+    const int w = g_canvasWidth, h = g_canvasHeight;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int ch = 0; ch < 3; ++ch) {
+                int sum = 0;
+                for (int i = 0; i < 2 * L; ++i) {
+                    const int t = i - L;
+                    int px = x + int(t * double(s)), py = y + int(t * double(c));
+                    if (wrap) {
+                        px = px < 0 ? px + w : (px >= w ? px - w : px);
+                        py = py < 0 ? py + h : (py >= h ? py - h : py);
+                    } else {
+                        px = std::clamp(px, 0, w - 1);
+                        py = std::clamp(py, 0, h - 1);
+                    }
+                    sum += layer[size_t((py * w + px) * 4 + ch)];
+                }
+                out[size_t((y * w + x) * 4 + ch)] = uint8_t(sum / (2 * L));
+            }
+}
+
+TEST(MotionBlur, SpanAndReference) {
+    // Angle 90, length 5: the ten pixels x - 5 .. x + 4 of the row.
+    Canvas(32, 12);
+    Picture(g_image, 4);
+    const auto start = Copy(g_image);
+    RunKind(kMotionBlurId, {{3, 5}, {4, 90}});
+    for (int y = 0; y < 12; ++y)
+        for (int x = 5; x < 28; ++x) {
+            int sum = 0;
+            for (int i = x - 5; i < x + 5; ++i) sum += start[size_t((y * 32 + i) * 4 + 1)];
+            ASSERT_EQ(At(g_image, x, y, 1), sum / 10) << x << "," << y;
+            ASSERT_EQ(At(g_image, x, y, 3), start[size_t((y * 32 + x) * 4 + 3)]);
+        }
+    for (auto [w, h] : {std::pair{32, 12}, {7, 23}, {2, 2}, {41, 40}})
+        for (uint8_t seamless : {0, 1})
+            for (auto [L, angle] : {std::pair{5, 0}, {1, 45}, {3, 200}, {6, 359}, {20, 77}, {1000, 123}}) {
+                Canvas(w, h);
+                g_seamless = seamless;
+                Picture(g_image, uint32_t(L + angle));
+                auto want = Copy(g_image);
+                Rec r = Record(kMotionBlurId, {{3, L}, {4, angle}});
+                RunEffect(r.get());
+                const int32_t stored = (*r)[3];
+                EXPECT_EQ(stored, std::min(L, std::min(w, h) / 2));
+                const auto layer = Copy(g_layer);
+                MotionBlurReference(layer, want, stored, angle, seamless == 1);
+                EXPECT_TRUE(Same(g_image, want)) << w << "x" << h << " L " << L << " angle " << angle;
+            }
+    // A length of 1000 on 256 x 128 is stored back as 64; 0 changes nothing.
+    Canvas(256, 128);
+    Rec r = Record(kMotionBlurId, {{3, 1000}});
+    RunEffect(r.get());
+    EXPECT_EQ((*r)[3], 64);
+    for (auto [w, h, L] : {std::tuple{9, 9, 0}, {1, 9, 5}, {1, 1, 3}}) {
+        Canvas(w, h);
+        Picture(g_image, 8);
+        const auto before = Copy(g_image);
+        RunKind(kMotionBlurId, {{3, L}});
+        EXPECT_TRUE(Same(g_image, before)) << w << "x" << h;
+    }
+}
+
+// Edge, Bump, Maximum, Minimum and Median by the letter.
+void NeighbourReference(int id, const std::vector<int32_t>& words, std::vector<uint8_t>& img, bool wrap) {
+    const std::vector<uint8_t> layer = img;
+    const int w = g_canvasWidth, h = g_canvasHeight;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int ch = 0; ch < 3; ++ch) {
+                uint8_t& out = img[size_t((y * w + x) * 4 + ch)];
+                const int c = P(layer, x, y, wrap)[ch];
+                if (id == kEdgeId) {
+                    const double k = float(words[0] * double(0.1f));
+                    const int o = P(layer, int64_t(x) + words[1], int64_t(y) + words[2], wrap)[ch];
+                    out = uint8_t(std::clamp(c + std::trunc(std::abs(c - o) * k), 0.0, 255.0));
+                } else if (id == kBumpId) {
+                    const int a = P(layer, int64_t(x) + words[2], int64_t(y) + words[2], wrap)[ch];
+                    const int64_t v = std::clamp<int64_t>(int64_t(a - c) * words[1] + words[0], 0, 255);
+                    out = g_shadeTable[v][c];
+                } else if (id == kMaximumId || id == kMinimumId) {
+                    int v[5] = {c, P(layer, x + 1, y, wrap)[ch], P(layer, x, y + 1, wrap)[ch],
+                                P(layer, x - 1, y, wrap)[ch], P(layer, x, y - 1, wrap)[ch]};
+                    out = uint8_t(id == kMaximumId ? *std::max_element(v, v + 5) : *std::min_element(v, v + 5));
+                } else {  // Median
+                    const int64_t i = int64_t(y) * w + x, n = int64_t(w) * h;
+                    auto byteOf = [&](int64_t p) { return int(layer[size_t(p * 4 + ch)]); };
+                    int v[5] = {c, byteOf(y == h - 1 ? i : i + w), byteOf(y == 0 ? int64_t(h - 1) * w + x : i - w),
+                                byteOf(i + 1 < n ? i + 1 : i), byteOf(i > 0 ? i - 1 : i)};
+                    std::sort(v, v + 5);
+                    out = uint8_t(v[2]);
+                }
+            }
+}
+
+TEST(NeighbourFilters, MatchTheirReadingOverRandomRecords) {
+    uint32_t seed = 77;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const int ids[] = {kEdgeId, kBumpId, kMaximumId, kMinimumId, kMedianId};
+    for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {2, 3}, {17, 13}, {64, 16}})
+        for (int id : ids)
+            for (int trial = 0; trial < 6; ++trial)
+                for (uint8_t seamless : {0, 1}) {
+                    Canvas(w, h);
+                    g_seamless = seamless;
+                    Picture(g_image, seed);
+                    std::vector<int32_t> words;
+                    if (id == kEdgeId) words = {int32_t(next(300)) - 20, int32_t(next(2 * w)) - 3, int32_t(next(2 * h)) - 3};
+                    else if (id == kBumpId) words = {int32_t(next(300)) - 20, int32_t(next(80)) - 8, int32_t(next(80)) - 40};
+                    else words = {1};
+                    if (trial == 5 && id == kEdgeId) words = {INT_MAX, 1, 1};
+                    if (trial == 5 && id == kBumpId) words = {INT_MIN, INT_MAX, INT_MIN};
+                    Rec r = Record(id);
+                    for (size_t i = 0; i < words.size(); ++i) (*r)[int(3 + i)] = words[i];
+                    std::vector<uint8_t> want = Copy(g_image);
+                    RunEffect(r.get());
+                    std::vector<int32_t> stored(r->words() + 3, r->words() + 3 + words.size());
+                    if (id == kEdgeId) {
+                        // Offsets taken as unsigned: above the side less one becomes it.
+                        EXPECT_EQ(stored[1], uint32_t(words[1]) > uint32_t(w - 1) ? w - 1 : words[1]);
+                        EXPECT_EQ(stored[2], uint32_t(words[2]) > uint32_t(h - 1) ? h - 1 : words[2]);
+                    }
+                    NeighbourReference(id, stored, want, seamless == 1);
+                    ASSERT_TRUE(Same(g_image, want)) << "kind " << id << " trial " << trial << " " << w << "x" << h
+                                                     << " seamless " << int(seamless);
+                }
+}
+
+TEST(Edge, Examples) {
+    Canvas(6, 1);
+    FillBytes(g_image, 40, size_t(g_imageBytes));
+    At(g_image, 2, 0, 0) = 100;
+    auto before = Copy(g_image);
+    RunKind(kEdgeId);  // offsets 0: unchanged
+    EXPECT_TRUE(Same(g_image, before));
+    RunKind(kEdgeId, {{3, 10}, {4, 1}});
+    EXPECT_EQ(At(g_image, 2, 0, 0), 160);
+    Canvas(100, 80);
+    Rec r = Record(kEdgeId, {{4, -3}});
+    RunEffect(r.get());
+    EXPECT_EQ((*r)[4], 99);
+}
+
+TEST(Bump, NeutralRecords) {
+    Canvas(10, 10);
+    Picture(g_image, 2);
+    auto before = Copy(g_image);
+    RunKind(kBumpId, {{5, 0}});
+    EXPECT_TRUE(Same(g_image, before));
+    FillBytes(g_image, 90, size_t(g_imageBytes));
+    before = Copy(g_image);
+    RunKind(kBumpId);
+    EXPECT_TRUE(Same(g_image, before));
+}
+
+// Emboss by the letter, with the map read as one flat array.
+void EmbossReference(const std::vector<int32_t>& wd, const uint8_t* source, std::vector<uint8_t>& img, bool wrap) {
+    const int w = g_canvasWidth, h = g_canvasHeight, D = std::clamp(wd[4], 0, 128);
+    const int ms = w + 2;
+    std::vector<uint8_t> map(size_t(ms * (h + D + 2)));
+    for (int j = 0; j < h; ++j) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = source + (j * w + x) * 4;
+            map[size_t(j * ms + x + 1)] = uint8_t(g_weightRed[p[2]] + g_weightGreen[p[1]] + g_weightBlue[p[0]]);
+        }
+        map[size_t(j * ms)] = map[size_t(j * ms + (wrap ? w : 1))];
+        map[size_t(j * ms + w + 1)] = map[size_t(j * ms + (wrap ? 1 : w))];
+    }
+    for (int j = h; j < h + D + 2; ++j)
+        for (int i = 0; i < ms; ++i) map[size_t(j * ms + i)] = map[size_t((wrap ? j % h : h - 1) * ms + i)];
+    auto M = [&](int i, int j) { return int(map[size_t(j * ms + i + 1)]); };
+    const double az = wd[1] * 0.017453292519943295, el = wd[2] * 0.017453292519943295;
+    const int lx = int(std::cos(az) * std::cos(el) * 255.9), ly = int(std::sin(az) * std::cos(el) * 255.9);
+    const int lz = int(std::sin(double(float(el))) * 255.9);
+    const int nz = 1530 / (wd[0] == 0 ? 1 : wd[0]);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int nx = M(x - 1, y) + M(x - 1, y + 1) + M(x - 1, y + 2) - M(x + D, y) - M(x + D, y + 1) - M(x + D, y + 2);
+            const int ny = M(x - 1, y + D + 1) + M(x, y + D + 1) + M(x + 1, y + D + 1) - M(x - 1, y) - M(x, y) - M(x + 1, y);
+            int shade;
+            if (nx == 0 && ny == 0) shade = std::max(lz, 0);
+            else {
+                const int ndotl = nx * lx + ny * ly + nz * lz;
+                shade = ndotl < 0 ? 0 : int(ndotl / std::sqrt(double(nx * nx + ny * ny + nz * nz)));
+            }
+            for (int ch = 0; ch < 3; ++ch) {
+                uint8_t& b = img[size_t((y * w + x) * 4 + ch)];
+                b = uint8_t((b * shade) >> 8);
+            }
+        }
+}
+
+TEST(Emboss, UniformGreyAndLight) {
+    struct Case {
+        int32_t elevation;
+        int want;
+    } cases[] = {{100, 196}, {90, 199}, {0, 0}, {180, 0}, {200, 0}, {-90, 0}};
+    for (const Case& c : cases) {
+        Canvas(12, 9);
+        FillBytes(g_image, 200, size_t(g_imageBytes));
+        RunKind(kEmbossId, {{5, c.elevation}});
+        for (int32_t i = 0; i < g_imageBytes; ++i)
+            ASSERT_EQ(g_image[i], (i & 3) == 3 ? 200 : c.want) << "elevation " << c.elevation << " byte " << i;
+    }
+}
+
+TEST(Emboss, MatchesItsReadingOverRandomRecords) {
+    uint32_t seed = 5;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {16, 11}, {64, 16}})
+        for (int trial = 0; trial < 8; ++trial)
+            for (uint8_t seamless : {0, 1}) {
+                Canvas(w, h, 2);
+                g_seamless = seamless;
+                Picture(g_image, seed);
+                Picture(g_buffers[1], seed + 1);
+                std::vector<int32_t> words = {int32_t(next(300)) - 10, int32_t(next(720)) - 360,
+                                              int32_t(next(400)) - 100, int32_t(next(2)),
+                                              int32_t(next(140)) - 4,  int32_t(next(2))};
+                if (trial == 0) words = {8, 45, 100, 0, 1, 0};
+                if (trial == 1) words[4] = 1000;
+                if (trial == 2) words[0] = 0;
+                Rec r = Record(kEmbossId);
+                for (size_t i = 0; i < words.size(); ++i) (*r)[int(3 + i)] = words[i];
+                std::vector<uint8_t> want = Copy(g_image);
+                const std::vector<uint8_t> source = words[3] ? Copy(g_buffers[size_t(words[5])]) : want;
+                RunEffect(r.get());
+                EmbossReference(words, source.data(), want, seamless == 1);
+                ASSERT_TRUE(Same(g_image, want)) << "trial " << trial << " " << w << "x" << h;
+                if (words[3]) {
+                    EXPECT_EQ(g_selectedBuffer, g_buffers[size_t(words[5])]);
+                }
+            }
+    // A map buffer that does not exist leaves the image alone.
+    Canvas(8, 8, 2);
+    Picture(g_image, 1);
+    const auto before = Copy(g_image);
+    for (int32_t index : {2, -1, INT_MAX}) {
+        RunKind(kEmbossId, {{6, 1}, {8, index}});
+        EXPECT_TRUE(Same(g_image, before)) << index;
+    }
+}
+
+TEST(Rank, PlusSignDiamondAndCounts) {
+    for (bool largest : {true, false}) {
+        const int id = largest ? kMaximumId : kMinimumId;
+        for (int32_t amount : {1, 2}) {
+            Canvas(9, 9);
+            FillBytes(g_image, largest ? 0 : 255, size_t(g_imageBytes));
+            for (int c = 0; c < 3; ++c) At(g_image, 4, 4, c) = largest ? 255 : 0;
+            RunKind(id, {{3, amount}});
+            int marked = 0;
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 9; ++x) {
+                    const bool in = std::abs(x - 4) + std::abs(y - 4) <= amount;
+                    EXPECT_EQ(At(g_image, x, y, 1), in == largest ? 255 : 0) << x << "," << y;
+                    marked += in;
+                }
+            EXPECT_EQ(marked, amount == 1 ? 5 : 13);
+        }
+        Canvas(5, 5);
+        Picture(g_image, 6);
+        const auto before = Copy(g_image);
+        for (int32_t amount : {0, -3, INT_MIN}) {
+            RunKind(id, {{3, amount}});
+            EXPECT_TRUE(Same(g_image, before)) << amount;
+        }
+    }
+}
+
+TEST(Median, DotLineAndEdges) {
+    Canvas(9, 9);
+    At(g_image, 4, 4, 0) = 255;
+    RunKind(kMedianId);
+    for (int32_t i = 0; i < g_imageBytes; ++i) ASSERT_EQ(g_image[i], 0);
+    // A horizontal white line keeps all but its two end pixels.
+    Canvas(12, 5);
+    for (int x = 2; x < 10; ++x) At(g_image, x, 2, 1) = 255;
+    RunKind(kMedianId);
+    for (int x = 0; x < 12; ++x) EXPECT_EQ(At(g_image, x, 2, 1), x > 2 && x < 9 ? 255 : 0) << x;
+}
+
+TEST(Filters, PinnedPictures) {
+    ExpectPinnedPictures({
+        {kBlurId, {{3, 2}, {4, 1}}, {887267650, 1327772623}},
+        {kGaussianBlurId, {{5, 0}, {3, 4}}, {2445955197, 3397301743}},
+        {kGaussianBlurId, {{3, 4}}, {720997241, 1495727560}},
+        {kUnsharpMaskId, {{3, 250}, {4, 3}, {5, 10}}, {3527921937, 3371280825}},
+        {kMotionBlurId, {{3, 7}, {4, 33}}, {1701917564, 1560766335}},
+        {kEdgeId, {{3, 30}, {4, 2}, {5, 3}}, {3660459840, 1599857721}},
+        {kBumpId, {{3, 100}, {4, 3}, {5, -2}}, {382331044, 3349883634}},
+        {kEmbossId, {{3, 20}, {4, 130}, {5, 40}, {7, 3}}, {1546481299, 1741867639}},
+        {kMaximumId, {{3, 3}}, {4114894615, 1110922474}},
+        {kMinimumId, {{3, 2}}, {4167161551, 1945416103}},
+        {kMedianId, {}, {1971522745, 1971522745}},
+    });
+}
+
+TEST(Filters, ProgressAddsUpToAnEntry) {
+    for (const KindDesc& kind : FilterKinds())
+        for (auto [w, h] : {std::pair{1, 1}, {13, 7}}) {
+            ScopedHost scoped;
+            Canvas(w, h);
+            Picture(g_image, 3);
+            RunKind(kind.effectId);
+            // A Motion Blur of length 0 (a one-pixel side) does nothing.
+            const float want = kind.effectId == kMotionBlurId && std::min(w, h) < 2 ? 0.0f : 32.0f;
+            EXPECT_NEAR(g_progressPos, want, 0.01f) << "kind " << kind.effectId << " " << w << "x" << h;
+        }
+}
+
+}  // namespace
