@@ -89,6 +89,8 @@ StyleError ReadPictureRecord(Cursor& in, int32_t effectId, uint64_t pictureBytes
     }
     r->size = static_cast<int32_t>(kPictureHeadBytes + pictureBytes);
     (*r)[kPicPixelOffset] = kPicturePixelOffset;
+    // The picture is unpacked in memory; the writer packs it again.
+    (*r)[kPicPackedSize] = 0;
     out = std::move(r);
     return StyleError::None;
 }

@@ -2,6 +2,8 @@
 // canvas. Both run the same way: the picture goes into the layer (copied, or
 // resampled during a batch run) and is composited onto the image.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "catalogue.h"
 #include "composite.h"
@@ -185,18 +187,23 @@ constexpr KindDesc kPictureKinds[] = {
 bool ResizePictureRecords() {
     const uint64_t oldBytes = PictureBytes(g_pictureWidth, g_pictureHeight);
     if (oldBytes != 0) {
+        // Every new record is made before any old one goes, so running out
+        // of memory leaves the whole script at the old size.
+        std::vector<std::pair<size_t, EffectRecord*>> made;
         for (size_t i = 0; i < g_effectList.size(); ++i) {
-            EffectRecord* r = g_effectList[i];
+            const EffectRecord* r = g_effectList[i];
             if (!r || r->size < kPictureHeadBytes || !IsPictureKind(r->effectId)) continue;
             const uint8_t* old = PicturePixels(*r, oldBytes);
             if (!old) continue;
             EffectRecord* n = NewResampledPictureRecord(*r, old, g_pictureWidth, g_pictureHeight);
             if (!n) {
+                for (const auto& [index, record] : made) FreeRecord(record);
                 ReportOutOfMemory();
                 return false;
             }
-            SwapEntry(i, r, n);
+            made.emplace_back(i, n);
         }
+        for (const auto& [index, n] : made) SwapEntry(index, g_effectList[index], n);
     }
     g_pictureWidth = g_canvasWidth;
     g_pictureHeight = g_canvasHeight;

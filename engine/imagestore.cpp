@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -146,6 +147,28 @@ uint64_t PlaneBytes(int64_t width, int64_t height) {
     uint64_t bytes = static_cast<uint64_t>(width + 4) * static_cast<uint64_t>(height + 4) * 4;
     if (bytes > (uint64_t(1) << 31)) return 0;
     return bytes;
+}
+
+bool FitToStoreLimits(int32_t& width, int32_t& height) {
+    const int64_t w = std::max<int32_t>(width, 1), h = std::max<int32_t>(height, 1);
+    int64_t fitW = w, fitH = h;
+    if (PlaneBytes(w, h) == 0) {
+        // The longest longer side whose proportional size fits.
+        const int64_t longer = std::max(w, h), shorter = std::min(w, h);
+        const auto other = [&](int64_t side) { return std::max<int64_t>(1, shorter * side / longer); };
+        int64_t lo = 1, hi = std::min<int64_t>(longer, kMaxCanvasSide);
+        while (lo < hi) {
+            const int64_t mid = (lo + hi + 1) / 2;
+            if (PlaneBytes(mid, other(mid)) != 0) lo = mid;
+            else hi = mid - 1;
+        }
+        fitW = w >= h ? lo : other(lo);
+        fitH = w >= h ? other(lo) : lo;
+    }
+    const bool changed = fitW != width || fitH != height;
+    width = static_cast<int32_t>(fitW);
+    height = static_cast<int32_t>(fitH);
+    return changed;
 }
 
 bool AllocImageStore(int32_t width, int32_t height) {

@@ -59,6 +59,13 @@ void SetMemoryBudget(uint64_t bytes);  // 0 restores the default
 // Bytes of one plane of a width x height canvas, or 0 when the size is not
 // allowed (side outside 1..32768, plane over 2^31 bytes).
 uint64_t PlaneBytes(int64_t width, int64_t height);
+// Brings a canvas size inside those limits with its aspect kept: when a side
+// is above kMaxCanvasSide or a plane above its byte limit, the longer side
+// becomes the largest that fits and the other follows in proportion
+// (truncated, at least 1). Sides below 1 become 1. Returns true when the
+// size changed. The memory budget is not looked at: AllocImageStore still
+// refuses a store that would not fit in it.
+bool FitToStoreLimits(int32_t& width, int32_t& height);
 
 // Replaces the whole store by one of width x height with g_bufferCount
 // buffers, all black (image and cached image start from the host picture

@@ -92,5 +92,5 @@ EffectRecord* NewResampledPictureRecord(const EffectRecord& head, const uint8_t*
 // after the store has been reallocated and before the render, it makes the
 // render's own replacement an identity. Records of another size are left
 // as they are (the executor refuses them). Returns false when memory ran out
-// ("Not enough memory." has been shown); the records not yet replaced stay.
+// ("Not enough memory." has been shown); then no record has changed.
 bool ResizePictureRecords();

@@ -1,17 +1,12 @@
 // The main window's command dispatch: every menu item, accelerator and
 // button by its id, through the rows of the profile's features, then the
-// window's own (Exit, and the tools that only wait for a pending effect).
-// Ids without a row do nothing.
-#include "addpending.h"
+// window's own (Exit). Ids without a row do nothing.
 #include "mainwindow.h"
 
 namespace {
 
 const CommandRow<CMainDlg> kCommands[] = {
     {cmd::Exit, [](CMainDlg& d) { d.OnCancel(); }},
-    // Resample, whose dialog this build does not have, refuses while an
-    // effect is pending.
-    {cmd::Resample, [](CMainDlg& d) { RefuseWhileAdding(&d); }},
 };
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "hostnew.h"
 #include "imageexport.h"
 #include "mainoptions.h"
+#include "options.h"
 #include "preview3d.h"
 #include "profile.h"
+#include "resample.h"
 #include "scriptlist.h"
 #include "settings.h"
 #include "stylefiles.h"
@@ -31,6 +33,8 @@ constexpr FeatureFactory kProgramFeatures[] = {
     MakeFeature<CImageExport>,
     MakeFeature<CHelpLinks>,
     MakeFeature<CBatchProcessing>,
+    MakeFeature<CResample>,
+    MakeFeature<COptions>,
 };
 constexpr FeatureFactory kPlugInFeatures[] = {
     MakeFeature<CViewController>,
@@ -43,6 +47,7 @@ constexpr FeatureFactory kPlugInFeatures[] = {
     MakeFeature<CImageExport>,
     MakeFeature<CHelpLinks>,
     MakeFeature<CBatchProcessing>,
+    MakeFeature<CPlugInOptions>,
 };
 
 constexpr MenuEntry kFileMenu[] = {

@@ -7,4 +7,5 @@ std::string g_windowsFolder;
 std::string g_commandLineFile;
 
 std::string ConfigFilePath() { return g_windowsFolder + Profile().configFileName; }
+std::string HelpFilePath() { return g_installFolder + "ve.chm"; }
 std::string FolderHistoryPath() { return g_windowsFolder + Profile().folderHistoryFileName; }

@@ -10,4 +10,6 @@ extern std::string g_windowsFolder;    // ends with '/'
 extern std::string g_commandLineFile;  // empty: none
 
 std::string ConfigFilePath();
+// The help file: the install folder + "ve.chm".
+std::string HelpFilePath();
 std::string FolderHistoryPath();

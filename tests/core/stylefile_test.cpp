@@ -221,8 +221,10 @@ TEST_F(StyleFileTest, PictureHeadForms) {
     LoadedStyle s;
     ASSERT_EQ(ReadStyle(f.b, s), StyleError::None);
     ASSERT_EQ(s.records.size(), 4u);
+    // The packed size is the file's: the record in memory holds the picture
+    // unpacked, and 0 there until the writer packs it again.
     const std::vector<std::vector<int32_t>> heads = {
-        {56 + n, 47, 0, 40, 200, 1, -1, 12, 0x123456, 0x654321, 7, 80, 3, static_cast<int32_t>(packed.size())},
+        {56 + n, 47, 0, 40, 200, 1, -1, 12, 0x123456, 0x654321, 7, 80, 3, 0},
         {56 + n, 40, 1, 40, 128, 2, 0, 6, 0, 0, 0, 0, 0, 0},
         {56 + n, 47, 0, 40, 99, 0, 0, 3, 0xff, 0xff00, 64, 100, 128, 0},
         {56 + n, 40, 0, 40, 77, 0, 1, 9, 0, 0, 0, 0, 0, 0},
@@ -418,8 +420,18 @@ TEST_F(StyleFileTest, RoundTripOfEveryKind) {
     EXPECT_EQ(s.randomGenerator, 1);
     EXPECT_EQ(s.seamlessFlags, script.flags);
     ASSERT_EQ(s.records.size(), script.list.size());
-    for (size_t i = 0; i < s.records.size(); ++i)
-        EXPECT_EQ(Words(s.records[i].get()), Words(script.list[i])) << "id " << script.list[i]->effectId;
+    int packedPictures = 0;
+    for (size_t i = 0; i < s.records.size(); ++i) {
+        // A picture is unpacked in memory: its packed size is the writer's
+        // to set again, so an opened record holds 0 there.
+        std::vector<int32_t> expect = Words(script.list[i]);
+        if (IsPictureKind(script.list[i]->effectId)) {
+            packedPictures += expect[kPicPackedSize] != 0;
+            expect[kPicPackedSize] = 0;
+        }
+        EXPECT_EQ(Words(s.records[i].get()), expect) << "id " << script.list[i]->effectId;
+    }
+    EXPECT_GT(packedPictures, 0);
     // Written again, the file is the same.
     std::vector<EffectRecord*> again;
     for (const RecordPtr& r : s.records) again.push_back(r.get());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -59,6 +60,34 @@ TEST(ImageStore, RefusedSizesKeepTheOldStore) {
     // The largest planes allowed: a side of 32768 with a short other side.
     EXPECT_NE(PlaneBytes(32768, 1000), 0u);
     EXPECT_EQ(PlaneBytes(32768, 16380), 0u);
+}
+
+// Sizes the dialogs accept but no store holds are brought inside the limits
+// with their aspect; sizes that fit stay as they are.
+TEST(ImageStore, FitToStoreLimitsKeepsTheAspect) {
+    const struct {
+        int32_t w, h, fitW, fitH;
+        bool changed;
+    } cases[] = {
+        {256, 256, 256, 256, false},
+        {32768, 1000, 32768, 1000, false},
+        {30000, 30000, 23166, 23166, true},  // 3.6 GB a plane
+        {30000, 15000, 30000, 15000, false},  // 1.8 GB a plane fits
+        {40000, 10, 32768, 8, true},         // a side above the limit
+        {10, 40000, 8, 32768, true},
+        {100000, 100000, 23166, 23166, true},
+        {0, -5, 1, 1, true},
+    };
+    for (const auto& c : cases) {
+        int32_t w = c.w, h = c.h;
+        EXPECT_EQ(FitToStoreLimits(w, h), c.changed) << c.w << "x" << c.h;
+        EXPECT_EQ(w, c.fitW) << c.w << "x" << c.h;
+        EXPECT_EQ(h, c.fitH) << c.w << "x" << c.h;
+        EXPECT_NE(PlaneBytes(w, h), 0u);
+        // The largest that fits: one pixel more on the longer side does not.
+        if (c.changed && std::max(w, h) < kMaxCanvasSide && std::max(c.w, c.h) > 1)
+            EXPECT_EQ(PlaneBytes(int64_t(w) + (w >= h), int64_t(h) + (h > w)), 0u) << c.w << "x" << c.h;
+    }
 }
 
 TEST(ImageStore, MemoryBudgetDecidesOutOfMemory) {

@@ -1,6 +1,9 @@
 // The two profiles as data (menus, keys, kinds offered) and the main window
 // built from the plug-in's profile in the same process as the program's.
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QToolButton>
@@ -11,8 +14,10 @@
 #include "effectpanel.h"
 #include "handover.h"
 #include "imagestore.h"
+#include "options.h"
 #include "panelhost.h"
 #include "profile.h"
+#include "resample.h"
 #include "scriptlist.h"
 #include "shell_fixture.h"
 
@@ -155,6 +160,31 @@ TEST_F(PlugInWindowTest, TheWindowOfThePlugInsBuild) {
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(QFileInfo(PlugInConfigPath()).size(), 3804);
     EXPECT_FALSE(QFile::exists(ConfigPath()));
+}
+
+// The plug-in's Options: the short layout without the frame rate and the
+// initial settings, the focus on its first edit; no Resample.
+TEST_F(PlugInWindowTest, TheShortOptionsDialogAndNoResample) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(dialog->Action(cmd::Options)->shortcut().toString(), "Ctrl+W");
+    EXPECT_EQ(dialog->FindFeature<CResample>(), nullptr);
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto* d = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
+        if (!d) return;
+        shown = true;
+        EXPECT_EQ(d->size(), platform::DluRect(0, 0, 151, 180).size());
+        for (int id : {1079, 1143, 1144, 1142}) EXPECT_EQ(platform::FindControl(d, id), nullptr) << id;
+        for (int id : {1080, 1081, 1082, 1133, 1134}) EXPECT_NE(d->Edit(id), nullptr) << id;
+        for (int id : {1074, 1132}) EXPECT_NE(platform::FindControl(d, id), nullptr) << id;
+        EXPECT_EQ(d->focusWidget(), d->Edit(1080));
+        d->Edit(1081)->selectAll();
+        QTest::keyClicks(d->Edit(1081), "4");
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    dialog->OnCommand(cmd::Options);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(g_config.totalBuffers, 4);
 }
 
 TEST_F(PlugInWindowTest, ACommandThatThrowsEndsTheWindowAndKeepsTheError) {
