@@ -53,6 +53,9 @@ public:
     virtual bool ClientMouse(const QMouseEvent& event) { return false; }
     // The exit path's question; false keeps the program and its state.
     virtual bool MayExit() { return true; }
+    // The save question before a new style replaces this one (New); false
+    // keeps the style.
+    virtual bool AskToSave() { return true; }
     // The exit path, after its question: release what the feature holds.
     virtual void Release() {}
 };

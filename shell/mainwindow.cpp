@@ -260,6 +260,12 @@ void CMainDlg::ReplaceScript(int32_t first) {
     EnableBlockedCommands();
 }
 
+bool CMainDlg::AskToSave() {
+    for (const std::unique_ptr<Feature>& f : m_features)
+        if (!f->AskToSave()) return false;
+    return true;
+}
+
 void CMainDlg::RebuildRecentFilesMenu() {
     if (!m_recentMenu) return;
     m_recentMenu->clear();

@@ -90,6 +90,7 @@ public:
     void RepaintWindow() override;
     void ReplaceCanvas() override;
     void ReplaceScript(int32_t first) override;
+    bool AskToSave() override;
     void Exit() override { OnCancel(); }
 
 protected:

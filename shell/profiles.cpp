@@ -11,6 +11,7 @@
 #include "hostnew.h"
 #include "imageexport.h"
 #include "mainoptions.h"
+#include "newimage.h"
 #include "options.h"
 #include "preview3d.h"
 #include "profile.h"
@@ -35,6 +36,7 @@ constexpr FeatureFactory kProgramFeatures[] = {
     MakeFeature<CBatchProcessing>,
     MakeFeature<CResample>,
     MakeFeature<COptions>,
+    MakeFeature<CNewImage>,
 };
 constexpr FeatureFactory kPlugInFeatures[] = {
     MakeFeature<CViewController>,

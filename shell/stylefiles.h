@@ -51,7 +51,7 @@ public:
     bool SaveAs();
     // The save question of a modified style that has entries. True when the
     // command may go on: No, or Yes and the style was saved.
-    bool AskToSave();
+    bool AskToSave() override;
 
 private:
     WindowPort& m_port;

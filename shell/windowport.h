@@ -42,6 +42,10 @@ public:
     // commands again. The render and the modified flag stay the caller's.
     virtual void ReplaceScript(int32_t first) = 0;
 
+    // The save question before a new style replaces the current one: every
+    // feature's AskToSave; false when the command is to stop.
+    virtual bool AskToSave() = 0;
+
     // The exit path, as File > Exit, Esc and the close box take it.
     virtual void Exit() = 0;
 

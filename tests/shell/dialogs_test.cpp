@@ -1,7 +1,12 @@
 // The canvas and settings dialogs through the real main window: Tools >
-// Resample and Tools > Options with their dialogs, driven as the user types.
+// Resample, Tools > Options and File > New with their dialogs, driven as the
+// user types.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,12 +27,15 @@
 #include "executor.h"
 #include "helpwindow.h"
 #include "imagestore.h"
+#include "myfiledialog.h"
+#include "newimage.h"
 #include "options.h"
 #include "panelhost.h"
 #include "picture.h"
 #include "programfiles.h"
 #include "resample.h"
 #include "script.h"
+#include "settings.h"
 #include "scriptlist.h"
 #include "shell_fixture.h"
 #include "viewcontroller.h"
@@ -60,17 +68,19 @@ protected:
     // dialog showed.
     template <class D>
     bool Drive(int command, std::function<void(D&)> act) {
-        auto shown = std::make_shared<bool>(false);
-        QPointer<CMainDlg> window = dialog.get();
-        QTimer::singleShot(0, [shown, act, window] {
+        bool shown = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&shown, &act] {
             auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-            if (!window || !d) return;
-            *shown = true;
+            if (!d) return;
+            shown = true;
             act(*d);
             if (!d->IsEnded()) QTest::keyClick(d, Qt::Key_Escape);
         });
+        timer.start(0);
         dialog->OnCommand(command);
-        return *shown;
+        return shown;
     }
 
     static void Type(QLineEdit* edit, const QString& text) {
@@ -405,6 +415,266 @@ TEST_F(CanvasDialogs, OptionsLayoutFocusAndTheGridHook) {
     EXPECT_EQ(grid, 1);
     EXPECT_EQ(third.EndId(), platform::kIdOk);
     SetGridChangedHook({});
+}
+
+// ------------------------------------------------------------------ New
+
+// A picture file of w x h in the temporary folder.
+QString WritePicture(const QTemporaryDir& dir, const char* name, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x * 6, y * 8, (x + y) * 3));
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+class NewImage : public CanvasDialogs {
+protected:
+    void TearDown() override {
+        MyFileDialog::SetHook({});
+        CanvasDialogs::TearDown();
+    }
+    // The next file dialog "chooses" path (empty: Cancel).
+    static void NextPick(const QString& path) {
+        MyFileDialog::SetHook([path](MyFileDialog& d) {
+            if (!path.isEmpty()) d.OnSelectionChanged(path);
+            return path;
+        });
+    }
+    static QString SizeTitle(const CNewImageDlg& d) {
+        return platform::FindControl<QGroupBox>(&d, 1080)->title();
+    }
+    static void Choose(CNewImageDlg& d, int comboId, int index) {
+        auto* combo = platform::FindControl<QComboBox>(&d, comboId);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    static void Ok(CNewImageDlg& d) { platform::FindControl<QPushButton>(&d, platform::kIdOk)->click(); }
+
+    QTemporaryDir pictures;
+};
+
+TEST_F(NewImage, DialogStartsFromTheSettingsAndShowsTheSize) {
+    CNewImageDlg d(dialog.get());
+    ASSERT_TRUE(d.Create());
+    EXPECT_EQ(d.windowTitle(), "New");
+    EXPECT_EQ(d.size(), platform::DluRect(0, 0, 193, 173).size());
+    EXPECT_EQ(platform::FindControl<QLineEdit>(&d, 1046)->text(), "Untitled");
+    EXPECT_EQ(d.focusWidget(), platform::FindControl<QLineEdit>(&d, 1046));
+    EXPECT_EQ(platform::FindControl<QLineEdit>(&d, 1047)->text(), "256");
+    EXPECT_EQ(platform::FindControl<QComboBox>(&d, 1049)->currentText(), "Default");
+    EXPECT_EQ(platform::FindControl<QComboBox>(&d, 1071)->currentText(), "Blank");
+    EXPECT_TRUE(platform::FindControl<QCheckBox>(&d, 1054)->isChecked());  // 256 x 256
+    EXPECT_EQ(platform::FindControl<QCheckBox>(&d, 1074)->isChecked(), g_config.initialSeamless != 0);
+    EXPECT_EQ(SizeTitle(d), "Image Size: 192.0 Kb");
+    EXPECT_FALSE(platform::FindControl<QLineEdit>(&d, 1050)->isEnabled());
+
+    // The presets; Square stays as it is.
+    Choose(d, 1049, 7);
+    EXPECT_EQ(platform::FindControl<QLineEdit>(&d, 1048)->text(), "8");
+    EXPECT_EQ(SizeTitle(d), "Image Size:  0.2 Kb");
+    Choose(d, 1049, 3);
+    EXPECT_EQ(platform::FindControl<QLineEdit>(&d, 1047)->text(), "128");
+    EXPECT_EQ(SizeTitle(d), "Image Size: 48.0 Kb");
+    // Square keeps both sides equal while typing; an invalid size is marked.
+    Type(platform::FindControl<QLineEdit>(&d, 1047), "300");
+    EXPECT_EQ(platform::FindControl<QLineEdit>(&d, 1048)->text(), "300");
+    Type(platform::FindControl<QLineEdit>(&d, 1048), "7");
+    EXPECT_EQ(platform::FindControl<QLineEdit>(&d, 1047)->text(), "7");
+    EXPECT_EQ(SizeTitle(d), "Image Size: # ");
+    Ok(d);
+    EXPECT_EQ(d.NewWidth(), 8);
+    EXPECT_EQ(d.NewHeight(), 8);
+}
+
+TEST_F(NewImage, OkBringsTheSizeIntoItsLimits) {
+    const struct {
+        const char* w;
+        const char* h;
+        const char* title;
+        int32_t newW, newH;
+    } cases[] = {
+        {"7", "300", "Image Size: # ", 8, 300},
+        {"640", "480", "Image Size: 900.0 Kb", 640, 480},
+        // 900,000,000 pixels is a valid size, but no store holds 3.6 GB planes.
+        {"30000", "30000", "Image Size: 1572256.5 Kb (fitted to 23166 x 23166)", 23166, 23166},
+        {"60000", "15000", "Image Size: 786432.0 Kb (fitted to 32768 x 8192)", 32768, 8192},
+        {"1000000", "8", "Image Size: 768.0 Kb (fitted to 32768 x 8)", 32768, 8},
+        // Above the area the same factor brings both sides down...
+        {"100000", "10000", "Image Size: # ", 32768, 3276},
+        // ...and a side that drops below 8 is raised to it again.
+        {"2000000000", "8", "Image Size: # ", 32768, 8},
+    };
+    for (const auto& c : cases) {
+        CNewImageDlg d(dialog.get());
+        ASSERT_TRUE(d.Create());
+        platform::FindControl<QCheckBox>(&d, 1054)->setChecked(false);
+        Type(platform::FindControl<QLineEdit>(&d, 1047), c.w);
+        Type(platform::FindControl<QLineEdit>(&d, 1048), c.h);
+        EXPECT_EQ(SizeTitle(d), c.title) << c.w << " x " << c.h;
+        Ok(d);
+        EXPECT_EQ(d.NewWidth(), c.newW) << c.w << " x " << c.h;
+        EXPECT_EQ(d.NewHeight(), c.newH) << c.w << " x " << c.h;
+        EXPECT_NE(PlaneBytes(d.NewWidth(), d.NewHeight()), 0u);
+    }
+}
+
+TEST_F(NewImage, TheNameBecomesAPlainFileName) {
+    const struct {
+        const char* typed;
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"Untitled", "Untitled", "Untitled.vef"}, {"sky.v2", "sky.v2", "sky.v2"},
+        {"a/b", "b", "b.vef"},                     {"../x", "x", "x.vef"},
+        {"/etc/passwd", "passwd", "passwd.vef"},   {"dir/", "Untitled", "Untitled.vef"},
+        {"..", "Untitled", "Untitled.vef"},        {"", "Untitled", "Untitled.vef"},
+    };
+    for (const auto& c : cases) {
+        CNewImageDlg d(dialog.get());
+        ASSERT_TRUE(d.Create());
+        Type(platform::FindControl<QLineEdit>(&d, 1046), c.typed);
+        Ok(d);
+        EXPECT_EQ(d.StyleName(), c.name) << c.typed;
+        EXPECT_EQ(d.StylePath(), c.path) << c.typed;
+    }
+}
+
+TEST_F(NewImage, TheBackgroundIsThePictureAcceptedInTheDialog) {
+    const QString big = WritePicture(pictures, "big.png", 40, 30);
+    const QString tiny = WritePicture(pictures, "tiny.png", 4, 4);
+    CNewImageDlg d(dialog.get());
+    ASSERT_TRUE(d.Create());
+    NextPick(big);
+    Choose(d, 1071, 1);
+    EXPECT_TRUE(d.NewFromFile());
+    EXPECT_EQ(platform::FindControl<QLineEdit>(&d, 1050)->text(), "big.png");
+    EXPECT_EQ(platform::FindControl<QLineEdit>(&d, 1047)->text(), "40");
+    EXPECT_EQ(platform::FindControl<QLineEdit>(&d, 1048)->text(), "30");
+    EXPECT_EQ(g_imageFolder, pictures.path().toStdString() + "/");
+    const std::vector<uint8_t> accepted(g_pickedImage, g_pickedImage + 40 * 30 * 4);
+    // A picture below 8 x 8 and a cancelled pick leave the dialog as it was,
+    // though the file dialog now holds the small picture.
+    NextPick(tiny);
+    Choose(d, 1071, 1);
+    ASSERT_EQ(g_pickedImageWidth, 4);
+    NextPick({});
+    Choose(d, 1071, 1);
+    EXPECT_EQ(platform::FindControl<QLineEdit>(&d, 1050)->text(), "big.png");
+    Ok(d);
+    EXPECT_TRUE(d.NewFromFile());
+    EXPECT_EQ(d.NewWidth(), 40);
+    EXPECT_EQ(d.PictureWidth(), 40);
+    EXPECT_EQ(d.PictureHeight(), 30);
+    EXPECT_EQ(d.Picture(), accepted);
+
+    // "Blank" after a file: 256 x 256 whatever the settings say, no picture.
+    g_config.initialWidth = 640;
+    CNewImageDlg blank(dialog.get());
+    ASSERT_TRUE(blank.Create());
+    NextPick(big);
+    Choose(blank, 1071, 1);
+    Choose(blank, 1071, 0);
+    EXPECT_EQ(platform::FindControl<QLineEdit>(&blank, 1050)->text(), "");
+    EXPECT_EQ(SizeTitle(blank), "Image Size: 192.0 Kb");
+    Ok(blank);
+    EXPECT_FALSE(blank.NewFromFile());
+    EXPECT_EQ(blank.NewWidth(), 256);
+    EXPECT_TRUE(blank.Picture().empty());
+}
+
+TEST_F(NewImage, FileNewStartsAStyleWithThePictureAsItsFirstEntry) {
+    AddEffect("Lines");
+    const QString big = WritePicture(pictures, "big.png", 40, 30);
+    dialog->OnCommand(cmd::AutoGenerate);  // off: New switches it on again
+    ASSERT_EQ(g_config.autoGenerate, 0);
+    g_modified = 1;
+    answer = platform::kIdNo;
+    std::vector<uint8_t> picture;
+    ASSERT_TRUE(Drive<CNewImageDlg>(cmd::FileNew, [&](CNewImageDlg& d) {
+        Type(platform::FindControl<QLineEdit>(&d, 1046), "skies/evening");
+        platform::FindControl<QCheckBox>(&d, 1074)->setChecked(false);
+        NextPick(big);
+        Choose(d, 1071, 1);
+        picture = d.Picture();
+        Choose(d, 1049, 3);  // 128 x 128, the picture stays the background
+        Ok(d);
+    }));
+    // The save question came first.
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].text.startsWith("Save changes to"));
+    ASSERT_EQ(g_canvasWidth, 128);
+    ASSERT_EQ(g_canvasHeight, 128);
+    ASSERT_EQ(g_effectCount, 1);
+    const EffectRecord* r = g_effectList[0];
+    EXPECT_EQ(r->effectId, kImageFileId);
+    ASSERT_EQ(r->size, 56 + 128 * 128 * 4);
+    std::vector<uint8_t> expect(128 * 128 * 4, 0);
+    ResampleBilinear(0, 0, 40, 30, 128, 128, 128, 128, picture.data(), expect.data());
+    EXPECT_EQ(std::memcmp(r->bytes() + 56, expect.data(), expect.size()), 0);
+    ASSERT_EQ(g_scriptList->count(), 1);
+    EXPECT_EQ(g_scriptList->item(0)->text(), "Image File");
+    EXPECT_EQ(g_scriptList->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(g_defaultSeamless, 0);
+    EXPECT_EQ(Image(), DirectRender());
+    // The style: a plain name, so Save asks for a folder.
+    EXPECT_EQ(g_stylePath, "evening.vef");
+    EXPECT_EQ(dialog->windowTitle(), "Velmora - evening.vef");
+    EXPECT_EQ(Control<QLabel>(ctl::WidthText)->text(), "128");
+    // Auto Generate on: the setting, the box and the menu check.
+    EXPECT_EQ(g_config.autoGenerate, 1);
+    EXPECT_TRUE(Control<QCheckBox>(ctl::AutoGenerate)->isChecked());
+    EXPECT_TRUE(dialog->Action(cmd::AutoGenerate)->isChecked());
+    EXPECT_EQ(g_modified, 0);
+    EXPECT_EQ(g_addingEffect, 0);
+    EXPECT_EQ(g_currentEffect, 1);
+    EXPECT_EQ(g_zoomPercent, AutoZoomPercent(128, 128));
+
+    // A cancelled pick never becomes the background.
+    ASSERT_TRUE(Drive<CNewImageDlg>(cmd::FileNew, [](CNewImageDlg& d) {
+        NextPick({});
+        Choose(d, 1071, 1);
+        Ok(d);
+    }));
+    EXPECT_EQ(g_effectCount, 0);
+    EXPECT_EQ(g_scriptList->count(), 0);
+    EXPECT_EQ(g_canvasWidth, 256);
+}
+
+TEST_F(NewImage, FileNewStoppedOrRefusedKeepsTheStyle) {
+    AddEffect("Lines");
+    const std::vector<uint8_t> before = Image();
+    EffectRecord* const record = g_effectList[0];
+    const std::string path = g_stylePath;
+    // Cancel at the save question: no dialog.
+    g_modified = 1;
+    answer = platform::kIdCancel;
+    EXPECT_FALSE(Drive<CNewImageDlg>(cmd::FileNew, [](CNewImageDlg&) {}));
+    ASSERT_EQ(calls.size(), 1u);
+    // Cancel in the dialog.
+    answer = platform::kIdNo;
+    EXPECT_TRUE(Drive<CNewImageDlg>(cmd::FileNew, [](CNewImageDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }));
+    EXPECT_EQ(g_effectList[0], record);
+    // A store beyond the memory: the message, and the old style and image.
+    calls.clear();
+    g_modified = 0;
+    g_config.totalBuffers = 10;
+    SetMemoryBudget(64u << 20);
+    EXPECT_TRUE(Drive<CNewImageDlg>(cmd::FileNew, [](CNewImageDlg& d) {
+        Type(platform::FindControl<QLineEdit>(&d, 1046), "other");
+        Type(platform::FindControl<QLineEdit>(&d, 1047), "2000");
+        Ok(d);
+    }));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "Not enough memory.");
+    EXPECT_FALSE(dialog->IsEnded());
+    EXPECT_EQ(g_canvasWidth, 256);
+    EXPECT_EQ(g_bufferCount, static_cast<int32_t>(g_buffers.size()));
+    ASSERT_EQ(g_effectCount, 1);
+    EXPECT_EQ(g_effectList[0], record);
+    EXPECT_EQ(Image(), before);
+    EXPECT_EQ(g_stylePath, path);
 }
 
 }  // namespace

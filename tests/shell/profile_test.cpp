@@ -14,6 +14,7 @@
 #include "effectpanel.h"
 #include "handover.h"
 #include "imagestore.h"
+#include "newimage.h"
 #include "options.h"
 #include "panelhost.h"
 #include "profile.h"
@@ -216,7 +217,7 @@ TEST_F(PlugInWindowTest, TheProgramsProfileAfterwardsHasItsOwnKinds) {
 
     // The program's features: the 3D button where the plug-in has its apply
     // button (the same id does not close the window), no New over a host's
-    // picture (New keeps the script).
+    // picture.
     EXPECT_EQ(dialog->FindFeature<CHandOver>(), nullptr);
     auto* button = Control<QPushButton>(ctl::Preview3D);
     ASSERT_NE(button, nullptr);
@@ -235,6 +236,18 @@ TEST_F(PlugInWindowTest, TheProgramsProfileAfterwardsHasItsOwnKinds) {
     tree->setCurrentItem(tree->findItems("Clear Image", Qt::MatchExactly | Qt::MatchRecursive).first());
     dialog->FindFeature<CScriptListController>()->OnAdd();
     ASSERT_EQ(g_effectCount, 1);
+    // New asks in the New dialog; cancelled, it keeps the script.
+    bool asked = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&asked] {
+        if (auto* d = qobject_cast<CNewImageDlg*>(QApplication::activeModalWidget())) {
+            asked = true;
+            d->close();
+        }
+    });
+    timer.start(0);
     dialog->OnCommand(cmd::FileNew);
+    EXPECT_TRUE(asked);
     EXPECT_EQ(g_effectCount, 1);
 }
