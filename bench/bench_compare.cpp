@@ -6,7 +6,11 @@
 //                                 radius 8, 2 GaussianBlur radius 100,
 //                                 3 CompositeLayer Normal opacity 200,
 //                                 4 CompositeLayer Multiply, 5 memory copy;
-//                                 edges clamped, as OpenCV's replicated border
+//                                 edges clamped, as OpenCV's replicated border;
+//                                 6 Twirl, 7 Pinch, 8 Waves, 9 Sine
+//                                 Distortion (default records, wrapping; the
+//                                 peer is a bilinear remap over a map made
+//                                 beforehand)
 //   BM_SampleStyle/n/side/threads a full render of sample style n
 //   BM_FirstRender/n/side/threads the same on a store just allocated (its
 //                                 page faults included)
@@ -51,6 +55,15 @@ struct Operation {
     const char* name;
     void (*run)();
 };
+
+// The default record of a kind, run once.
+template <int32_t Id>
+void RunDefault() {
+    static EffectRecord* const record = NewDefaultRecord(Id);
+    g_seamless = 1;
+    RunEffect(record);
+}
+
 const Operation kOperations[] = {
     {"GaussianBlur 8", [] { GaussianBlur(8, 50); }},
     {"BoxBlur 8", [] { BoxBlur(8); }},
@@ -66,6 +79,10 @@ const Operation kOperations[] = {
          CompositeLayer(g_buffers[0]);
      }},
     {"memory copy", [] { FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes)); }},
+    {"Twirl", RunDefault<kTwirlId>},
+    {"Pinch", RunDefault<kPinchId>},
+    {"Waves", RunDefault<kWavesId>},
+    {"Sine Distortion", RunDefault<kSineDistortionId>},
 };
 
 void BM_Compare(benchmark::State& state) {

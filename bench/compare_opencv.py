@@ -42,6 +42,18 @@ def opencv_rows(side):
         ("Multiply", lambda: cv2.multiply(b, a, dst=out, scale=1 / 256), "multiply"),
         ("memory copy", lambda: np.copyto(out, a), "numpy copy"),
     ]
+    # The deformations' peer: a bilinear remap with a wrapping border over a
+    # map computed beforehand (here a twist about the centre).
+    ys, xs = np.mgrid[0:side, 0:side].astype(np.float32)
+    angle = np.float32(0.5) * np.exp(-((xs - side / 2) ** 2 + (ys - side / 2) ** 2) / np.float32(side * side / 8))
+    map_x = (np.cos(angle) * (xs - side / 2) - np.sin(angle) * (ys - side / 2) + side / 2).astype(np.float32)
+    map_y = (np.sin(angle) * (xs - side / 2) + np.cos(angle) * (ys - side / 2) + side / 2).astype(np.float32)
+
+    def remap():
+        cv2.remap(a, map_x, map_y, cv2.INTER_LINEAR, dst=out, borderMode=cv2.BORDER_WRAP)
+
+    for name in ("Twirl", "Pinch", "Waves", "Sine Distortion"):
+        ops.append((name, remap, "remap"))
     rows = {}
     for name, fn, note in ops:
         cv2.setNumThreads(0)  # OpenCV runs its own code sequentially

@@ -18,12 +18,6 @@
 
 namespace {
 
-// The buffer with this 0-based index, or nullptr when there is none.
-uint8_t* BufferAt(int64_t index) {
-    if (index < 0 || index >= static_cast<int64_t>(g_buffers.size())) return nullptr;
-    return g_buffers[static_cast<size_t>(index)];
-}
-
 void RunClearImage(EffectRecord&) { FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes)); }
 
 void RunMoveToBuffer(EffectRecord& record) {

@@ -92,6 +92,12 @@ int32_t GetPixelClamp(int x, int y, const uint8_t* plane);
 void CopyPixelOrBlack(int sx, int sy, int dx, int dy, const uint8_t* src, uint8_t* dst);
 void PutLayerPixel(int x, int y, uint32_t value);
 
+// The buffer with this 0-based index, or nullptr when there is none.
+inline uint8_t* BufferAt(int64_t index) {
+    if (index < 0 || index >= static_cast<int64_t>(g_buffers.size())) return nullptr;
+    return g_buffers[static_cast<size_t>(index)];
+}
+
 // Address of pixel (x, y) of a plane of the current canvas.
 inline uint8_t* PixelAt(uint8_t* plane, int x, int y) {
     return plane + g_rowOffsets[y] + static_cast<ptrdiff_t>(x) * 4;

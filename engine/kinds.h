@@ -32,6 +32,7 @@ std::span<const KindDesc> LatticeKinds();   // Perlin Noise, Fractal Plasma
 std::span<const KindDesc> GradientKinds();  // Gradient Map, Pattern
 std::span<const KindDesc> FilterKinds();    // Blur, Gaussian Blur, Unsharp Mask, Motion Blur, Edge, Bump, Emboss, Maximum, Minimum, Median
 std::span<const KindDesc> SpecialKinds();   // Zoom, Rotate, Seamless, Border, Tilt
+std::span<const KindDesc> DeformKinds();    // the deformations
 
 // Connect Buffer in the older 32-byte layout (no mask word), the form of
 // the plug-in's build; the kernel never reads past word 7.
@@ -41,5 +42,6 @@ using KindFamily = std::span<const KindDesc> (*)();
 inline constexpr KindFamily kFamilies[] = {
     BufferKinds, AdjustKinds, StrokeKinds, CurveKinds, PictureKinds, PlasmaKinds, LatticeKinds, GradientKinds,
     FilterKinds, SpecialKinds,
+    DeformKinds,
 };
 constexpr size_t kMaxKinds = 64;

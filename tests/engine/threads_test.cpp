@@ -54,6 +54,19 @@ void Vary(const KindDesc& kind, EffectRecord& record, uint32_t seed) {
         else if (name == "contrast" || name == "brightness" || name == "elevation" || name == "threshold")
             v = int32_t(r % 256) - 20;
         else if (name == "color") v = int32_t(r & 0xFFFFFF);
+        else if (name == "xAmount" || name == "yAmount") v = 1 + int32_t(r % 4);
+        else if (name == "lockAngle" || name == "lockHeight" || name == "wrapAround" || name == "faces" ||
+                 name == "flipHorizontal" || name == "flipVertical" || name == "gradientLines")
+            v = int32_t(r % 2);
+        else if (name == "xAmplitude" || name == "yAmplitude") v = int32_t(r % 40);
+        else if (name == "xTurbulence" || name == "yTurbulence") v = 1 + int32_t(r % 127);
+        else if (name == "zoomFactor") v = int32_t(r % 5);
+        else if (name == "mapSource") v = int32_t(r % 4);
+        else if (name == "distortion") v = 1 + int32_t(r % 100);
+        else if (name == "smoothness") v = int32_t(r % 4);
+        else if (name == "fullness") v = 1 + int32_t(r % 30);
+        else if (name == "width" || name == "height") v = 1 + int32_t(r % 8);
+        else if (name == "xPhase" || name == "yPhase" || name == "phase") v = int32_t(r % 360);
         else if (d.def >= 50 && d.def <= 400) v = d.def / 2 + int32_t(r % uint32_t(d.def * 2));
         if (d.index * 4 + 4 <= record.size) words[d.index] = v;
     }

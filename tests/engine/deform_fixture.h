@@ -1,0 +1,50 @@
+// Shared helpers of the deformation tests: a canvas holding a reproducible
+// picture, runs of a record over it, and comparisons with the picture before.
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+#include "draw_fixture.h"
+
+namespace deformtest {
+
+using drawtest::Record;
+
+// A w x h canvas with three buffers, image and buffers holding patterns
+// (byte 3 included).
+inline void UsePicture(int w, int h) {
+    MakeStore(w, h, 3);
+    g_styleWidth = w;
+    g_styleHeight = h;
+}
+
+inline void FillPicture() {
+    FillPattern(g_image, 21);
+    for (size_t i = 0; i < g_buffers.size(); ++i) FillPattern(g_buffers[i], 31 + uint32_t(i));
+}
+
+// Runs the record over a fresh picture; returns the image checksum.
+inline uint32_t RenderOver(Record& rec, int seamless = 1, int generator = 1) {
+    FillPicture();
+    ResetRandomGenerators();
+    g_randomGenerator = generator;
+    g_seamless = static_cast<uint8_t>(seamless);
+    g_progressPos = 0;
+    RunEffect(rec.r);
+    return PlaneChecksum32(g_image);
+}
+
+inline std::vector<uint8_t> Picture() { return {g_image, g_image + g_imageBytes}; }
+
+// The fresh picture, without running anything.
+inline std::vector<uint8_t> Original() {
+    FillPicture();
+    return Picture();
+}
+
+inline const uint8_t* Px(const std::vector<uint8_t>& p, int x, int y) {
+    return p.data() + (size_t(y) * size_t(g_canvasWidth) + size_t(x)) * 4;
+}
+
+}  // namespace deformtest
