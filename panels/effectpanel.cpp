@@ -64,9 +64,12 @@ constexpr int kTextGap = 3;
 int TextWidth(const QLabel& label) { return label.fontMetrics().horizontalAdvance(label.text()) + 1; }
 constexpr int kLeft = 10, kInner = 168;
 
-void FillBufferCombo(QComboBox* combo, bool withNone) {
+// The buffers "Buffer 1" .. "Buffer N", after the mask combo's "None" or the
+// source combo's "Image".
+void FillBufferCombo(QComboBox* combo, Ctl kind) {
     combo->clear();
-    if (withNone) combo->addItem(QStringLiteral("None"));
+    if (kind == Ctl::MaskCombo) combo->addItem(QStringLiteral("None"));
+    if (kind == Ctl::SourceCombo) combo->addItem(QStringLiteral("Image"));
     for (int k = 1; k <= g_bufferCount; ++k) combo->addItem(QString::asprintf("Buffer %d", k));
 }
 
@@ -168,6 +171,7 @@ void CEffectPanel::BuildControls() {
             case Ctl::BlendCombo:
             case Ctl::BufferCombo:
             case Ctl::MaskCombo:
+            case Ctl::SourceCombo:
             case Ctl::Choice: {
                 // In pixels: a label longer than its column pushes the combo
                 // right, and the text after the combo ends inside the box,
@@ -225,7 +229,7 @@ void CEffectPanel::BuildControls() {
             }
         }
         platform::SetControlId(w, c.id);
-        m_bound.push_back({&c, w, edit});
+        m_bound.push_back({&c, w, edit, c.kind == Ctl::Slider ? lastLabel : nullptr});
     }
     closeBox();
 }
@@ -299,9 +303,10 @@ void CEffectPanel::LoadControls() {
                 break;
             }
             case Ctl::BufferCombo:
-            case Ctl::MaskCombo: {
+            case Ctl::MaskCombo:
+            case Ctl::SourceCombo: {
                 auto* combo = static_cast<QComboBox*>(b.widget);
-                FillBufferCombo(combo, c.kind == Ctl::MaskCombo);
+                FillBufferCombo(combo, c.kind);
                 const int32_t v = Word(c);
                 combo->setCurrentIndex(v >= 0 && v < combo->count() ? v : -1);
                 break;
@@ -470,6 +475,20 @@ void CEffectPanel::OnColorSelected(CCJColorPicker* picker, uint32_t colorref) {
     if (!b) return;
     Word(*b->desc) = static_cast<int32_t>(colorref);
     Apply();
+}
+
+void CEffectPanel::ApplyEnablingRules() {
+    if (!m_table) return;
+    for (const EnableRule& rule : m_table->enabling) {
+        const auto* check = qobject_cast<const QCheckBox*>(Control(rule.check));
+        if (!check) continue;
+        const bool on = check->isChecked() != rule.whenClear;
+        for (const Bound& b : m_bound) {
+            if (b.desc->id != rule.target) continue;
+            for (QWidget* w : {b.widget, static_cast<QWidget*>(b.edit), static_cast<QWidget*>(b.label)})
+                if (w) w->setEnabled(on);
+        }
+    }
 }
 
 QWidget* CEffectPanel::Control(int id) const {

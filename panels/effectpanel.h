@@ -17,6 +17,7 @@
 class CCJColorPicker;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QScrollBar;
 
@@ -67,8 +68,8 @@ protected:
     // The panel's thin border.
     void paintEvent(QPaintEvent* event) override;
     // The panel's enabling rules; run when loaded and after a combo or
-    // check box changes.
-    virtual void ApplyEnablingRules() {}
+    // check box changes. By default the table's rules.
+    virtual void ApplyEnablingRules();
     // Sets the table's controls from the working copy.
     void LoadControls();
     // A zero-filled record of that size appended to the script at
@@ -93,6 +94,7 @@ private:
         const ControlDesc* desc;
         QWidget* widget;
         QLineEdit* edit;  // sliders
+        QLabel* label;    // a slider's label, if it has one
     };
     static EffectRecord* RecordIn(std::vector<int32_t>& words) {
         return words.empty() ? nullptr : reinterpret_cast<EffectRecord*>(words.data());

@@ -21,6 +21,7 @@ enum class Ctl : uint8_t {
     BlendCombo,   // combo 1030 with the eighteen blend names
     BufferCombo,  // "Buffer 1" .. "Buffer N"; selection index = word
     MaskCombo,    // "None", then the buffers; selection index = word
+    SourceCombo,  // "Image", then the buffers; selection index = word
     Check,        // check box; state 0 or 1 = word
     Choice,       // combo of fixed texts; selection index = word
     Color,        // colour picker button; the chosen COLORREF = word
@@ -49,6 +50,15 @@ struct AddRule {
     Limit value;
 };
 
+// An enabling rule: the control `target` (a slider with its edit and label)
+// is enabled while the check box `check` is ticked, or while it is clear
+// when `whenClear` is set; applied on loading and on every click.
+struct EnableRule {
+    int16_t check;
+    int16_t target;
+    bool whenClear = false;
+};
+
 class CEffectPanel;
 struct PanelTable;
 
@@ -68,6 +78,7 @@ struct PanelTable {
     // The record size this row describes, where a kind has more than one
     // layout (0: any); the row of the current kind set's layout is used.
     int32_t layoutBytes = 0;
+    std::span<const EnableRule> enabling = {};
 };
 
 // What the catalogue and the descriptor say of a panel.
@@ -110,6 +121,9 @@ constexpr ControlDesc Buffers(int16_t id, const char* label, const char* trailer
 }
 constexpr ControlDesc Mask(int16_t id, const char* label, const char* trailer, Field field) {
     return {Ctl::MaskCombo, id, 0, label, trailer, field, {}, {}, 0};
+}
+constexpr ControlDesc Source(int16_t id, const char* label, const char* trailer, Field field) {
+    return {Ctl::SourceCombo, id, 0, label, trailer, field, {}, {}, 0};
 }
 constexpr ControlDesc Check(int16_t id, const char* label, Field field) {
     return {Ctl::Check, id, 0, label, nullptr, field, {}, {}, 0};

@@ -23,10 +23,12 @@ std::span<const PanelTable> LatticePanels();   // Perlin Noise, Fractal Plasma
 std::span<const PanelTable> GradientPanels();  // Gradient Map, Pattern
 std::span<const PanelTable> FilterPanels();    // the filters
 std::span<const PanelTable> SpecialPanels();   // Zoom, Rotate, Seamless, Border, Tilt
+std::span<const PanelTable> DeformPanels();    // the deformations
 
 using PanelFamily = std::span<const PanelTable> (*)();
 inline constexpr PanelFamily kPanelFamilies[] = {
     BlankPanels,   BufferPanels, AdjustPanels,  StrokePanels,   CurvePanels,
     PicturePanels, PlasmaPanels, LatticePanels, GradientPanels,
     FilterPanels,  SpecialPanels,
+    DeformPanels,
 };

@@ -139,7 +139,7 @@ TEST_F(PanelsTest, HostCreatesEveryPanelHiddenAtTheGroupBox) {
     EXPECT_EQ(Ctrl<QLabel>(g_panels[0], 1014)->text(), "Blank Page.");
     EXPECT_EQ(Ctrl<QLabel>(g_panels[56], 1014)->text(), "No Controls.");
     EXPECT_EQ(Ctrl<QLabel>(g_panels[52], 1014)->text(), "No Controls.");
-    CEffectPanel* unbuilt = g_panels[static_cast<size_t>(FindCataloguePosition(kTwirlId))];
+    CEffectPanel* unbuilt = g_panels[static_cast<size_t>(FindCataloguePosition(kFreehandLayerId))];
     EXPECT_FALSE(unbuilt->HasRecord());  // a kind whose panel is not built here
     EXPECT_TRUE(unbuilt->children().isEmpty());
 }
@@ -251,6 +251,14 @@ TEST_F(PanelsTest, DefaultRecordsAreStoredInCatalogueOrder) {
 
 // --- Every control of every panel -----------------------------------------
 
+// The state of a check box that leaves the controls of its enabling rules
+// enabled: 0 for a lock that greys out while ticked, else 1.
+int CheckedToEnable(const PanelTable& table, const ControlDesc& c) {
+    for (const EnableRule& rule : table.enabling)
+        if (rule.check == c.id && rule.whenClear) return 0;
+    return 1;
+}
+
 // A value in [lo, hi - 1] that differs from control to control.
 int32_t Pick(int k, int lo, int hi) { return hi > lo ? lo + (k * 7 + 1) % (hi - lo) : lo; }
 
@@ -270,7 +278,8 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
                 case Ctl::BlendCombo: words[c.field.index] = g_blendCodes[1]; break;
                 case Ctl::BufferCombo: words[c.field.index] = 1; break;
                 case Ctl::MaskCombo: words[c.field.index] = 0; break;  // a mask would disable the blend combo
-                case Ctl::Check: words[c.field.index] = 1; break;
+                case Ctl::SourceCombo: words[c.field.index] = 1; break;
+                case Ctl::Check: words[c.field.index] = CheckedToEnable(*s, c); break;
                 case Ctl::Choice: words[c.field.index] = 0; break;
                 case Ctl::Color: words[c.field.index] = 0x123456; break;
                 default: break;
@@ -326,11 +335,14 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
                     break;
                 }
                 case Ctl::BufferCombo:
-                case Ctl::MaskCombo: {
+                case Ctl::MaskCombo:
+                case Ctl::SourceCombo: {
                     auto* combo = static_cast<QComboBox*>(w);
-                    const bool mask = c.kind == Ctl::MaskCombo;
-                    ASSERT_EQ(combo->count(), 3 + mask);
-                    EXPECT_EQ(combo->itemText(0), mask ? "None" : "Buffer 1");
+                    const bool first = c.kind != Ctl::BufferCombo;
+                    ASSERT_EQ(combo->count(), 3 + first);
+                    EXPECT_EQ(combo->itemText(0), c.kind == Ctl::MaskCombo     ? "None"
+                                                  : c.kind == Ctl::SourceCombo ? "Image"
+                                                                               : "Buffer 1");
                     EXPECT_EQ(combo->itemText(combo->count() - 1), "Buffer 3");
                     EXPECT_EQ(combo->currentIndex(), words[c.field.index]);
                     QTest::keyClick(combo, Qt::Key_Down);
@@ -351,12 +363,13 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
                 case Ctl::Color: ExpectColorPickerEditsItsWord(static_cast<CCJColorPicker*>(w), c); break;
                 case Ctl::Check: {
                     auto* check = static_cast<QCheckBox*>(w);
-                    EXPECT_TRUE(check->isChecked());
+                    const int on = CheckedToEnable(*s, c);
+                    EXPECT_EQ(check->isChecked(), on == 1);
                     const QPoint onBox(6, check->height() / 2);
                     QTest::mouseClick(check, Qt::LeftButton, {}, onBox);
-                    EXPECT_EQ(Entry()[c.field.index], 0);
+                    EXPECT_EQ(Entry()[c.field.index], 1 - on);
                     QTest::mouseClick(check, Qt::LeftButton, {}, onBox);
-                    EXPECT_EQ(Entry()[c.field.index], 1);
+                    EXPECT_EQ(Entry()[c.field.index], on);
                     EXPECT_EQ(host.renders, rendersBefore + 2);
                     break;
                 }
@@ -1027,3 +1040,131 @@ TEST_F(PanelsTest, AColourRowEditsItsWordThroughThePicker) {
 }
 
 }  // namespace
+
+// --- Deformations --------------------------------------------------------------
+
+namespace {
+
+CEffectPanel* PanelNamed(const char* name) { return g_panels[static_cast<size_t>(FindCataloguePositionByName(name))]; }
+
+// The label before a slider, found by its text.
+QLabel* LabelOf(CEffectPanel* panel, const char* text) {
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        if (l->text() == QLatin1String(text)) return l;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(PanelsTest, DeformationLocksAndMapsEnableTheirControls) {
+    // Twirl and Pinch start locked, their variant greyed out; a click on the
+    // lock stores it, renders and restores the variant's slider, edit and label.
+    for (const char* name : {"Twirl", "Pinch"}) {
+        SCOPED_TRACE(name);
+        CEffectPanel* panel = Edit(PanelNamed(name)->DefaultRecord());
+        QWidget* parts[] = {Ctrl<QWidget>(panel, 1028), Ctrl<QWidget>(panel, 1051), LabelOf(panel, "Variant:")};
+        for (QWidget* w : parts) {
+            ASSERT_NE(w, nullptr);
+            EXPECT_FALSE(w->isEnabled());
+        }
+        auto* lock = Ctrl<QCheckBox>(panel, 1074);
+        const int before = host.renders;
+        QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(6, lock->height() / 2));
+        EXPECT_EQ(Entry()[7], 0);
+        EXPECT_EQ(host.renders, before + 1);
+        for (QWidget* w : parts) EXPECT_TRUE(w->isEnabled());
+        QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(6, lock->height() / 2));
+        EXPECT_EQ(Entry()[7], 1);
+        for (QWidget* w : parts) EXPECT_FALSE(w->isEnabled());
+    }
+    // Voxel's buffer follows "Use".
+    CEffectPanel* voxel = Edit(PanelNamed("Voxel")->DefaultRecord());
+    auto* use = Ctrl<QCheckBox>(voxel, 1055);
+    QWidget* map = Ctrl<QWidget>(voxel, 1124);
+    EXPECT_FALSE(map->isEnabled());
+    QTest::mouseClick(use, Qt::LeftButton, {}, QPoint(6, use->height() / 2));
+    EXPECT_EQ(Entry()[4], 1);
+    EXPECT_TRUE(map->isEnabled());
+}
+
+TEST_F(PanelsTest, DeformationBufferCombosAndTheScratchSource) {
+    CEffectPanel* scratch = Edit(PanelNamed("Scratch")->DefaultRecord());
+    auto* source = Ctrl<QComboBox>(scratch, 1126);
+    ASSERT_EQ(source->count(), 4);
+    EXPECT_EQ(source->itemText(0), "Image");
+    EXPECT_EQ(source->itemText(3), "Buffer 3");
+    EXPECT_EQ(source->currentIndex(), 0);
+    QTest::keyClick(source, Qt::Key_Down);
+    EXPECT_EQ(Entry()[8], 1);  // Buffer 1
+    for (auto [name, id, word] : {std::tuple{"Voxel", 1124, 5}, std::tuple{"Distortion by Buffer", 1126, 8}}) {
+        SCOPED_TRACE(name);
+        EffectRecord* rec = CloneRecord(PanelNamed(name)->DefaultRecord());
+        (*rec)[word] = 2;
+        (*rec)[4] = 1;  // Voxel: "Use"
+        CEffectPanel* panel = Edit(rec);
+        auto* combo = Ctrl<QComboBox>(panel, id);
+        ASSERT_EQ(combo->count(), 3);
+        EXPECT_EQ(combo->itemText(0), "Buffer 1");
+        QTest::keyClick(combo, Qt::Key_Home);
+        EXPECT_EQ(Entry()[word], 0);
+        FreeRecord(rec);
+    }
+    // A new buffer count shows the next time.
+    g_bufferCount = 5;
+    ASSERT_FALSE(AllocImageStore(64, 32));
+    Edit(PanelNamed("Scratch")->DefaultRecord());
+    EXPECT_EQ(source->count(), 6);
+}
+
+TEST_F(PanelsTest, AddingADeformationScalesItsWords) {
+    SetCanvas(256, 256);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> sized;  // word, value
+        int variantWord;                         // -1: none drawn
+    } cases[] = {
+        {"Sine Distortion", {{3, 32}, {4, 32}}, -1}, {"Distortion by Buffer", {{3, 16}, {4, 16}}, -1},
+        {"Glass", {{4, 64}}, 3},                     {"Scratch", {{5, 16}}, 3},
+        {"Twirl", {}, 6},                            {"Pinch", {}, 6},
+        {"Kaleidoscope", {{5, 2}}, -1},              {"Flip", {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeScriptEntries();
+        g_currentEffect = 0;
+        g_addingEffect = 1;
+        ResetRandomGenerators();
+        g_randomGenerator = 1;
+        const int32_t variant = Random(32767);
+        ResetRandomGenerators();
+        ShowEffectPanel(c.name);
+        ASSERT_EQ(g_effectList.size(), 1u);
+        for (auto [word, value] : c.sized) EXPECT_EQ(Entry()[word], value) << word;
+        if (c.variantWord >= 0) EXPECT_EQ(Entry()[c.variantWord], variant);
+    }
+    // Two Twirls get two variants.
+    FreeScriptEntries();
+    g_currentEffect = 0;
+    g_addingEffect = 1;
+    ShowEffectPanel("Twirl");
+    g_effectCount = 1;
+    g_currentEffect = 1;
+    ShowEffectPanel("Twirl");
+    ASSERT_EQ(g_effectList.size(), 2u);
+    EXPECT_NE(Entry(0)[6], Entry(1)[6]);
+}
+
+TEST_F(PanelsTest, DeformationRangesOnSmallCanvases) {
+    // Below 16 pixels the amount sliders' upper end lies below the lower
+    // one: they show the lower end alone.
+    SetCanvas(12, 40);
+    CEffectPanel* twirl = Edit(PanelNamed("Twirl")->DefaultRecord());
+    EXPECT_EQ(Ctrl<QScrollBar>(twirl, 1023)->minimum(), 1);
+    EXPECT_EQ(Ctrl<QScrollBar>(twirl, 1023)->maximum(), 1);
+    EXPECT_EQ(Ctrl<QScrollBar>(twirl, 1024)->maximum(), 2);
+    CEffectPanel* kaleidoscope = Edit(PanelNamed("Kaleidoscope")->DefaultRecord());
+    EXPECT_EQ(Ctrl<QScrollBar>(kaleidoscope, 1024)->maximum(), 1);
+    CEffectPanel* offset = Edit(PanelNamed("Offset")->DefaultRecord());
+    EXPECT_EQ(Ctrl<QScrollBar>(offset, 1006)->minimum(), -11);
+    EXPECT_EQ(Ctrl<QScrollBar>(offset, 1023)->maximum(), 39);
+}
