@@ -158,7 +158,7 @@ TEST_F(StyleFileTest, ShortHeadersAndTheirDefaults) {
 TEST_F(StyleFileTest, LongerRecordsAreCutToTheDefaultAndUnknownKindsKeptAsStored) {
     const int32_t unknown = UnknownId();
     Bytes f = Header({100, 301, unknown ? 3 : 2});
-    f.Raw(std::vector<uint8_t>{0, 1, 1});
+    f.Raw(unknown ? std::vector<uint8_t>{0, 1, 1} : std::vector<uint8_t>{0, 1});
     f.I32(36).I32(kPlainId).I32(0).I32(1).I32(2).I32(3).I32(4).I32(5).I32(6);  // two words beyond
     f.I32(10).I32(kPlainId).Raw("\x07\x00", 2);                                   // not whole words
     if (unknown) f.I32(20).I32(unknown).I32(0).I32(7).I32(8);
