@@ -48,47 +48,8 @@ struct SpanTarget {
 void FillEllipse(uint8_t* plane, bool wrap, int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value) {
     if (!plane || rx < 0 || ry < 0 || g_canvasWidth <= 0 || g_canvasHeight <= 0) return;
     const SpanTarget target{plane, wrap, value};
-    // The two-region walk in 64-bit integers: exactly the 32-bit walk where
-    // that one does not overflow, and defined for every radius up to the
-    // limit (at most 51 bits are ever used).
-    const int64_t a = rx > kMaxEllipseRadius ? kMaxEllipseRadius : rx;
-    const int64_t b = ry > kMaxEllipseRadius ? kMaxEllipseRadius : ry;
-    const int64_t e = 2 * b * b, f = 2 * a * a, g = 4 * a * a;
-    int64_t h = 4 * b * b * a, sum = 0, n = a, left = cx - a, right = cx + a, k = 0;
-    int64_t m = ((b * b) >> 1) + f - e * a;
-    int64_t t = ((a * a) >> 1) + e - h;
-    while (t < 0) {
-        target.Span(right, cy + k, left);
-        target.Span(right, cy - k, left);
-        sum += g;
-        if (m >= 0) {
-            ++left;
-            --right;
-            --n;
-            m = m + sum + 2 * e + f - h;
-            t = t + 3 * e + sum - h;
-            h -= 2 * e;
-        } else {
-            m = m + sum + f;
-            t = t + sum;
-        }
-        ++k;
-    }
-    int64_t xr = cx + n, xl = cx - n, u = cy + k, d = cy - k;
-    do {
-        target.Span(xr, u, xl);
-        target.Span(xr, d, xl);
-        if (t < 0) {
-            ++u;
-            --d;
-            t = t + 3 * e + sum + g - h;
-            sum += g;
-        } else {
-            t = t + 3 * e - h;
-        }
-        h -= 2 * e;
-        --xr;
-        ++xl;
-        --n;
-    } while (n >= 0);
+    WalkEllipse(cx, cy, rx, ry, [&](int64_t right, int64_t left, int64_t lower, int64_t upper) {
+        target.Span(right, lower, left);
+        target.Span(right, upper, left);
+    });
 }

@@ -19,6 +19,7 @@
 #include "descriptor.h"
 #include "dialog.h"
 #include "imagestore.h"
+#include "picture.h"
 #include "random.h"
 #include "render.h"
 #include "script.h"
@@ -286,6 +287,30 @@ EffectRecord* CEffectPanel::AppendNewRecord(size_t bytes) {
     const size_t at = std::min(static_cast<size_t>(std::max(g_effectCount, 0)), g_effectList.size());
     g_effectList.insert(g_effectList.begin() + static_cast<std::ptrdiff_t>(at), record);
     return record;
+}
+
+void CEffectPanel::CreatePictureRecord() {
+    if (g_addingEffect == 1) {
+        const size_t bytes = kPictureHeadBytes + static_cast<size_t>(g_imageBytes);
+        EffectRecord* record = AppendNewRecord(bytes);
+        if (!record) return;
+        // The head of the default record; the picture stays zero (the
+        // allocator clears the record).
+        std::memcpy(record, DefaultRecord(), kPictureHeadBytes);
+        record->size = static_cast<int32_t>(bytes);
+        (*record)[kPicPixelOffset] = kPicturePixelOffset;
+    }
+    if (g_currentEffect >= 0 && static_cast<size_t>(g_currentEffect) < g_effectList.size())
+        if (const EffectRecord* entry = g_effectList[static_cast<size_t>(g_currentEffect)])
+            if (entry->size >= kPictureHeadBytes) std::memcpy(WorkingCopy(), entry, kPictureHeadBytes);
+}
+
+uint8_t* CEffectPanel::EntryPicture() {
+    if (!HasRecord() || g_currentEffect < 0 || static_cast<size_t>(g_currentEffect) >= g_effectList.size())
+        return nullptr;
+    EffectRecord* entry = g_effectList[static_cast<size_t>(g_currentEffect)];
+    if (!entry || entry->effectId != DefaultRecord()->effectId) return nullptr;
+    return const_cast<uint8_t*>(PicturePixels(*entry, static_cast<uint64_t>(g_imageBytes)));
 }
 
 void CEffectPanel::LoadControls() {

@@ -76,6 +76,14 @@ protected:
     // g_effectCount, the new entry; nullptr with g_addFailed = 1 when
     // memory runs out.
     EffectRecord* AppendNewRecord(size_t bytes);
+    // The record creation of the picture kinds: while adding, a record of
+    // the default head and a zero picture of the canvas appended at
+    // g_effectCount (g_addFailed = 1 when memory runs out); always, the
+    // working copy takes the 56-byte head of entry g_currentEffect.
+    void CreatePictureRecord();
+    // The picture of entry g_currentEffect when it is of this panel's kind
+    // and holds one of the canvas size, else nullptr.
+    uint8_t* EntryPicture();
     // True while the panel writes its own controls.
     bool Exchanging() const { return m_exchanging > 0; }
     // A slider's range on the current canvas, from its table row; panels

@@ -67,28 +67,7 @@ bool CImageFileDlg::OnInitDialog() {
     return true;
 }
 
-uint8_t* CImageFileDlg::EntryPicture() {
-    if (g_currentEffect < 0 || static_cast<size_t>(g_currentEffect) >= g_effectList.size()) return nullptr;
-    EffectRecord* entry = g_effectList[static_cast<size_t>(g_currentEffect)];
-    if (!entry || entry->effectId != kImageFileId) return nullptr;
-    return const_cast<uint8_t*>(PicturePixels(*entry, PictureBytesOfCanvas()));
-}
-
-void CImageFileDlg::CreateImageFileRecord() {
-    if (g_addingEffect == 1) {
-        const size_t bytes = kPictureHeadBytes + PictureBytesOfCanvas();
-        EffectRecord* record = AppendNewRecord(bytes);
-        if (!record) return;
-        // The head of the default record; the picture stays zero (the
-        // allocator clears the record).
-        std::memcpy(record, DefaultRecord(), kPictureHeadBytes);
-        record->size = static_cast<int32_t>(bytes);
-        (*record)[kPicPixelOffset] = kPicturePixelOffset;
-    }
-    if (g_currentEffect >= 0 && static_cast<size_t>(g_currentEffect) < g_effectList.size())
-        if (const EffectRecord* entry = g_effectList[static_cast<size_t>(g_currentEffect)])
-            if (entry->size >= kPictureHeadBytes) std::memcpy(WorkingCopy(), entry, kPictureHeadBytes);
-}
+void CImageFileDlg::CreateImageFileRecord() { CreatePictureRecord(); }
 
 bool CImageFileDlg::CreateImageFileRecordFrom(const uint8_t* pixels, int width, int height) {
     if (g_addingEffect != 1 || !pixels) return false;

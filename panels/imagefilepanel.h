@@ -51,9 +51,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // The picture of entry g_currentEffect, or nullptr when it does not hold
-    // one of the canvas size.
-    uint8_t* EntryPicture();
     // The picked picture stretched over the record's picture and the preview.
     void StretchPicture();
     // The record's picture and the preview from the picked picture, stretched

@@ -5,6 +5,7 @@
 #include "batchprocessing.h"
 #include "commands.h"
 #include "folders.h"
+#include "freehandcommands.h"
 #include "fullscreenpreview.h"
 #include "handover.h"
 #include "help.h"
@@ -37,6 +38,7 @@ constexpr FeatureFactory kProgramFeatures[] = {
     MakeFeature<CResample>,
     MakeFeature<COptions>,
     MakeFeature<CNewImage>,
+    MakeFeature<CFreehandCommands>,
 };
 constexpr FeatureFactory kPlugInFeatures[] = {
     MakeFeature<CViewController>,
@@ -50,6 +52,7 @@ constexpr FeatureFactory kPlugInFeatures[] = {
     MakeFeature<CHelpLinks>,
     MakeFeature<CBatchProcessing>,
     MakeFeature<CPlugInOptions>,
+    MakeFeature<CFreehandCommands>,
 };
 
 constexpr MenuEntry kFileMenu[] = {

@@ -1,0 +1,141 @@
+// The Freehand Layer panel: the layer's picture painted in a zoomed 258 x 258
+// view with eleven tools (move, pencil, eraser, line, ellipse, filled
+// ellipse, rectangle, filled rectangle, type, flood fill, dropper), the left
+// button in the foreground colour and the right one in the background
+// colour. Painting happens in g_layerDibBits; at the end of a stroke the
+// picture goes into the record, into the undo ring, and the style is
+// rendered again. Transparency, offset and blend mode follow the common
+// panel protocol.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <cstdint>
+
+#include "effectpanel.h"
+#include "freehanddraw.h"
+#include "freehandview.h"
+#include "picture.h"
+
+class CCJColorPicker;
+class CSmallIconComboBox;
+class QAction;
+class QLabel;
+class QScrollBar;
+class QToolBar;
+class wcSliderButton;
+
+// 1 while the Freehand Layer panel is shown.
+extern uint8_t g_freehandShown;
+
+enum class FreehandTool : uint8_t {
+    Move, Pencil, Eraser, Line, Ellipse, Rectangle, FilledRectangle, FilledEllipse, Type, FloodFill, Dropper
+};
+
+namespace fhcmd {
+enum : int {
+    Move = 32836, Pencil = 32818, Eraser = 32823, Line = 32819, Ellipse = 32820, FilledEllipse = 32839,
+    Rectangle = 32821, FilledRectangle = 32838, Type = 32837, FloodFill = 32841, Dropper = 32843,
+    Undo = 32844, Redo = 32845, Grid = 32867, Snap = 32868,
+};
+}
+
+class CFreehandLayerDlg : public CEffectPanel {
+    Q_OBJECT
+public:
+    CFreehandLayerDlg(int position, const PanelTable* desc);
+    ~CFreehandLayerDlg() override;
+
+    bool OnInitDialog() override;
+    void OnShowWindow(bool show, int status = 0) override;
+
+    // While adding: appends a zero-filled record of the canvas with the
+    // default head (g_addFailed = 1 when memory runs out); always: the
+    // working copy takes the head of entry g_currentEffect.
+    void CreateFreehandRecord();
+
+    // The editor shown again on the current record and canvas (after a
+    // Resample replaced both): the layer, the view and a new undo ring.
+    void Reload();
+    // The grid spacings from the settings, the view built and drawn again
+    // (the Options dialog's OK).
+    void RebuildView();
+
+    void FreehandUndo();
+    void FreehandRedo();
+
+    // The mouse, as the panel's handlers take it (panel coordinates).
+    void ButtonDown(QPoint at, bool left);
+    void MouseMove(QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    void ButtonUp();
+
+    void SelectTool(FreehandTool tool);
+    FreehandTool Tool() const { return m_tool; }
+    void SetBrushShape(BrushShape shape);
+    void SetZoom(int zoom);
+    int Zoom() const { return static_cast<int>(m_view.zoom); }
+    const FreehandView& View() const { return m_view; }
+    FreehandView& View() { return m_view; }
+    const QImage& ViewImage() const { return m_viewImage; }
+    const FreehandUndoRing& Ring() const { return m_ring; }
+    QAction* Action(int command) const;
+    QFont& TypeFont() { return m_font; }
+    FreehandLayerRecord& Head() { return *reinterpret_cast<FreehandLayerRecord*>(WorkingCopy()); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildTools();
+    void BuildView();
+    void DrawView();
+    void OnToolCommand(int command);
+    void OnTypeTool();
+    void OnColorChosen(CCJColorPicker* picker, uint32_t colorref);
+    void OnSliderValue(int id, int value);
+    void OnZoomBar(int action);
+    void ToggleGrid(bool snap);
+    void UpdateUndoButtons();
+    void OpenRing();
+    // Copies the head into the record without rendering.
+    void StoreHead();
+    // The brush of the stroke: thickness, hardness, step and colour.
+    void PrepareBrush();
+    void DrawText(QPoint at);
+    // The stroke's end: the picture into the record and the ring, render.
+    void CommitStroke();
+    void AfterRingChange(bool ok);
+    // The undo buttons, the view and the render after the picture changed.
+    void ShowNewPicture();
+    bool Wrap() const;
+    void ShowStatus(const QString& text);
+
+    FreehandView m_view;
+    QImage m_viewImage;
+    FreehandUndoRing m_ring;
+    FreehandTool m_tool = FreehandTool::Pencil;
+    BrushShape m_shape = BrushShape::Round;
+    QFont m_font;
+    bool m_drawing = false;
+    bool m_left = true;
+    QPoint m_lastClient;
+    QPoint m_press;  // canvas point of the press
+    uint32_t m_current = 0, m_brush = 0;
+
+    QToolBar* m_tools = nullptr;
+    QToolBar* m_edit = nullptr;
+    CCJColorPicker* m_foreground = nullptr;
+    CCJColorPicker* m_background = nullptr;
+    wcSliderButton* m_sliders[3] = {};
+    CSmallIconComboBox* m_shapeCombo = nullptr;
+    QScrollBar* m_zoomBar = nullptr;
+    QLabel* m_zoomText = nullptr;
+};
+
+// The Freehand Layer panel while it is shown, else nullptr.
+CFreehandLayerDlg* ShownFreehandPanel();

@@ -1,0 +1,16 @@
+// The main window's side of the freehand layer editor: Undo (Ctrl+Z) and
+// Redo (Ctrl+Y) reach the editor while it is shown, and a canvas replaced
+// under the shown editor (a Resample) reloads it on the new record.
+#pragma once
+
+#include "feature.h"
+
+class CFreehandCommands : public Feature {
+public:
+    explicit CFreehandCommands(WindowPort&) {}
+    bool RunCommand(int id) override;
+    void CanvasReplaced() override;
+
+    void OnUndo();
+    void OnRedo();
+};
