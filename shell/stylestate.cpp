@@ -2,12 +2,12 @@
 
 #include <QFileInfo>
 
+#include "fontdlg.h"
 #include "profile.h"
 
 std::string g_appTitle = "Velmora";
 std::string g_stylePath = "Untitled.vef";
 std::string g_styleName = "Untitled";
-std::string g_typeText = "Text";
 uint8_t g_defaultSeamless = 1;
 QString g_styleRemark;
 
@@ -15,7 +15,8 @@ void SetUntitledStyle() {
     g_appTitle = Profile().appTitle;
     g_stylePath = "Untitled.vef";
     g_styleName = "Untitled";
-    g_typeText = "Text";
+    // The Type tool's text is the font dialog's own (fontdlg.h).
+    g_typeText = QStringLiteral("Text");
 }
 
 QString StyleWindowTitle() {

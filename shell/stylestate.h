@@ -11,7 +11,6 @@
 extern std::string g_appTitle;   // the profile's title
 extern std::string g_stylePath;  // "Untitled.vef" until opened or saved
 extern std::string g_styleName;  // the file's name without folder and extension
-extern std::string g_typeText;
 // 1: a new entry is seamless; also the style's Seamless text.
 extern uint8_t g_defaultSeamless;
 // The Author's Remark, as exchanged with its edit.

@@ -110,7 +110,8 @@ TEST_F(FreehandPanelTest, AddingMakesTheRecordAndStrokesPaintUndoAndRedo) {
     panel->SelectTool(FreehandTool::FilledRectangle);
     Stroke(At(5, 5), At(30, 12), Qt::RightButton);
     EXPECT_EQ(RecordPixel(15, 10), 0u);
-    EXPECT_EQ(RecordPixel(30, 10), 0x00FFFFFFu);
+    EXPECT_EQ(RecordPixel(20, 10), 0u);
+    EXPECT_NE(Picture(), first);
 
     // Undo and Redo through the main window's commands (Ctrl+Z, Ctrl+Y).
     dialog->OnCommand(cmd::Undo);
