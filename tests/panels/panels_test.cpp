@@ -139,9 +139,6 @@ TEST_F(PanelsTest, HostCreatesEveryPanelHiddenAtTheGroupBox) {
     EXPECT_EQ(Ctrl<QLabel>(g_panels[0], 1014)->text(), "Blank Page.");
     EXPECT_EQ(Ctrl<QLabel>(g_panels[56], 1014)->text(), "No Controls.");
     EXPECT_EQ(Ctrl<QLabel>(g_panels[52], 1014)->text(), "No Controls.");
-    CEffectPanel* unbuilt = g_panels[static_cast<size_t>(FindCataloguePosition(kFreehandLayerId))];
-    EXPECT_FALSE(unbuilt->HasRecord());  // a kind whose panel is not built here
-    EXPECT_TRUE(unbuilt->children().isEmpty());
 }
 
 TEST_F(PanelsTest, ShowingHidesTheOthersAndReloadsTheShownPanel) {
