@@ -42,8 +42,11 @@ public:
     // The 258 x 258 view bitmap g_viewBits is ready to be shown at (12, 24).
     virtual void PresentView() {}
     // One recorded video frame (24-bit rows, bottom row first), key frame.
-    virtual void WriteVideoFrame(const uint8_t* data, size_t bytes, int sampleIndex) {
+    // False when it could not be written (the recorder has stopped and said
+    // why): the frame is not counted.
+    virtual bool WriteVideoFrame(const uint8_t* data, size_t bytes, int sampleIndex) {
         (void)data; (void)bytes; (void)sampleIndex;
+        return true;
     }
     // Instant saving of the image (width x height pixels of the store's layout).
     virtual void SaveImageFile(const uint8_t* plane, int width, int height, const std::string& path,

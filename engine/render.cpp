@@ -26,6 +26,7 @@ uint8_t g_modified = 0;
 
 uint8_t g_aviRecording = 0;
 int32_t g_aviFrameWidth = 0;
+int32_t g_aviFrameHeight = 0;
 int32_t g_aviFrameCount = 0;
 uint8_t g_instantSaving = 0;
 std::string g_instantSavePath;
@@ -58,12 +59,16 @@ void WriteVideoFrame() {
     FastCopy(g_cachedImage, g_image, static_cast<size_t>(g_imageBytes));
     FillBytes(g_layer, 0, static_cast<size_t>(g_imageBytes));
     const size_t frameWidth = g_aviFrameWidth > 0 ? static_cast<size_t>(g_aviFrameWidth) : 0;
+    const size_t frameHeight = g_aviFrameHeight > 0 ? static_cast<size_t>(g_aviFrameHeight) : h;
     const size_t rowSize = (frameWidth * 3 + 3) & ~size_t(3);
-    // The frame has a buffer of its own, sized to the recorder's format.
-    std::vector<uint8_t> frame(rowSize * h, 0);
+    // The frame has a buffer of its own, sized to the recorder's format, so
+    // a canvas resized while recording never reads or writes past a plane.
+    static std::vector<uint8_t> frame;
+    frame.assign(rowSize * frameHeight, 0);
     const size_t pixels = w < frameWidth ? w : frameWidth;
-    for (size_t r = 0; r < h; ++r) {
-        const uint8_t* src = g_cachedImage + (h - 1 - r) * w * 4;
+    for (size_t r = 0; r < frameHeight; ++r) {
+        if (frameHeight - 1 - r >= h) continue;  // below the canvas: a black row
+        const uint8_t* src = g_cachedImage + (frameHeight - 1 - r) * w * 4;
         uint8_t* dst = frame.data() + r * rowSize;
         for (size_t x = 0; x < pixels; ++x) {
             dst[x * 3 + 0] = src[x * 4 + 0];
@@ -71,8 +76,9 @@ void WriteVideoFrame() {
             dst[x * 3 + 2] = src[x * 4 + 2];
         }
     }
-    Host().WriteVideoFrame(frame.data(), frame.size(), g_aviFrameCount);
+    const bool written = Host().WriteVideoFrame(frame.data(), frame.size(), g_aviFrameCount);
     FastCopy(g_cachedImage, g_image, static_cast<size_t>(g_imageBytes));
+    if (!written) return;
     char text[64];
     std::snprintf(text, sizeof text, "Recording - Frame [%d]", g_aviFrameCount + 1);
     if (!g_keepStatusText) Host().SetStatusText(text);
@@ -191,6 +197,7 @@ void ResetRenderState() {
     g_forceRender = g_displayOnly = g_fullRender = g_noWaitCursor = g_keepStatusText = g_modified = 0;
     g_aviRecording = 0;
     g_aviFrameCount = 0;
+    g_aviFrameWidth = g_aviFrameHeight = 0;
     g_instantSaving = 0;
     g_instantSaveCounter = 0;
     g_zoomPercent = 100;

@@ -35,6 +35,10 @@ extern uint8_t g_modified;
 // Video recording and instant saving hand-overs.
 extern uint8_t g_aviRecording;
 extern int32_t g_aviFrameWidth;
+// The frame height fixed when recording started (0: the canvas height). A
+// frame keeps the recorder's size whatever the canvas has become: the image
+// is anchored at its top-left corner, clipped, and padded with black.
+extern int32_t g_aviFrameHeight;
 extern int32_t g_aviFrameCount;
 extern uint8_t g_instantSaving;
 extern std::string g_instantSavePath;

@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6openglwidgets6
   qt6-qpa-plugins libgl-dev libglu1-mesa-dev mesa-utils libgl1-mesa-dri
   libfreeimage-dev libucl-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
   xvfb xauth openbox fonts-dejavu-core fonts-dejavu-extra
 )
 

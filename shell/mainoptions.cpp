@@ -37,8 +37,6 @@ CMainOptions::CMainOptions(WindowPort& port) : m_port(port) {
         platform::PlaceControl(new QCheckBox("A&uto Generate", c), ctl::AutoGenerate, 102, 265, 62, 8);
     platform::StaticText(c, "Author's Remark:", -1, 17, 280, 55, 8);
     m_remarkEdit = platform::PlaceControl(new QLineEdit(c), ctl::Remark, 17, 292, 152, 12);
-    platform::PushButton(c, "R&ec", ctl::Record, 106, 278, 30, 12)->hide();
-    platform::PushButton(c, "Play", ctl::Play, 140, 278, 30, 12)->hide();
 
     QObject::connect(m_remarkEdit, &QLineEdit::textEdited, &port.Window(), [this] {
         if (!m_port.Window().Updating()) platform::RunHandler([this] { OnRemarkChanged(); });

@@ -1,6 +1,5 @@
 // The Main Options of the main window: the image's width and height, the
-// style's Seamless text, Auto Generate and the Author's Remark (and the
-// recorder's two hidden buttons). The texts show the canvas and the style
+// style's Seamless text, Auto Generate and the Author's Remark. The texts show the canvas and the style
 // state at every data exchange; Auto Generate is the setting of g_config,
 // which the check box and the menu item only show.
 #pragma once

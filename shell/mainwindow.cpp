@@ -27,6 +27,7 @@
 #include "settings.h"
 #include "shellhost.h"
 #include "splash.h"
+#include "stylefiles.h"
 #include "stylestate.h"
 #include "system.h"
 
@@ -285,9 +286,47 @@ void CMainDlg::SetMenuChecked(int id, bool checked) {
     }
 }
 
-void CMainDlg::EnableMenuItem(int id, bool enabled) {
-    if (QAction* action = Action(id)) action->setEnabled(enabled);
+namespace {
+// The commands that a recording keeps grey.
+constexpr int kCanvasCommands[] = {cmd::FileNew, cmd::FileOpen, cmd::FileMerge, cmd::BatchProcessing,
+                                   cmd::Resample};
+bool IsCanvasCommand(int id) {
+    if (id >= cmd::RecentFirst && id <= cmd::RecentLast) return true;
+    for (int c : kCanvasCommands)
+        if (c == id) return true;
+    return false;
 }
+}  // namespace
+
+void CMainDlg::EnableMenuItem(int id, bool enabled) {
+    QAction* action = Action(id);
+    if (!action) return;
+    if (m_canvasLocked && IsCanvasCommand(id)) {
+        m_lockedEnabled[id] = enabled;
+        return;
+    }
+    action->setEnabled(enabled);
+}
+
+void CMainDlg::LockCanvasCommands(bool locked) {
+    if (locked == m_canvasLocked) return;
+    if (locked) {
+        for (int id : kCanvasCommands)
+            if (QAction* action = Action(id)) {
+                m_lockedEnabled[id] = action->isEnabled();
+                action->setEnabled(false);
+            }
+        m_canvasLocked = true;
+    } else {
+        m_canvasLocked = false;
+        for (auto it = m_lockedEnabled.cbegin(); it != m_lockedEnabled.cend(); ++it)
+            if (QAction* action = Action(it.key())) action->setEnabled(it.value());
+        m_lockedEnabled.clear();
+    }
+    if (m_recentMenu) m_recentMenu->setEnabled(!locked);
+}
+
+bool CMainDlg::CommandLocked(int id) const { return m_canvasLocked && IsCanvasCommand(id); }
 
 void CMainDlg::EnableBlockedCommands() {
     EnableMenuItem(cmd::FileMerge, true);

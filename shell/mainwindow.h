@@ -57,6 +57,8 @@ public:
     void OnCancel() override;
     // Every menu command, accelerator and button click, by id.
     void OnCommand(int id);
+    // A command that a recording keeps grey.
+    bool CommandLocked(int id) const;
     // What a handler of the window throws ends the modal loop, without a
     // question, and is kept for the one who ran the window (TakeError):
     // nothing is thrown through Qt's event loop. Handlers that are still
@@ -86,6 +88,8 @@ public:
     void SetMenuChecked(int id, bool checked) override;
     void EnableMenuItem(int id, bool enabled) override;
     void EnableBlockedCommands() override;
+    void LockCanvasCommands(bool locked) override;
+    bool CanvasCommandsLocked() const { return m_canvasLocked; }
     void RebuildRecentFilesMenu() override;
     void RepaintWindow() override;
     void ReplaceCanvas() override;
@@ -114,6 +118,8 @@ private:
     QIcon m_icon;
     std::exception_ptr m_error;
     bool m_releasePending = false;  // ended by an error, not yet released
+    bool m_canvasLocked = false;    // a video records
+    QHash<int, bool> m_lockedEnabled;  // what the locked commands would show
 
     QGroupBox* m_panelArea = nullptr;  // the panels' parent
     QLabel* m_statusReady = nullptr;   // status bar part 1

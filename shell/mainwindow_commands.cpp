@@ -12,7 +12,7 @@ const CommandRow<CMainDlg> kCommands[] = {
 }  // namespace
 
 void CMainDlg::OnCommand(int id) {
-    if (IsEnded()) return;
+    if (IsEnded() || CommandLocked(id)) return;
     platform::RunHandler([this, id] {
         for (const std::unique_ptr<Feature>& f : m_features)
             if (f->RunCommand(id)) return;

@@ -20,6 +20,8 @@
 #include "scriptlist.h"
 #include "settings.h"
 #include "stylefiles.h"
+#include "actionrecorder.h"
+#include "video.h"
 #include "viewcontroller.h"
 
 namespace {
@@ -39,6 +41,9 @@ constexpr FeatureFactory kProgramFeatures[] = {
     MakeFeature<COptions>,
     MakeFeature<CNewImage>,
     MakeFeature<CFreehandCommands>,
+    MakeFeature<CVideoRecorder>,
+    MakeFeature<CVideoPlayback>,
+    MakeFeature<CActionRecorder>,
 };
 constexpr FeatureFactory kPlugInFeatures[] = {
     MakeFeature<CViewController>,
@@ -53,6 +58,8 @@ constexpr FeatureFactory kPlugInFeatures[] = {
     MakeFeature<CBatchProcessing>,
     MakeFeature<CPlugInOptions>,
     MakeFeature<CFreehandCommands>,
+    MakeFeature<CVideoPlayback>,
+    MakeFeature<CActionRecorder>,
 };
 
 constexpr MenuEntry kFileMenu[] = {

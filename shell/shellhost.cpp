@@ -8,6 +8,7 @@
 #include "messagebox.h"
 #include "scriptlist.h"
 #include "system.h"
+#include "video.h"
 #include "viewcontroller.h"
 #include "windowport.h"
 
@@ -50,6 +51,10 @@ bool CShellHost::AutoGenerate() { return g_config.autoGenerate == 1; }
 void CShellHost::SaveImageFile(const uint8_t* plane, int width, int height, const std::string& path,
                                ImageFileType format) {
     InstantSaveImage(&m_port, plane, width, height, path, format);
+}
+
+bool CShellHost::WriteVideoFrame(const uint8_t* data, size_t bytes, int sampleIndex) {
+    return RecordVideoFrame(data, bytes);
 }
 
 void CShellHost::PresentView() {

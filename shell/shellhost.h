@@ -32,6 +32,8 @@ public:
     void SaveImageFile(const uint8_t* plane, int width, int height, const std::string& path,
                        ImageFileType format) override;
     void PresentView() override;
+    // A recorded frame, to the video recorder.
+    bool WriteVideoFrame(const uint8_t* data, size_t bytes, int sampleIndex) override;
 
 private:
     WindowPort& m_port;

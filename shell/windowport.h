@@ -27,6 +27,10 @@ public:
     virtual void EnableMenuItem(int id, bool enabled) = 0;
     // Merge and Batch Processing again, once nothing is pending.
     virtual void EnableBlockedCommands() = 0;
+    // While a video records, the commands that would give the canvas another
+    // size or style (New, Open, Merge, Batch Processing, the recent files,
+    // Resample) are grey and do nothing, whatever enables them meanwhile.
+    virtual void LockCanvasCommands(bool locked) = 0;
     // The Recent Files popup from the recent-files list of g_config.
     virtual void RebuildRecentFilesMenu() = 0;
     // Redraws the whole window at once.

@@ -50,10 +50,12 @@ struct RecordingHost : EngineHost {
     }
     void EndWaitCursor() override { --waitDepth; }
     void PresentView() override { ++presents; }
-    void WriteVideoFrame(const uint8_t* d, size_t n, int sample) override {
+    bool WriteVideoFrame(const uint8_t* d, size_t n, int sample) override {
         frames.emplace_back(d, d + n);
         frameSamples.push_back(sample);
+        return frameWrites;
     }
+    bool frameWrites = true;
     // Formats are recorded as the image library's numbers (0 BMP, 2 JPEG,
     // 13 PNG, 18 TIFF, -1 for the program's own GIF writer).
     void SaveImageFile(const uint8_t*, int w, int h, const std::string& path, ImageFileType type) override {

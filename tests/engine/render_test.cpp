@@ -245,6 +245,48 @@ TEST_F(RenderTest, VideoFrameLayout) {
     g_aviRecording = 0;
 }
 
+// The frame keeps the size fixed when recording started while the canvas
+// is made again at other sizes (a Resample while recording): the image is
+// anchored at its top-left corner, clipped or padded with black, and no
+// plane is read past its end (the sanitizer build runs this).
+TEST_F(RenderTest, VideoFrameKeepsItsSizeWhenTheCanvasChanges) {
+    g_fullRender = 0;
+    g_aviRecording = 1;
+    g_aviFrameWidth = 10;  // W' of an 8-pixel-wide canvas is 8; wider on purpose
+    g_aviFrameHeight = 6;
+    const size_t rowSize = 32;  // 30 rounded up
+    for (auto [w, h] : {std::pair{8, 6}, {3, 2}, {40, 30}}) {
+        MakeStore(w, h, 1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = PixelAt(g_cachedImage, x, y);
+                p[0] = uint8_t(1 + x), p[1] = uint8_t(1 + y), p[2] = 9;
+            }
+        host.frames.clear();
+        GenerateImage();
+        ASSERT_EQ(host.frames.size(), 1u);
+        const std::vector<uint8_t>& f = host.frames[0];
+        ASSERT_EQ(f.size(), rowSize * 6) << w << "x" << h;
+        for (int r = 0; r < 6; ++r)
+            for (int x = 0; x < 10; ++x) {
+                const int y = 5 - r;  // bottom row first
+                const bool inside = x < w && y < h;
+                EXPECT_EQ(f[r * rowSize + x * 3 + 0], inside ? 1 + x : 0) << w << "x" << h << " r" << r;
+                EXPECT_EQ(f[r * rowSize + x * 3 + 1], inside ? 1 + y : 0);
+            }
+    }
+    // A frame the recorder could not write is not counted and changes no status.
+    const int32_t count = g_aviFrameCount;
+    host.status = "before";
+    host.frameWrites = false;
+    GenerateImage();
+    EXPECT_EQ(g_aviFrameCount, count);
+    EXPECT_EQ(host.status, "before");
+    host.frameWrites = true;
+    g_aviRecording = 0;
+    g_aviFrameHeight = 0;
+}
+
 TEST_F(RenderTest, OddCanvasSizes) {
     AddInertEntry(true);
     for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {15, 17}, {300, 2}}) {
