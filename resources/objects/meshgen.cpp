@@ -66,11 +66,14 @@ MeshOut Box() {
         {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}},
         {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}},
     }};
-    for (const auto& [normal, right, up] : sides)
+    for (const auto& side : sides) {
+        // Named copies: a lambda may not capture structured bindings in C++17/20 under every compiler.
+        const Vec normal = side[0], right = side[1], up = side[2];
         m.Grid(1, 1, [&](int i, int j) {
             const double a = i, b = j;
             return Vertex{normal + right * (2 * a - 1) + up * (1 - 2 * b), normal, a, b};
         });
+    }
     return m;
 }
 

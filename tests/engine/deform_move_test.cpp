@@ -59,10 +59,12 @@ TEST(Move, DividerShrinksAndRepeatsWholePixels) {
 }
 
 TEST(Move, CarpetMirrorsTheQuadrantIntoAllFourCorners) {
-    for (auto [w, h] : {std::pair{40, 30}, std::pair{17, 9}}) {
+    for (auto size : {std::pair{40, 30}, std::pair{17, 9}}) {
+        const int w = size.first, h = size.second;  // named: lambdas below capture them
         UsePicture(w, h);
         const std::vector<uint8_t> original = Original();
-        for (auto [ox, oy] : {std::pair{0, 0}, std::pair{3, 2}}) {
+        for (auto offset : {std::pair{0, 0}, std::pair{3, 2}}) {
+            const int ox = offset.first, oy = offset.second;
             Record rec(kCarpetId, {{"xOffset", ox}, {"yOffset", oy}});
             RenderOver(rec);
             const int hw = (w + 1) / 2, hh = (h + 1) / 2;
