@@ -87,7 +87,11 @@ int Run(const fs::path& in, const fs::path& out) {
     const int32_t w = g_canvasWidth, h = g_canvasHeight;
     const int reps = 20;
     const auto t1 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; ++i) RunScriptOverImage();
+    for (int i = 0; i < reps; ++i)
+        if (!RunScriptOverImage()) {
+            std::fprintf(stderr, "the script could not run over the picture\n");
+            return 1;
+        }
     const double engine = Seconds(std::chrono::steady_clock::now() - t1) / reps;
     std::printf("files %zu size %dx%d seconds %.3f per_file %.4f engine_per_file %.5f\n", run.inputs.size(), w, h,
                 total, total / static_cast<double>(run.inputs.size()), engine);

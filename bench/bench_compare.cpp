@@ -156,7 +156,7 @@ void StyleBenchmark(benchmark::State& state, bool fresh) {
             state.PauseTiming();
             FreeImageStore();
             state.ResumeTiming();
-            AllocImageStore(side, side);
+            AllocStoreOrExit(side);
         }
         SetRandomSeed(1);
         RunScript(true);

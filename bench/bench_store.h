@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -17,6 +19,14 @@
 #include "imagestore.h"
 #include "random.h"
 
+// A store of side x side; a benchmark cannot go on without it.
+inline void AllocStoreOrExit(int side) {
+    if (AllocImageStore(side, side)) {
+        std::fprintf(stderr, "no image store of %d x %d\n", side, side);
+        std::exit(1);
+    }
+}
+
 inline bool PrepareStore(int side, int buffers, const char* owner) {
     static bool tables = false;
     static int currentSide = 0, currentBuffers = -1;
@@ -27,7 +37,7 @@ inline bool PrepareStore(int side, int buffers, const char* owner) {
     }
     if (side == currentSide && buffers == currentBuffers && currentOwner == owner) return false;
     g_bufferCount = buffers;
-    AllocImageStore(side, side);
+    AllocStoreOrExit(side);
     currentSide = side;
     currentBuffers = buffers;
     currentOwner = owner;

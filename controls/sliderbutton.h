@@ -32,7 +32,7 @@ public:
     // Creates the edit as a child of parent at rect (parent's coordinates)
     // with the text and the control id, the arrow at the right (arrowSide 0)
     // or left, in the parent's font. False without a parent.
-    bool CreateEdit(int arrowSide, const QString& text, const QRect& rect, QWidget* parent, int id);
+    [[nodiscard]] bool CreateEdit(int arrowSide, const QString& text, const QRect& rect, QWidget* parent, int id);
     // Takes the place of an existing edit (the template's control) once.
     void Attach(QLineEdit* placeholder, int arrowSide);
     bool IsAttached() const { return m_attached; }

@@ -9,5 +9,5 @@
 // into place; on failure the old file stays whole and error holds a message.
 // opened, when given, tells whether the temporary file could be created (a
 // failure after that is one of writing).
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error,
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error,
                          bool* opened = nullptr);

@@ -23,8 +23,8 @@ std::vector<uint8_t> BuildBatchList(std::span<const std::string> paths);
 
 // Add List: the paths of the list file at path. False with a message in
 // error when the file cannot be read (paths is then empty).
-bool ReadBatchListFile(const std::string& path, std::vector<std::string>& paths, std::string& error);
+[[nodiscard]] bool ReadBatchListFile(const std::string& path, std::vector<std::string>& paths, std::string& error);
 // Save List: writes the list file (created or replaced) through a temporary
 // file renamed into place. False with a message in error; an old file at
 // path is then left whole.
-bool WriteBatchListFile(const std::string& path, std::span<const std::string> paths, std::string& error);
+[[nodiscard]] bool WriteBatchListFile(const std::string& path, std::span<const std::string> paths, std::string& error);

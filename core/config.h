@@ -1,7 +1,7 @@
 // The program's settings record: 3804 bytes, little-endian, byte for byte as
-// stored in the configuration file. The engine reads a few fields (auto
-// generate, slider step, compression level); the shell reads and writes the
-// file.
+// stored in the configuration file. The shell and the panels read it
+// (auto generate, slider step, compression level, ...); core/settings reads
+// and writes the file. The engine never sees it.
 #pragma once
 
 #include <cstddef>

@@ -49,7 +49,7 @@ public:
     // Writes width x height colour indices (rows top-down) as a GIF87a file
     // through a temporary file renamed into place. False on failure, with the
     // reason in ErrorText; the file at path is then left as it was.
-    bool WriteGif(const uint8_t* indices, const std::string& path, int width, int height, int background,
+    [[nodiscard]] bool WriteGif(const uint8_t* indices, const std::string& path, int width, int height, int background,
                   const int32_t red[256], const int32_t green[256], const int32_t blue[256]);
 
     const std::string& ErrorText() const { return m_errorText; }

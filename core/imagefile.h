@@ -33,10 +33,10 @@ bool ImageFileTypeOfExtension(const std::string& extension, ImageFileType& type)
 // limits or memory budget, a pixel type FreeImage cannot bring to a plain
 // bitmap and a picture without pixels are refused. False with a message in
 // error; out is then left as it was.
-bool LoadPictureFile(const std::string& path, Picture& out, std::string& error);
+[[nodiscard]] bool LoadPictureFile(const std::string& path, Picture& out, std::string& error);
 
 // Writes the width x height picture (the store's layout) to path in the
 // given format; JPEG at FreeImage's highest quality. False with a message in
 // error; the file at path is then left as it was.
-bool SaveImageFile(const uint8_t* pixels, int width, int height, const std::string& path, ImageFileType format,
+[[nodiscard]] bool SaveImageFile(const uint8_t* pixels, int width, int height, const std::string& path, ImageFileType format,
                    std::string& error);

@@ -58,7 +58,7 @@ void ScriptNoteTreeSelection(const std::string& text);
 bool ScriptBeginPending();
 // After the panel has been shown: true when it appended the new record. On
 // false (allocation failed, or no record arrived) nothing is pending.
-bool ScriptPendingCreated();
+[[nodiscard]] bool ScriptPendingCreated();
 // The pending row has been inserted: its seamless flag, the cached image
 // (refreshed when the last render was a full one and nothing was pending),
 // g_pendingEffect and the run choice for the render that follows.

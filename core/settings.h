@@ -30,7 +30,7 @@ constexpr size_t kMaxPathChars = 259;
 // Reads up to 3804 bytes of the file into record, the rest zero; creates an
 // empty file when it is missing and never truncates one. False when the file
 // can be neither read nor created (record is then all zero).
-bool ReadConfigFile(const std::string& path, ConfigRecord& record);
+[[nodiscard]] bool ReadConfigFile(const std::string& path, ConfigRecord& record);
 // The first-run defaults; recentFiles, the reserved bytes and
 // batchOutputFolder keep what they hold.
 void SetConfigDefaults(ConfigRecord& record);
@@ -38,7 +38,7 @@ void SetConfigDefaults(ConfigRecord& record);
 // zero; in-range values stay as they are. Returns the number of fields changed.
 int ClampConfigForRun(ConfigRecord& record);
 // Writes the 3804 bytes through a temporary file renamed into place.
-bool WriteConfigFile(const std::string& path, const ConfigRecord& record);
+[[nodiscard]] bool WriteConfigFile(const std::string& path, const ConfigRecord& record);
 
 // Start-up and exit on g_config: LoadSettings reads, defaults and clamps;
 // SaveSettings writes what the run holds, with the values that were clamped

@@ -1,1 +1,2 @@
-// The shell's headless core library; file formats live beside this file.
+// The headless core library that the program, the plug-in and the tests
+// share; file formats and the script model live beside this file.

@@ -99,9 +99,9 @@ StyleError ReadPictureRecord(Cursor& in, int32_t effectId, uint64_t pictureBytes
 // stored record lacks keep their defaults; the default's size is the record's
 // size and whatever a longer stored record has beyond it is skipped.
 // A kind whose default is not known to this build (no descriptor table and
-// no panel default yet) keeps the stored record as it is, padded with zeros
+// no panel default) keeps the stored record as it is, padded with zeros
 // to the three head words; its stored size stays its size, so it is written
-// back unchanged and the executor skips it until the kind exists.
+// back unchanged and the executor skips it.
 StyleError ReadPlainRecord(Cursor& in, int32_t effectId, RecordPtr& out) {
     const int32_t storedSize = Word(in.Here());
     if (storedSize < kMinStoredRecord || static_cast<uint64_t>(storedSize) > in.Remaining())

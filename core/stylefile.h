@@ -86,8 +86,8 @@ StyleError ReadStyleFile(const std::string& path, LoadedStyle& out);
 // Reads a whole regular file (never a pipe, a device or a folder) of at most
 // maxBytes.
 enum class FileReadResult { Ok, Missing, Unreadable, TooLarge };
-FileReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes);
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+[[nodiscard]] FileReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes);
+[[nodiscard]] bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 // Brings a loaded style to a canvas of width x height that it does not
 // choose (the plug-in keeps the host's size): every picture record made at
@@ -132,7 +132,7 @@ struct StyleFileInfo {
     int64_t fileLength = 0;
 };
 // false (all values empty) when the file cannot be read or is not "VEF2".
-bool PeekStyleFile(const std::string& path, StyleFileInfo& info);
+[[nodiscard]] bool PeekStyleFile(const std::string& path, StyleFileInfo& info);
 
 // The recent-files list: moves path to the top (or inserts it, dropping the
 // last entry when the path was not in the list).
@@ -147,7 +147,7 @@ void PushRecentFile(char (&recent)[5][260], const std::string& path);
 // rebuilds the image store at the style's size. Returns true when the store
 // could not be allocated ("Not enough memory." has been shown; the program
 // then ends). The default seamless flag and the remark are the caller's.
-bool InstallOpenedStyle(LoadedStyle&& style);
+[[nodiscard]] bool InstallOpenedStyle(LoadedStyle&& style);
 // Merge: appends the loaded entries with their own flags after the committed
 // ones; nothing else changes.
 void AppendMergedStyle(LoadedStyle&& style);

@@ -19,4 +19,4 @@ void AppendDefaultRecord(const EffectRecord* record);
 const EffectRecord* FindDefaultRecord(int32_t effectId);
 // A heap copy of the kind's default (from the store, else from the kind's
 // descriptor); nullptr for an unknown kind or when memory runs out.
-EffectRecord* CopyDefaultRecord(int32_t effectId);
+[[nodiscard]] EffectRecord* CopyDefaultRecord(int32_t effectId);

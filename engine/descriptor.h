@@ -42,6 +42,22 @@ struct Limit {
     bool roundUp = false;
 };
 
+// The constant v; sign x (dim / div) + add on the current canvas.
+constexpr Limit Fixed(int32_t v) { return Limit{Dim::Const, 1, 1, v}; }
+constexpr Limit Canvas(Dim d, int32_t div, int32_t add, int8_t sign = 1) { return Limit{d, sign, div, add}; }
+
+// Bounds that the clamps and the panels' slider ranges share: offsets
+// 1 - w .. w - 1 and 1 - h .. h - 1, the whole width or height, the larger
+// side and one less.
+constexpr Limit kOffsetLoX = Canvas(Dim::Width, 1, 1, -1);
+constexpr Limit kOffsetHiX = Canvas(Dim::Width, 1, -1);
+constexpr Limit kOffsetLoY = Canvas(Dim::Height, 1, 1, -1);
+constexpr Limit kOffsetHiY = Canvas(Dim::Height, 1, -1);
+constexpr Limit kWholeWidth = Canvas(Dim::Width, 1, 0);
+constexpr Limit kWholeHeight = Canvas(Dim::Height, 1, 0);
+constexpr Limit kBig = Canvas(Dim::Big, 1, 0);
+constexpr Limit kBigLess1 = Canvas(Dim::Big, 1, -1);
+
 struct WordClamp {
     bool hasLo = false;
     bool hasHi = false;
@@ -118,16 +134,15 @@ constexpr WordClamp ClampMax(int32_t hi) {
     c.hi = Limit{Dim::Const, 1, 1, hi};
     return c;
 }
-// 1 - w .. w - 1 and 1 - h .. h - 1.
-constexpr WordClamp ClampOffset(Dim d) {
+constexpr WordClamp ClampBetween(Limit lo, Limit hi) {
     WordClamp c;
     c.hasLo = c.hasHi = true;
-    c.lo = Limit{d, -1, 1, 1};
-    c.hi = Limit{d, 1, 1, -1};
+    c.lo = lo;
+    c.hi = hi;
     return c;
 }
-constexpr WordClamp kClampOffsetX = ClampOffset(Dim::Width);
-constexpr WordClamp kClampOffsetY = ClampOffset(Dim::Height);
+constexpr WordClamp kClampOffsetX = ClampBetween(kOffsetLoX, kOffsetHiX);
+constexpr WordClamp kClampOffsetY = ClampBetween(kOffsetLoY, kOffsetHiY);
 
 // The rows of the shared parts: a CompositeWords part (offsets clamped to
 // the canvas) and an Rgb part.
@@ -135,14 +150,15 @@ constexpr WordClamp kClampOffsetY = ClampOffset(Dim::Height);
     VE_WORD(R, part.transparency, 255), VE_WORD(R, part.xOffset, 0, kClampOffsetX),               \
         VE_WORD(R, part.yOffset, 0, kClampOffsetY), VE_WORD(R, part.blendCode, blendDefault)
 #define VE_RGB_WORDS(R, part, r, g, b) VE_WORD(R, part.red, r), VE_WORD(R, part.green, g), VE_WORD(R, part.blue, b)
-// At most dim / div + add, compared as unsigned (a negative word becomes the bound).
-constexpr WordClamp ClampAtMostUnsigned(Dim d, int32_t div, int32_t add) {
+// At most hi, compared as unsigned (a negative word becomes the bound).
+constexpr WordClamp ClampAtMostUnsigned(Limit hi) {
     WordClamp c;
     c.hasHi = true;
     c.unsignedHi = true;
-    c.hi = Limit{d, 1, div, add};
+    c.hi = hi;
     return c;
 }
+constexpr WordClamp ClampAtMostUnsigned(Dim d, int32_t div, int32_t add) { return ClampAtMostUnsigned(Canvas(d, div, add)); }
 // At most dim / div + add, signed.
 constexpr WordClamp ClampAtMost(Dim d, int32_t div, int32_t add) {
     WordClamp c;
@@ -177,8 +193,8 @@ struct KindSet {
 };
 void SetKindSet(const KindSet& set);
 const KindSet& CurrentKindSet();
-// Whether a kind of this stored id is part of the set (the ids that have no
-// descriptor yet count as part of every set).
+// Whether a kind of this stored id is part of the set (ids without a
+// descriptor count as part of every set).
 bool KindSetOffers(const KindSet& set, int32_t effectId);
 
 // The kind with this stored id in the current kind set, or nullptr (Blank,
@@ -190,7 +206,7 @@ const WordDesc* FindWord(const KindDesc& kind, const char* name);
 // hold that many bytes.
 void BuildDefaultRecord(const KindDesc& kind, EffectRecord* out);
 // A new heap record holding the kind's defaults; nullptr on failure.
-EffectRecord* NewDefaultRecord(int32_t effectId);
+[[nodiscard]] EffectRecord* NewDefaultRecord(int32_t effectId);
 
 // Every kind's table, registered by its family file.
 std::span<const KindDesc* const> AllKinds();

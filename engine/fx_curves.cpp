@@ -170,14 +170,14 @@ void RunTrees(EffectRecord& record) {
     CompositeLayer(g_layer);
 }
 
-constexpr WordClamp kBig = ClampAtMostUnsigned(Dim::Big, 1, 0);
+constexpr WordClamp kClampBig = ClampAtMostUnsigned(kBig);
 
 constexpr WordDesc kSplinesWords[] = {
     VE_WORD(SplinesRecord, variant, 0),
     VE_WORD(SplinesRecord, amount, 10),
     VE_WORD(SplinesRecord, knots, 4),
     VE_WORD(SplinesRecord, quality, 64),
-    VE_WORD(SplinesRecord, maxLength, 128, kBig),
+    VE_WORD(SplinesRecord, maxLength, 128, kClampBig),
     VE_BRUSH_ITEM_WORDS(SplinesRecord),
     VE_WORD(SplinesRecord, hardness, 50),
     VE_WORD(SplinesRecord, step, 1),
@@ -186,7 +186,7 @@ constexpr WordDesc kSplinesWords[] = {
 constexpr WordDesc kWormsWords[] = {
     VE_WORD(WormsRecord, variant, 0),
     VE_WORD(WormsRecord, amount, 50),
-    VE_WORD(WormsRecord, maxLength, 128, kBig),
+    VE_WORD(WormsRecord, maxLength, 128, kClampBig),
     VE_WORD(WormsRecord, twirl, 5),
     VE_BRUSH_ITEM_WORDS(WormsRecord),
     VE_WORD(WormsRecord, hardness, 50),
@@ -194,8 +194,8 @@ constexpr WordDesc kWormsWords[] = {
 
 constexpr WordDesc kFibersWords[] = {
     VE_WORD(FibersRecord, variant, 0),
-    VE_WORD(FibersRecord, range, 80, ClampAtMostUnsigned(Dim::Big, 2, 0)),
-    VE_WORD(FibersRecord, bend, 5, ClampAtMostUnsigned(Dim::Big, 4, 0)),
+    VE_WORD(FibersRecord, range, 80, ClampAtMostUnsigned(kFibersRangeMax)),
+    VE_WORD(FibersRecord, bend, 5, ClampAtMostUnsigned(kFibersBendMax)),
     VE_WORD(FibersRecord, spot, 1),
     VE_WORD(FibersRecord, thickness, 1),
     VE_RGB_WORDS(FibersRecord, color, 255, 255, 255),
@@ -207,7 +207,7 @@ constexpr WordDesc kFibersWords[] = {
 constexpr WordDesc kTreesWords[] = {
     VE_WORD(TreesRecord, variant, 0),
     VE_WORD(TreesRecord, amount, 16),
-    VE_WORD(TreesRecord, size, 4, ClampAtMostUnsigned(Dim::Big, 1, -1)),
+    VE_WORD(TreesRecord, size, 4, ClampAtMostUnsigned(kBigLess1)),
     VE_WORD(TreesRecord, branches, 3),
     VE_WORD(TreesRecord, angle, 0),
     VE_BRUSH_ITEM_WORDS(TreesRecord),

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "descriptor.h"
 #include "record.h"
 
 struct SplinesRecord {
@@ -35,6 +36,10 @@ struct WormsRecord {
     int32_t hardness;
 };
 static_assert(sizeof(WormsRecord) == 68 && offsetof(WormsRecord, hardness) == 16 * 4);
+
+// The bounds of Fibers' range and bend, in the clamps and on the panel.
+constexpr Limit kFibersRangeMax = Canvas(Dim::Big, 2, 0);
+constexpr Limit kFibersBendMax = Canvas(Dim::Big, 4, 0);
 
 struct FibersRecord {
     EffectRecord head;

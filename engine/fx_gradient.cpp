@@ -321,8 +321,8 @@ constexpr WordDesc kGradientMapWords[] = {
 };
 
 constexpr WordDesc kPatternWords[] = {
-    VE_WORD(PatternRecord, horizontalAmount, 4, ClampAtMostUnsigned(Dim::Width, 4, 0)),
-    VE_WORD(PatternRecord, verticalAmount, 4, ClampAtMostUnsigned(Dim::Height, 4, 0)),
+    VE_WORD(PatternRecord, horizontalAmount, 4, ClampAtMostUnsigned(kPatternAmountMaxX)),
+    VE_WORD(PatternRecord, verticalAmount, 4, ClampAtMostUnsigned(kPatternAmountMaxY)),
     VE_WORD(PatternRecord, thickness, 1),
     VE_WORD(PatternRecord, pattern, kPatternCheckerboard),
     VE_COMPOSITE_WORDS(PatternRecord, composite, kBlendAdd),

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "descriptor.h"
 #include "record.h"
 
 enum GradientForm : int32_t { kGradientSquare = 0, kGradientRadial = 1, kGradientHorizontal = 2, kGradientVertical = 3 };
@@ -20,6 +21,10 @@ enum PatternKind : int32_t {
     kPatternCheckerboard = 0, kPatternBricks = 1, kPatternGrid = 2, kPatternHorizontalLines = 3,
     kPatternVerticalLines = 4, kPatternFilledCircles = 5,
 };
+
+// The most cells of Pattern across and down, in the clamps and on the panel.
+constexpr Limit kPatternAmountMaxX = Canvas(Dim::Width, 4, 0);
+constexpr Limit kPatternAmountMaxY = Canvas(Dim::Height, 4, 0);
 
 struct PatternRecord {
     EffectRecord head;

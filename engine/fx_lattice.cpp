@@ -218,14 +218,14 @@ constexpr WordDesc kFractalPlasmaWords[] = {
 };
 
 // Cells at most w / 2, then at least w / 64, both compared as unsigned.
-constexpr WordClamp PerlinCell(Dim d) {
-    return UpperFirst(WithLower(ClampAtMostUnsigned(d, 2, 0), Limit{d, 1, 64, 0}));
+constexpr WordClamp PerlinCell(Limit most, Dim d) {
+    return UpperFirst(WithLower(ClampAtMostUnsigned(most), Limit{d, 1, 64, 0}));
 }
 
 constexpr WordDesc kPerlinNoiseWords[] = {
     VE_WORD(PerlinNoiseRecord, variant, 0),
-    VE_WORD(PerlinNoiseRecord, width, 64, PerlinCell(Dim::Width)),
-    VE_WORD(PerlinNoiseRecord, height, 64, PerlinCell(Dim::Height)),
+    VE_WORD(PerlinNoiseRecord, width, 64, PerlinCell(kPerlinCellMaxX, Dim::Width)),
+    VE_WORD(PerlinNoiseRecord, height, 64, PerlinCell(kPerlinCellMaxY, Dim::Height)),
     VE_RGB_WORDS(PerlinNoiseRecord, color, 255, 255, 255),
     VE_COMPOSITE_WORDS(PerlinNoiseRecord, composite, kBlendAdd),
     VE_WORD(PerlinNoiseRecord, fixedColors, 0),

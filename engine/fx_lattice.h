@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "descriptor.h"
 #include "record.h"
 
 struct FractalPlasmaRecord {
@@ -16,6 +17,10 @@ struct FractalPlasmaRecord {
     int32_t quality;      // 0 Normal, 2 Best, anything else Good
 };
 static_assert(sizeof(FractalPlasmaRecord) == 52 && offsetof(FractalPlasmaRecord, quality) == 12 * 4);
+
+// The largest Perlin Noise cell, in the clamps and on the panel.
+constexpr Limit kPerlinCellMaxX = Canvas(Dim::Width, 2, 0);
+constexpr Limit kPerlinCellMaxY = Canvas(Dim::Height, 2, 0);
 
 struct PerlinNoiseRecord {
     EffectRecord head;

@@ -307,12 +307,12 @@ void RunSinePlasma(EffectRecord& record) {
 
 // ---------------------------------------------------------------- tables
 
-constexpr WordClamp kBigMinusOne = ClampAtMostUnsigned(Dim::Big, 1, -1);
+constexpr WordClamp kBigMinusOne = ClampAtMostUnsigned(kBigLess1);
 
 constexpr WordDesc kNoiseWords[] = {
     VE_WORD(NoiseRecord, variant, 0),
-    VE_WORD(NoiseRecord, width, 1, ClampAtMostUnsigned(Dim::Width, 1, 0)),
-    VE_WORD(NoiseRecord, height, 1, ClampAtMostUnsigned(Dim::Height, 1, 0)),
+    VE_WORD(NoiseRecord, width, 1, ClampAtMostUnsigned(kWholeWidth)),
+    VE_WORD(NoiseRecord, height, 1, ClampAtMostUnsigned(kWholeHeight)),
     VE_WORD(NoiseRecord, smoothness, 0),
     VE_RGB_WORDS(NoiseRecord, color, 255, 255, 255),
     VE_COMPOSITE_WORDS(NoiseRecord, composite, kBlendAdd),

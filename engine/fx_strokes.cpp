@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr WordClamp kBigMinusOne = ClampAtMostUnsigned(Dim::Big, 1, -1);
+constexpr WordClamp kBigMinusOne = ClampAtMostUnsigned(kBigLess1);
 
 void RunLines(EffectRecord& record) {
     const LinesRecord& r = RecordAs<LinesRecord>(record);

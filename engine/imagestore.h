@@ -71,7 +71,7 @@ bool FitToStoreLimits(int32_t& width, int32_t& height);
 // buffers, all black (image and cached image start from the host picture
 // when it has that size). Returns true when memory ran out: "Not enough memory."
 // is shown and the previous store stays as it was.
-bool AllocImageStore(int32_t width, int32_t height);
+[[nodiscard]] bool AllocImageStore(int32_t width, int32_t height);
 // Frees every plane (program exit).
 void FreeImageStore();
 

@@ -82,7 +82,7 @@ void ResampleBilinear(int x, int y, int srcW, int srcH, int dstW, int dstH, int 
 // A zero-filled picture record of the current canvas: the head copied from
 // head (its first 56 bytes), the size word set, the picture resampled from
 // src of srcW x srcH. nullptr when memory runs out.
-EffectRecord* NewResampledPictureRecord(const EffectRecord& head, const uint8_t* src, int srcW,
+[[nodiscard]] EffectRecord* NewResampledPictureRecord(const EffectRecord& head, const uint8_t* src, int srcW,
                                         int srcH);
 
 // Brings every picture record of g_effectList, disabled ones included, from
@@ -93,4 +93,4 @@ EffectRecord* NewResampledPictureRecord(const EffectRecord& head, const uint8_t*
 // render's own replacement an identity. Records of another size are left
 // as they are (the executor refuses them). Returns false when memory ran out
 // ("Not enough memory." has been shown); then no record has changed.
-bool ResizePictureRecords();
+[[nodiscard]] bool ResizePictureRecords();

@@ -48,7 +48,7 @@ struct NoParameterRecord {
 
 // A zero-filled record of the given size in bytes (at least 12), with the
 // size word set; nullptr when memory runs out or the size is not allowed.
-EffectRecord* AllocRecord(size_t bytes);
+[[nodiscard]] EffectRecord* AllocRecord(size_t bytes);
 // A copy of the record's size bytes; nullptr on failure.
-EffectRecord* CloneRecord(const EffectRecord* record);
+[[nodiscard]] EffectRecord* CloneRecord(const EffectRecord* record);
 void FreeRecord(EffectRecord* record);

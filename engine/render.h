@@ -93,7 +93,7 @@ void RunScript(bool full);
 // bar. g_batchRunning is set meanwhile: picture records are resampled into
 // the layer from g_pictureWidth x g_pictureHeight. False when a copy could
 // not be allocated ("Not enough memory." has been shown); the run stops there.
-bool RunScriptOverImage();
+[[nodiscard]] bool RunScriptOverImage();
 // The number of script entries a run takes: the committed ones, and the
 // pending one while an effect waits for Add or Cancel.
 int32_t ScriptEntriesToRun();

@@ -75,7 +75,7 @@ protected:
     // A zero-filled record of that size appended to the script at
     // g_effectCount, the new entry; nullptr with g_addFailed = 1 when
     // memory runs out.
-    EffectRecord* AppendNewRecord(size_t bytes);
+    [[nodiscard]] EffectRecord* AppendNewRecord(size_t bytes);
     // The record creation of the picture kinds: while adding, a record of
     // the default head and a zero picture of the canvas appended at
     // g_effectCount (g_addFailed = 1 when memory runs out); always, the

@@ -30,7 +30,7 @@ public:
     void CreateImageFileRecord();
     // Creates the record as above and fills its picture with the one given,
     // resampled over the whole canvas (File > New with a background picture).
-    bool CreateImageFileRecordFrom(const uint8_t* pixels, int width, int height);
+    [[nodiscard]] bool CreateImageFileRecordFrom(const uint8_t* pixels, int width, int height);
 
     void OnFileButton();
     void OnResizeClicked();

@@ -15,7 +15,7 @@ std::vector<CEffectPanel*> g_panels;
 namespace {
 
 // The panel its table row names (the generic one for a row without a class
-// of its own); a kind whose panel is not built yet gets an empty panel
+// of its own); a kind without a panel table gets an empty panel
 // without record, and one that this build does not run gets none.
 CEffectPanel* NewPanel(int position) {
     if (!KindSetOffers(CurrentKindSet(), g_effectCatalogue[position].effectId)) return nullptr;

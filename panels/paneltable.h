@@ -87,16 +87,7 @@ int32_t PanelRecordBytes(const PanelTable& table);    // the kind's record size,
 // "C" + the catalogue name with each word capitalised and no blanks + "Dlg".
 std::string PanelClassName(int position);
 
-// Table builders.
-constexpr Limit Fixed(int32_t v) { return Limit{Dim::Const, 1, 1, v}; }
-// sign x (dim / div) + add on the current canvas.
-constexpr Limit Canvas(Dim d, int32_t div, int32_t add, int8_t sign = 1) {
-    return Limit{d, sign, div, add};
-}
-constexpr Limit kOffsetLoX = Canvas(Dim::Width, 1, 1, -1);
-constexpr Limit kOffsetHiX = Canvas(Dim::Width, 1, -1);
-constexpr Limit kOffsetLoY = Canvas(Dim::Height, 1, 1, -1);
-constexpr Limit kOffsetHiY = Canvas(Dim::Height, 1, -1);
+// Table builders (the bounds, Fixed and Canvas come with the descriptors).
 constexpr Field kNoField{-1, nullptr};
 
 constexpr ControlDesc Group(int16_t id, const char* title) {
@@ -154,10 +145,6 @@ constexpr ControlDesc Choice(int16_t id, const char* label, Field field, std::sp
 constexpr AddRule NewVariant(Field field) { return {field, true, {}}; }
 constexpr AddRule Scaled(Field field, Dim d, int32_t div) { return {field, false, Canvas(d, div, 0)}; }
 
-// Bounds of the sizes that follow the larger canvas side.
-constexpr Limit kBig = Canvas(Dim::Big, 1, 0);
-constexpr Limit kBigLess1 = Canvas(Dim::Big, 1, -1);
-
 // The panel of a kind without parameters.
 inline constexpr ControlDesc kNoControls[] = {Text(1014, "No Controls.")};
 
@@ -184,6 +171,6 @@ inline constexpr ControlDesc kNoControls[] = {Text(1014, "No Controls.")};
         Blend(VE_FIELD(R, part.blendCode))
 
 // The table of the panel at a catalogue position, or nullptr for a kind
-// without a panel yet. The table follows the record layout of the current
+// without a panel table. The table follows the record layout of the current
 // kind set.
 const PanelTable* FindPanelTable(int position);

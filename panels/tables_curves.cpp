@@ -36,8 +36,8 @@ constexpr ControlDesc kWorms[] = {
 constexpr ControlDesc kFibers[] = {
     Group(1001, "Controls:"),
     VE_VARIANT_SLIDER(FibersRecord),
-    Slider(1023, 1049, "Range:", VE_FIELD(FibersRecord, range), Fixed(4), Canvas(Dim::Big, 2, 0)),
-    Slider(1024, 1050, "Bend:", VE_FIELD(FibersRecord, bend), Fixed(1), Canvas(Dim::Big, 4, 0)),
+    Slider(1023, 1049, "Range:", VE_FIELD(FibersRecord, range), Fixed(4), kFibersRangeMax),
+    Slider(1024, 1050, "Bend:", VE_FIELD(FibersRecord, bend), Fixed(1), kFibersBendMax),
     VE_STEP_SLIDER(FibersRecord, 1032, 1075),
     Slider(1028, 1051, "Spot:", VE_FIELD(FibersRecord, spot), 1, 64),
     VE_THICKNESS_SLIDER(FibersRecord, 1025, 1052),

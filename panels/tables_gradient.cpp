@@ -23,9 +23,9 @@ constexpr ControlDesc kGradientMap[] = {
 constexpr ControlDesc kPattern[] = {
     Group(1001, "Controls:"),
     Slider(1006, 1048, "Horizontal Amount:", VE_FIELD(PatternRecord, horizontalAmount), Fixed(1),
-           Canvas(Dim::Width, 4, 0)),
+           kPatternAmountMaxX),
     Slider(1023, 1049, "Vertical Amount:", VE_FIELD(PatternRecord, verticalAmount), Fixed(1),
-           Canvas(Dim::Height, 4, 0)),
+           kPatternAmountMaxY),
     VE_STEP_SLIDER(PatternRecord, 1020, 1054),
     VE_THICKNESS_SLIDER(PatternRecord, 1024, 1050),
     Beside(VE_HARDNESS_SLIDER(PatternRecord, 1028, 1051)),

@@ -23,8 +23,8 @@ constexpr Limit kCellMinY{Dim::Height, 1, 64, 0, true};
 constexpr ControlDesc kPerlinNoise[] = {
     Group(1001, "Controls:"),
     VE_VARIANT_SLIDER(PerlinNoiseRecord),
-    Slider(1023, 1049, "Width:", VE_FIELD(PerlinNoiseRecord, width), kCellMinX, Canvas(Dim::Width, 2, 0)),
-    Slider(1024, 1050, "Height:", VE_FIELD(PerlinNoiseRecord, height), kCellMinY, Canvas(Dim::Height, 2, 0)),
+    Slider(1023, 1049, "Width:", VE_FIELD(PerlinNoiseRecord, width), kCellMinX, kPerlinCellMaxX),
+    Slider(1024, 1050, "Height:", VE_FIELD(PerlinNoiseRecord, height), kCellMinY, kPerlinCellMaxY),
     VE_RGB_SLIDERS(PerlinNoiseRecord, color, 1028, 1025, 1019, 1051, 1052, 1053),
     Choice(1031, "Quality:", VE_FIELD(PerlinNoiseRecord, quality), kQualityNames, kQualityGood),
     VE_FIXED_COLORS(PerlinNoiseRecord),

@@ -8,8 +8,8 @@ namespace {
 constexpr ControlDesc kNoise[] = {
     Group(1001, "Controls:"),
     VE_VARIANT_SLIDER(NoiseRecord),
-    Slider(1023, 1049, "Width:", VE_FIELD(NoiseRecord, width), Fixed(1), Canvas(Dim::Width, 1, 0)),
-    Slider(1024, 1050, "Height:", VE_FIELD(NoiseRecord, height), Fixed(1), Canvas(Dim::Height, 1, 0)),
+    Slider(1023, 1049, "Width:", VE_FIELD(NoiseRecord, width), Fixed(1), kWholeWidth),
+    Slider(1024, 1050, "Height:", VE_FIELD(NoiseRecord, height), Fixed(1), kWholeHeight),
     Slider(1028, 1051, "Smoothness:", VE_FIELD(NoiseRecord, smoothness), 0, 255),
     VE_RGB_SLIDERS(NoiseRecord, color, 1025, 1019, 1020, 1052, 1053, 1054),
     VE_FIXED_COLORS(NoiseRecord),

@@ -50,7 +50,7 @@ public:
     ~CInstanceLock();
     CInstanceLock(const CInstanceLock&) = delete;
     CInstanceLock& operator=(const CInstanceLock&) = delete;
-    Result TryLock(const QString& name);
+    [[nodiscard]] Result TryLock(const QString& name);
     bool Held() const { return m_fd >= 0; }
 
 private:

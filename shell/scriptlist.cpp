@@ -320,7 +320,7 @@ void CScriptListController::OnTreeSelChanged() {
         const bool wasPending = ScriptBeginPending();
         if (wasPending) DeleteRow(g_effectCount);
         // The panel, seeing g_addingEffect, appends the new record (a kind
-        // without a panel yet appends none, which is no memory failure).
+        // without a panel table appends none, which is no memory failure).
         g_addFailed = 0;
         ShowEffectPanel(name.c_str());
         if (!ScriptPendingCreated()) {

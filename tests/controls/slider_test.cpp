@@ -27,7 +27,7 @@ struct Edit {
     Edit(int lo, int hi, int value) {
         dialog.resize(200, 80);
         edit = new wcSliderButton;
-        edit->CreateEdit(0, "", QRect(10, 10, 80, 22), &dialog, kId);
+        EXPECT_TRUE(edit->CreateEdit(0, "", QRect(10, 10, 80, 22), &dialog, kId));
         edit->SetRange(lo, hi);
         edit->SetValue(value);
         QObject::connect(edit, &wcSliderButton::ValueChanged, [this](int v, int id) { changed.push_back({v, id}); });
@@ -273,7 +273,7 @@ TEST(SliderEdit, ArrowPressOpensThePopupAndDisablingGreysIt) {
     EXPECT_EQ(e.edit->GetArrowState(), wcSliderButton::Normal);
     // The arrow on the left side.
     wcSliderButton left;
-    left.CreateEdit(1, "5", QRect(10, 40, 80, 22), &e.dialog, 1105);
+    EXPECT_TRUE(left.CreateEdit(1, "5", QRect(10, 40, 80, 22), &e.dialog, 1105));
     EXPECT_LE(left.ArrowRect().left(), 3);
 }
 

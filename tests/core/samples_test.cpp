@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "checksum.h"
 #include "composite.h"
 #include "host.h"
 #include "imagestore.h"
@@ -71,12 +72,7 @@ struct ProgressHost : EngineHost {
     void SetProgressPos(int pos) override { positions.push_back(pos); }
 };
 
-// FNV-1a over the pixels of a plane.
-uint64_t Hash(const uint8_t* plane) {
-    uint64_t h = 1469598103934665603ull;
-    for (int32_t i = 0; i < g_imageBytes; ++i) h = (h ^ plane[i]) * 1099511628211ull;
-    return h;
-}
+uint64_t Hash(const uint8_t* plane) { return testkit::Fnv1a64(plane, static_cast<size_t>(g_imageBytes)); }
 
 }  // namespace
 

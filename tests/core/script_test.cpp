@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue.h"
+#include "checksum.h"
 #include "composite.h"
 #include "config.h"
 #include "defaults.h"
@@ -22,11 +23,7 @@ namespace {
 constexpr int32_t kUnknownId = 999;
 constexpr int kW = 12, kH = 10;
 
-uint32_t Fnv1a(const uint8_t* p, size_t n) {
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
-    return h;
-}
+using testkit::Fnv1a32;
 
 // An Image File record of the current canvas whose picture is a pattern
 // chosen by seed.
@@ -202,11 +199,11 @@ TEST_F(ScriptModel, IncrementalRunMatchesTheFullRun) {
     ASSERT_TRUE(ChooseEffect("Image File", PictureRecord(2)));  // caches the full run's image
     ASSERT_EQ(g_fullRender, 0);
     GenerateImage();
-    const uint32_t incremental = Fnv1a(g_image, static_cast<size_t>(g_imageBytes));
+    const uint32_t incremental = Fnv1a32(g_image, static_cast<size_t>(g_imageBytes));
     ScriptCommitPending();
     g_fullRender = 1;
     GenerateImage();
-    EXPECT_EQ(Fnv1a(g_image, static_cast<size_t>(g_imageBytes)), incremental);
+    EXPECT_EQ(Fnv1a32(g_image, static_cast<size_t>(g_imageBytes)), incremental);
 
     // Selecting a row marks the next run full; the row shown last is not shown again.
     g_fullRender = 0;
@@ -241,10 +238,10 @@ TEST_F(ScriptModel, RebuiltCacheUnderlaysThePendingEntry) {
     EXPECT_EQ(g_fullRender, 0);
     EXPECT_EQ(g_addingEffect, 1);
     GenerateImage();
-    const uint32_t incremental = Fnv1a(g_image, static_cast<size_t>(g_imageBytes));
+    const uint32_t incremental = Fnv1a32(g_image, static_cast<size_t>(g_imageBytes));
     g_fullRender = 1;
     GenerateImage();
-    EXPECT_EQ(Fnv1a(g_image, static_cast<size_t>(g_imageBytes)), incremental);
+    EXPECT_EQ(Fnv1a32(g_image, static_cast<size_t>(g_imageBytes)), incremental);
 }
 
 TEST_F(ScriptModel, StateTogglesAndNeedsAValidRow) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "checksum.h"
 #include "composite.h"
 #include "host.h"
 #include "imagestore.h"
@@ -89,24 +90,13 @@ inline void InitTablesOnce() {
 inline void MakeStore(int w, int h, int buffers = 3) {
     InitTablesOnce();
     g_bufferCount = buffers;
-    AllocImageStore(w, h);
+    ASSERT_FALSE(AllocImageStore(w, h));
 }
 
-// FNV-1a over the width x height pixels of a plane.
-inline uint64_t PlaneHash(const uint8_t* plane) {
-    uint64_t h = 1469598103934665603ull;
-    for (int32_t i = 0; i < g_imageBytes; ++i) {
-        h ^= plane[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-// FNV-1a (32 bits) over the width x height pixels of a plane.
+// FNV-1a over the width x height pixels of a plane, 64 or 32 bits.
+inline uint64_t PlaneHash(const uint8_t* plane) { return testkit::Fnv1a64(plane, static_cast<size_t>(g_imageBytes)); }
 inline uint32_t PlaneChecksum32(const uint8_t* plane) {
-    uint32_t h = 2166136261u;
-    for (int32_t i = 0; i < g_imageBytes; ++i) h = (h ^ plane[i]) * 16777619u;
-    return h;
+    return testkit::Fnv1a32(plane, static_cast<size_t>(g_imageBytes));
 }
 
 // Fills a plane with a reproducible pattern, byte 3 included.

@@ -25,7 +25,7 @@ namespace fixture {
 inline void Canvas(int w, int h, int buffers = 3) {
     InitTablesOnce();
     g_bufferCount = buffers;
-    AllocImageStore(w, h);
+    ASSERT_FALSE(AllocImageStore(w, h));
     ResetRandomGenerators();
     g_randomGenerator = 1;
     g_seamless = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "checksum.h"
 #include "composite.h"
 #include "descriptor.h"
 #include "executor.h"
@@ -14,11 +15,7 @@
 
 namespace {
 
-uint32_t Fnv1a(const uint8_t* p, size_t n) {
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
-    return h;
-}
+using testkit::Fnv1a32;
 
 // A deterministic test picture; byte 3 carries a marker.
 std::vector<uint8_t> Pattern(int w, int h, uint8_t marker = 0x77) {
@@ -122,9 +119,9 @@ TEST(ResampleBilinear, OddScalesArePinned) {
     ResampleBilinear(0, 0, 37, 23, 61, 45, 61, 45, src.data(), up.data());
     ResampleBilinear(0, 0, 37, 23, 11, 7, 11, 7, src.data(), down.data());
     ResampleBilinear(-7, 5, 37, 23, 53, 31, 40, 30, src.data(), off.data());
-    EXPECT_EQ(Fnv1a(up.data(), up.size()), 1395579789u);
-    EXPECT_EQ(Fnv1a(down.data(), down.size()), 2284937156u);
-    EXPECT_EQ(Fnv1a(off.data(), off.size()), 2699706843u);
+    EXPECT_EQ(Fnv1a32(up.data(), up.size()), 1395579789u);
+    EXPECT_EQ(Fnv1a32(down.data(), down.size()), 2284937156u);
+    EXPECT_EQ(Fnv1a32(off.data(), off.size()), 2699706843u);
 }
 
 class PictureRecordTest : public ::testing::Test {

@@ -19,6 +19,7 @@
 
 #include "addpending.h"
 #include "catalogue.h"
+#include "checksum.h"
 #include "composite.h"
 #include "effectpanel.h"
 #include "executor.h"
@@ -34,14 +35,7 @@
 
 namespace {
 
-
-uint32_t Fnv1a(const uint8_t* p, size_t n) {
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
-    return h;
-}
-
-uint32_t ImageHash() { return Fnv1a(g_image, static_cast<size_t>(g_imageBytes)); }
+uint32_t ImageHash() { return testkit::Fnv1a32(g_image, static_cast<size_t>(g_imageBytes)); }
 
 class ScriptEditing : public MainWindowTest {
 protected:
@@ -215,13 +209,13 @@ TEST_F(ScriptEditing, ReplacingCancellingAndDroppingThePendingEntry) {
 TEST_F(ScriptEditing, CancelledMoveToBufferEmptiesTheBuffer) {
     AddEffect("Lines");
     Choose("Move to Buffer");
-    const auto bufferHash = [] { return Fnv1a(g_buffers[0], static_cast<size_t>(g_imageBytes)); };
+    const auto bufferHash = [] { return testkit::Fnv1a32(g_buffers[0], static_cast<size_t>(g_imageBytes)); };
     EXPECT_EQ(bufferHash(), ImageHash());
     Control<QPushButton>(ctl::Cancel)->click();
     std::vector<uint8_t> black(static_cast<size_t>(g_imageBytes), 0);
-    EXPECT_EQ(bufferHash(), Fnv1a(black.data(), black.size()));
+    EXPECT_EQ(bufferHash(), testkit::Fnv1a32(black.data(), black.size()));
     EXPECT_EQ(ImageHash(), DirectRender());
-    EXPECT_NE(ImageHash(), Fnv1a(black.data(), black.size()));
+    EXPECT_NE(ImageHash(), testkit::Fnv1a32(black.data(), black.size()));
 }
 
 TEST_F(ScriptEditing, RecordThatCannotBeAllocated) {
@@ -244,7 +238,7 @@ TEST_F(ScriptEditing, RecordThatCannotBeAllocated) {
 }
 
 // A click on a kind that makes no entry (its record cannot be allocated, or
-// the kind has no panel yet) while a row is edited leaves the tree and the
+// the kind has no panel table) while a row is edited leaves the tree and the
 // buttons as a cancelled Add leaves them.
 TEST_F(ScriptEditing, AChoiceThatMakesNoEntryLeavesTheTreeAndTheButtonsAsCancelDoes) {
     AddEffect("Lines");
@@ -463,7 +457,7 @@ TEST_F(ScriptEditing, SwitchingAutoGenerateOnRendersOnce) {
         EXPECT_EQ(ImageHash(), DirectRender());
         if (pending) Control<QPushButton>(ctl::Cancel)->click();
         // The cache holds the committed entries: Cancel leaves their picture.
-        EXPECT_EQ(Fnv1a(g_cachedImage, static_cast<size_t>(g_imageBytes)), DirectRender());
+        EXPECT_EQ(testkit::Fnv1a32(g_cachedImage, static_cast<size_t>(g_imageBytes)), DirectRender());
     }
 }
 
