@@ -94,6 +94,10 @@ R& RecordAs(EffectRecord& record) {
     static_assert(std::is_standard_layout_v<R> && offsetof(R, head) == 0 && sizeof(R) % 4 == 0);
     return *reinterpret_cast<R*>(&record);
 }
+template <class R>
+const R& RecordAs(const EffectRecord& record) {
+    return RecordAs<R>(const_cast<EffectRecord&>(record));
+}
 
 // A kind's descriptor from its record struct and its table: the size is
 // sizeof(R); the table must name words in ascending order, from word 3,

@@ -1,12 +1,13 @@
 #include "help.h"
 
 #include <QString>
-#include <QUrl>
 
+#include "aboutbox.h"
 #include "commands.h"
 #include "helpwindow.h"
 #include "programfiles.h"
 #include "system.h"
+#include "windowport.h"
 
 namespace {
 
@@ -14,10 +15,8 @@ const char* const kWebSite = "https://www.tobrind.example/velmora/";
 const char* const kSupportMail = "mailto:support@tobrind.example?subject=Velmora%204.7";
 
 const CommandRow<CHelpLinks> kCommands[] = {
-    {cmd::HelpContents,
-     [](CHelpLinks&) {
-         platform::OpenUrl(QUrl::fromLocalFile(QString::fromStdString(g_installFolder + "ve.chm")).toString());
-     }},
+    {cmd::HelpContents, [](CHelpLinks& f) { f.OnHelpContents(); }},
+    {cmd::About, [](CHelpLinks& f) { f.OnAbout(); }},
     {cmd::WebSite, [](CHelpLinks&) { platform::OpenUrl(kWebSite); }},
     {cmd::TechnicalSupport, [](CHelpLinks&) { platform::OpenUrl(kSupportMail); }},
 };
@@ -27,3 +26,10 @@ const CommandRow<CHelpLinks> kCommands[] = {
 void ShowHelpPage(QWidget* owner, const QString& page) { ShowHelp(owner, g_installFolder + "ve.chm", page); }
 
 bool CHelpLinks::RunCommand(int id) { return RunCommandRow(kCommands, *this, id); }
+
+void CHelpLinks::OnHelpContents() { ShowHelpPage(&m_port.Window(), {}); }
+
+void CHelpLinks::OnAbout() {
+    CAboutDlg about(&m_port.Window());
+    about.DoModal();
+}

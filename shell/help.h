@@ -1,5 +1,6 @@
-// The Help menu's links: the help file in the install folder, the web site
-// and the technical support's mail.
+// The Help menu: Contents (and F1) opens the help document of the install
+// folder in the help window, About shows the About box, and the links to the
+// web site and the technical support's mail.
 #pragma once
 
 #include <QString>
@@ -14,6 +15,11 @@ void ShowHelpPage(QWidget* owner, const QString& page);
 
 class CHelpLinks : public Feature {
 public:
-    explicit CHelpLinks(WindowPort&) {}
+    explicit CHelpLinks(WindowPort& port) : m_port(port) {}
     bool RunCommand(int id) override;
+    void OnHelpContents();
+    void OnAbout();
+
+private:
+    WindowPort& m_port;
 };

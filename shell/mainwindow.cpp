@@ -376,6 +376,8 @@ void CMainDlg::OnOK() { UpdateData(true); }
 
 // ---------------------------------------------------------------- exit path
 
+void CMainDlg::OnHelpInfo() { OnCommand(cmd::HelpContents); }
+
 void CMainDlg::OnCancel() {
     if (IsEnded()) return;
     // A save that was cancelled or failed keeps the program and the style.

@@ -55,6 +55,8 @@ public:
     void OnOK() override;
     // The exit path (Esc, close box, File > Exit, a second copy's request).
     void OnCancel() override;
+    // F1 where no accelerator takes it: Help > Contents.
+    void OnHelpInfo() override;
     // Every menu command, accelerator and button click, by id.
     void OnCommand(int id);
     // A command that a recording keeps grey.

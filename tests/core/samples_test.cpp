@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "checksum.h"
@@ -109,5 +110,35 @@ TEST(SampleStyles, SameWithOneThreadOrMany) {
         g_effectCount = 0;
     }
     SetHost(nullptr);
+    FreeImageStore();
+}
+
+// Each sample style's picture, pinned by its checksum: a change that moves
+// one byte of what the program shows for a shipped style fails here.
+TEST(SampleStyles, PicturesArePinned) {
+    const struct {
+        const char* file;
+        uint32_t image;
+    } pinned[] = {
+        {"Bubbles.vef", 4219156992u},
+        {"Forest.vef", 58821764u},
+        {"Sample.vef", 726387277u},
+        {"Splines.vef", 444542530u},
+    };
+    const auto files = SampleStyles();
+    ASSERT_EQ(files.size(), std::size(pinned));
+    InitBlendTables();
+    for (const auto& row : pinned) {
+        SCOPED_TRACE(row.file);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile((std::filesystem::path(VE_SOURCE_DIR) / "resources/styles" / row.file).string(), bytes));
+        LoadedStyle style;
+        LoadAsScript(bytes, style);
+        SetRandomSeed(1);
+        RunScript(true);
+        EXPECT_EQ(testkit::Fnv1a32(g_image, static_cast<size_t>(g_imageBytes)), row.image);
+        g_effectList.clear();
+        g_effectCount = 0;
+    }
     FreeImageStore();
 }

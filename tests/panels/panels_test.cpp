@@ -22,6 +22,8 @@
 #include "defaults.h"
 #include "descriptor.h"
 #include "effectpanel.h"
+#include "fx_buffer.h"
+#include "fx_gradient.h"
 #include "fx_strokes.h"
 #include "host.h"
 #include "imagestore.h"
@@ -92,6 +94,17 @@ protected:
         return g_panels[static_cast<size_t>(pos)];
     }
     const EffectRecord& Entry(int i = 0) { return *g_effectList[static_cast<size_t>(i)]; }
+    template <class R>
+    const R& EntryAs(int i = 0) {
+        return RecordAs<R>(Entry(i));
+    }
+    // The word index of a field of the kind with this catalogue name.
+    static int Word(const char* kindName, const char* field) {
+        const KindDesc* kind = FindKind(g_effectCatalogue[FindCataloguePositionByName(kindName)].effectId);
+        const WordDesc* d = kind ? FindWord(*kind, field) : nullptr;
+        EXPECT_NE(d, nullptr) << kindName << ": " << field;
+        return d ? d->index : 0;
+    }
     // A picker loaded with 0x123456 as the panel shows it; a colour chosen
     // in its popup becomes the entry's word and renders once.
     void ExpectColorPickerEditsItsWord(CCJColorPicker* picker, const ControlDesc& c) {
@@ -155,7 +168,7 @@ TEST_F(PanelsTest, ShowingHidesTheOthersAndReloadsTheShownPanel) {
     EXPECT_EQ(g_treeEffectSelected, 1);
     for (int p = 0; p < kCatalogueSize; ++p) EXPECT_EQ(g_panels[static_cast<size_t>(p)]->isHidden(), p != 1);
     // The shown panel is shown again: it reloads the entry.
-    g_effectList[0]->words()[4] = 1234;
+    RecordAs<LinesRecord>(*g_effectList[0]).amount = 1234;
     ShowEffectPanel("Lines");
     EXPECT_EQ(Ctrl<QScrollBar>(panel, 1023)->value(), 1234);
     EXPECT_EQ(Ctrl<QLineEdit>(panel, 1049)->text(), "1234");
@@ -166,7 +179,7 @@ TEST_F(PanelsTest, TwoEntriesOfOneKindShowTheirOwnValues) {
     FreeScriptEntries();
     for (int amount : {11, 22}) {
         EffectRecord* r = CloneRecord(g_panels[1]->DefaultRecord());
-        (*r)[4] = amount;
+        RecordAs<LinesRecord>(*r).amount = amount;
         g_effectList.push_back(r);
     }
     g_effectCount = 2;
@@ -178,8 +191,8 @@ TEST_F(PanelsTest, TwoEntriesOfOneKindShowTheirOwnValues) {
     // Editing touches only the current entry.
     QScrollBar* amount = Ctrl<QScrollBar>(g_panels[1], 1023);
     amount->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(Entry(0)[4], 12);
-    EXPECT_EQ(Entry(1)[4], 22);
+    EXPECT_EQ(EntryAs<LinesRecord>(0).amount, 12);
+    EXPECT_EQ(EntryAs<LinesRecord>(1).amount, 22);
 }
 
 // --- Tables, default records and the engine's descriptors -----------------
@@ -266,7 +279,7 @@ TEST_F(PanelsTest, EveryControlLoadsAndWritesItsWord) {
         // A record with a distinct in-range value behind every control.
         std::vector<int32_t> words(static_cast<size_t>(PanelRecordBytes(*s)) / 4);
         std::memcpy(words.data(), panel->DefaultRecord(), static_cast<size_t>(PanelRecordBytes(*s)));
-        words[2] = 1;  // disabled: the renders are counted, not drawn
+        reinterpret_cast<EffectRecord*>(words.data())->disabled = 1;  // the renders are counted, not drawn
         int k = 0;
         for (const ControlDesc& c : s->controls) {
             ++k;
@@ -391,7 +404,7 @@ TEST_F(PanelsTest, ValuesTheProgramWritesNeverReachTheHandlers) {
 
 TEST_F(PanelsTest, EditAcceptsADigitAfterAMinusTheProgramWrote) {
     EffectRecord* rec = CloneRecord(g_panels[1]->DefaultRecord());
-    (*rec)[12] = -5;
+    RecordAs<LinesRecord>(*rec).composite.xOffset = -5;
     CEffectPanel* panel = Edit(rec);
     FreeRecord(rec);
     QLineEdit* edit = Ctrl<QLineEdit>(panel, 1057);
@@ -399,20 +412,21 @@ TEST_F(PanelsTest, EditAcceptsADigitAfterAMinusTheProgramWrote) {
     edit->end(false);
     QTest::keyClicks(edit, "0");
     EXPECT_EQ(edit->text(), "-50");
-    EXPECT_EQ(Entry()[12], -50);
+    EXPECT_EQ(EntryAs<LinesRecord>().composite.xOffset, -50);
 }
 
 TEST_F(PanelsTest, TypingBeyondTheSliderStoresTheBoundAndKeepsTheText) {
     struct Case {
         const char* name;
-        int slider, edit, word;
+        int slider, edit;
+        const char* field;
         const char* typed;
         int stored;
     } cases[] = {
-        {"Lines", 1019, 1053, 8, "999", 255},
-        {"Gamma Correction", 1006, 1048, 3, "0", 1},
-        {"Contrast", 1006, 1048, 3, "800", 500},
-        {"Lines", 1026, 1056, 11, "9999", 255},  // the transparency edit takes three characters
+        {"Lines", 1019, 1053, "red", "999", 255},
+        {"Gamma Correction", 1006, 1048, "gammaPercent", "0", 1},
+        {"Contrast", 1006, 1048, "contrastPercent", "800", 500},
+        {"Lines", 1026, 1056, "transparency", "9999", 255},  // the transparency edit takes three characters
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,7 +435,7 @@ TEST_F(PanelsTest, TypingBeyondTheSliderStoresTheBoundAndKeepsTheText) {
         QLineEdit* edit = Ctrl<QLineEdit>(panel, c.edit);
         edit->selectAll();
         QTest::keyClicks(edit, c.typed);
-        EXPECT_EQ(Entry()[c.word], c.stored);
+        EXPECT_EQ(Entry()[Word(c.name, c.field)], c.stored);
         EXPECT_EQ(Ctrl<QScrollBar>(panel, c.slider)->value(), c.stored);
         EXPECT_EQ(edit->text().toStdString(), std::string(c.typed).substr(0, static_cast<size_t>(edit->maxLength())));
     }
@@ -430,7 +444,7 @@ TEST_F(PanelsTest, TypingBeyondTheSliderStoresTheBoundAndKeepsTheText) {
 TEST_F(PanelsTest, ScrollStepsFollowTheConfiguredStep) {
     g_config.sliderStep = 3;
     EffectRecord* rec = CloneRecord(g_panels[1]->DefaultRecord());
-    (*rec)[4] = 100;
+    RecordAs<LinesRecord>(*rec).amount = 100;
     CEffectPanel* panel = Edit(rec);
     FreeRecord(rec);
     QScrollBar* bar = Ctrl<QScrollBar>(panel, 1023);  // Amount: 1..5000
@@ -446,7 +460,7 @@ TEST_F(PanelsTest, ScrollStepsFollowTheConfiguredStep) {
     for (const Step& s : steps) {
         bar->triggerAction(s.action);
         EXPECT_EQ(bar->value(), s.expected);
-        EXPECT_EQ(Entry()[4], s.expected);
+        EXPECT_EQ(EntryAs<LinesRecord>().amount, s.expected);
         EXPECT_EQ(host.renders, s.renders);
     }
     // Dragging the thumb renders at every position change.
@@ -454,21 +468,21 @@ TEST_F(PanelsTest, ScrollStepsFollowTheConfiguredStep) {
     bar->setSliderPosition(4995);
     bar->setSliderPosition(4995);
     bar->setSliderDown(false);
-    EXPECT_EQ(Entry()[4], 4995);
+    EXPECT_EQ(EntryAs<LinesRecord>().amount, 4995);
     EXPECT_EQ(host.renders, 5);
     // Clamped to the range; a step that cannot move renders nothing.
     bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(Entry()[4], 5000);
+    EXPECT_EQ(EntryAs<LinesRecord>().amount, 5000);
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(Entry()[4], 5000);
+    EXPECT_EQ(EntryAs<LinesRecord>().amount, 5000);
     EXPECT_EQ(host.renders, 6);
     panel->OnHScroll(ScrollCode::PageLeft, 0, bar);
-    EXPECT_EQ(Entry()[4], 4970);
+    EXPECT_EQ(EntryAs<LinesRecord>().amount, 4970);
     panel->OnHScroll(ScrollCode::ThumbPosition, 7, bar);
-    EXPECT_EQ(Entry()[4], 4970);
+    EXPECT_EQ(EntryAs<LinesRecord>().amount, 4970);
     g_config.sliderStep = 1000;
     panel->OnHScroll(ScrollCode::PageLeft, 0, bar);
-    EXPECT_EQ(Entry()[4], 1);
+    EXPECT_EQ(EntryAs<LinesRecord>().amount, 1);
     EXPECT_EQ(Ctrl<QLineEdit>(panel, 1049)->text(), "1");
     EXPECT_EQ(host.renders, 8);
 }
@@ -497,7 +511,7 @@ TEST_F(PanelsTest, BlendComboRoundTrip) {
     for (int i = 0; i < kBlendModeCount; ++i) EXPECT_EQ(combo->itemText(i), g_blendNames[i]);
     EffectRecord* rec = CloneRecord(panel->DefaultRecord());
     for (int code = 0; code < 20; ++code) {
-        (*rec)[14] = code;
+        RecordAs<LinesRecord>(*rec).composite.blendCode = code;
         Edit(rec);
         const int at = combo->currentIndex();
         if (code > 17) {
@@ -507,21 +521,21 @@ TEST_F(PanelsTest, BlendComboRoundTrip) {
             EXPECT_EQ(g_blendCodes[at], code);
         }
     }
-    (*rec)[14] = 12;
+    RecordAs<LinesRecord>(*rec).composite.blendCode = 12;
     Edit(rec);
     FreeRecord(rec);
     EXPECT_EQ(combo->currentIndex(), 2);
     EXPECT_EQ(combo->currentText(), "Normal");
     QTest::keyClick(combo, Qt::Key_Down);
-    EXPECT_EQ(Entry()[14], 2);  // "Screen"
+    EXPECT_EQ(EntryAs<LinesRecord>().composite.blendCode, 2);  // "Screen"
     QTest::keyClick(combo, Qt::Key_Up);
-    EXPECT_EQ(Entry()[14], 12);
+    EXPECT_EQ(EntryAs<LinesRecord>().composite.blendCode, 12);
     EXPECT_EQ(host.renders, 2);
 }
 
 TEST_F(PanelsTest, BufferCombosFollowTheBufferCount) {
     EffectRecord* rec = CloneRecord(g_panels[50]->DefaultRecord());
-    (*rec)[7] = 5;
+    RecordAs<ConnectBufferRecord>(*rec).bufferIndex = 5;
     CEffectPanel* panel = Edit(rec);
     QComboBox* buffer = Ctrl<QComboBox>(panel, 1125);
     QComboBox* mask = Ctrl<QComboBox>(panel, 1126);
@@ -531,12 +545,12 @@ TEST_F(PanelsTest, BufferCombosFollowTheBufferCount) {
     EXPECT_EQ(mask->currentIndex(), 0);
     EXPECT_TRUE(blend->isEnabled());
     QTest::keyClick(mask, Qt::Key_Down);
-    EXPECT_EQ(Entry()[8], 1);
+    EXPECT_EQ(EntryAs<ConnectBufferRecord>().maskBuffer, 1);
     EXPECT_FALSE(blend->isEnabled());
     QTest::keyClick(mask, Qt::Key_Up);
-    EXPECT_EQ(Entry()[8], 0);
+    EXPECT_EQ(EntryAs<ConnectBufferRecord>().maskBuffer, 0);
     EXPECT_TRUE(blend->isEnabled());
-    (*rec)[8] = 2;
+    RecordAs<ConnectBufferRecord>(*rec).maskBuffer = 2;
     Edit(rec);
     EXPECT_FALSE(blend->isEnabled());  // also set on loading
 
@@ -556,21 +570,21 @@ TEST_F(PanelsTest, AddingCreatesTheEntryFromTheDefault) {
     struct Case {
         const char* name;
         int w, h;
-        std::vector<std::pair<int, int>> sized;  // word, value
+        std::vector<std::pair<const char*, int>> sized;  // field, value
         std::vector<std::array<int, 3>> ranges;  // slider id, lo, hi
     } cases[] = {
-        {"Rectangles", 256, 128, {{5, 32}, {6, 16}}, {{1024, 1, 255}, {1028, 1, 127}}},
-        {"Fibers", 100, 400, {{4, 50}, {5, 25}}, {{1023, 4, 200}, {1024, 1, 100}}},
-        {"Sprites", 300, 200, {{5, 75}}, {{1024, 1, 299}}},
-        {"Lines", 64, 32, {{5, 8}}, {}},
-        {"Circles", 64, 32, {{5, 8}}, {{1028, 0, 63}}},
-        {"Splines", 64, 32, {{7, 32}}, {{1025, 1, 64}}},
-        {"Worms", 64, 32, {{5, 32}}, {}},
-        {"Trees", 64, 32, {{5, 8}}, {{1024, 0, 63}}},
+        {"Rectangles", 256, 128, {{"width", 32}, {"height", 16}}, {{1024, 1, 255}, {1028, 1, 127}}},
+        {"Fibers", 100, 400, {{"range", 50}, {"bend", 25}}, {{1023, 4, 200}, {1024, 1, 100}}},
+        {"Sprites", 300, 200, {{"spriteSize", 75}}, {{1024, 1, 299}}},
+        {"Lines", 64, 32, {{"length", 8}}, {}},
+        {"Circles", 64, 32, {{"maxRadius", 8}}, {{1028, 0, 63}}},
+        {"Splines", 64, 32, {{"maxLength", 32}}, {{1025, 1, 64}}},
+        {"Worms", 64, 32, {{"maxLength", 32}}, {}},
+        {"Trees", 64, 32, {{"size", 8}}, {{1024, 0, 63}}},
         {"Points", 64, 32, {}, {}},
-        {"Blobs", 640, 480, {{5, 320}}, {{1024, 1, 639}, {1028, 1, 639}, {1023, 1, 5000}}},
-        {"Perlin Noise", 256, 256, {{4, 64}, {5, 64}}, {{1023, 4, 128}, {1024, 4, 128}}},
-        {"Perlin Noise", 100, 60, {{4, 25}, {5, 15}}, {{1023, 2, 50}, {1024, 1, 30}}},
+        {"Blobs", 640, 480, {{"maximumRadius", 320}}, {{1024, 1, 639}, {1028, 1, 639}, {1023, 1, 5000}}},
+        {"Perlin Noise", 256, 256, {{"width", 64}, {"height", 64}}, {{1023, 4, 128}, {1024, 4, 128}}},
+        {"Perlin Noise", 100, 60, {{"width", 25}, {"height", 15}}, {{1023, 2, 50}, {1024, 1, 30}}},
         {"Noise", 64, 32, {}, {{1023, 1, 64}, {1024, 1, 32}, {1028, 0, 255}}},
         {"Plasma", 64, 32, {}, {{1023, 1, 512}, {1024, 0, 512}, {1025, 0, 512}}},
         {"Fractal Plasma", 64, 32, {}, {{1028, 0, 255}}},
@@ -599,8 +613,8 @@ TEST_F(PanelsTest, AddingCreatesTheEntryFromTheDefault) {
         const EffectRecord& added = Entry(1);
         EXPECT_EQ(&added, g_recordScratch);
         EXPECT_EQ(added.effectId, g_effectCatalogue[pos].effectId);
-        EXPECT_EQ(added[3], variant);
-        for (auto [word, value] : c.sized) EXPECT_EQ(added[word], value) << word;
+        EXPECT_EQ(added[Word(c.name, "variant")], variant);
+        for (auto [field, value] : c.sized) EXPECT_EQ(added[Word(c.name, field)], value) << field;
         // The default record keeps what it handed out; the working copy is loaded.
         EXPECT_EQ(std::memcmp(&added, panel->DefaultRecord(), static_cast<size_t>(added.size)), 0);
         EXPECT_EQ(std::memcmp(&added, panel->WorkingCopy(), static_cast<size_t>(added.size)), 0);
@@ -622,11 +636,11 @@ TEST_F(PanelsTest, EachAddedEffectGetsAFreshVariant) {
         g_currentEffect = g_effectCount;
         g_addingEffect = 1;
         ShowEffectPanel("Lines");
-        EXPECT_EQ(Entry(g_effectCount)[3], expected);
+        EXPECT_EQ(EntryAs<LinesRecord>(g_effectCount).variant, expected);
         ++g_effectCount;  // Add
     }
-    EXPECT_EQ((*g_panels[1]->DefaultRecord())[3], second);
-    EXPECT_EQ(Entry(0)[3], first);
+    EXPECT_EQ(RecordAs<LinesRecord>(*g_panels[1]->DefaultRecord()).variant, second);
+    EXPECT_EQ(EntryAs<LinesRecord>(0).variant, first);
 }
 
 TEST_F(PanelsTest, AddingWithoutRulesCopiesTheDefaultUnchanged) {
@@ -649,7 +663,7 @@ TEST_F(PanelsTest, AddingWithoutRulesCopiesTheDefaultUnchanged) {
 
 TEST_F(PanelsTest, AFailedAllocationLeavesTheScriptAndTheControls) {
     EffectRecord* rec = CloneRecord(g_panels[1]->DefaultRecord());
-    (*rec)[4] = 777;
+    RecordAs<LinesRecord>(*rec).amount = 777;
     Edit(rec);
     FreeRecord(rec);
     g_panelRecordAllocator = [](size_t) -> EffectRecord* { return nullptr; };
@@ -676,14 +690,14 @@ TEST_F(PanelsTest, ApplyMendsAShortEntry) {
     // A hand-made Lines record that stops after word 5.
     EffectRecord* shortRec = AllocRecord(24);
     shortRec->effectId = kLinesId;
-    (*shortRec)[4] = 9;
+    RecordAs<LinesRecord>(*shortRec).amount = 9;
     CEffectPanel* panel = Edit(shortRec);
     FreeRecord(shortRec);
     EXPECT_EQ(Ctrl<QLineEdit>(panel, 1049)->text(), "9");
     Ctrl<QScrollBar>(panel, 1023)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(Entry().size, 76);
-    EXPECT_EQ(Entry()[4], 10);
-    EXPECT_EQ(Entry()[17], (*panel->DefaultRecord())[17]);
+    EXPECT_EQ(EntryAs<LinesRecord>().amount, 10);
+    EXPECT_EQ(EntryAs<LinesRecord>().hardness, RecordAs<LinesRecord>(*panel->DefaultRecord()).hardness);
     EXPECT_EQ(host.renders, 1);
 }
 
@@ -755,8 +769,8 @@ TEST_F(PanelsTest, GradientMapRangesItsFactorByForm) {
     QLineEdit* edit = Ctrl<QLineEdit>(panel, 1048);
     QComboBox* form = Ctrl<QComboBox>(panel, 1105);
     // A new record: Square, factor small / 2.
-    EXPECT_EQ(Entry()[3], 150);
-    EXPECT_EQ(Entry()[11], 0);
+    EXPECT_EQ(EntryAs<GradientMapRecord>().factor, 150);
+    EXPECT_EQ(EntryAs<GradientMapRecord>().form, 0);
     EXPECT_EQ(form->currentText(), "Square");
     EXPECT_EQ(factor->minimum(), 1);
     EXPECT_EQ(factor->maximum(), 299);
@@ -775,31 +789,31 @@ TEST_F(PanelsTest, GradientMapRangesItsFactorByForm) {
         if (std::string(st.text) == "Square") QTest::keyClick(form, Qt::Key_Home);
         else QTest::keyClick(form, Qt::Key_Down);
         EXPECT_EQ(form->currentText(), st.text);
-        EXPECT_EQ(Entry()[11], form->currentIndex());
-        EXPECT_EQ(Entry()[3], st.value);
+        EXPECT_EQ(EntryAs<GradientMapRecord>().form, form->currentIndex());
+        EXPECT_EQ(EntryAs<GradientMapRecord>().factor, st.value);
         EXPECT_EQ(factor->maximum(), st.hi);
         EXPECT_EQ(factor->value(), st.value);
         EXPECT_EQ(edit->text().toInt(), st.value);
-        EXPECT_EQ(Entry()[4], 254);
+        EXPECT_EQ(EntryAs<GradientMapRecord>().color.red, 254);
         EXPECT_EQ(host.renders, ++renders);
     }
     // A loaded record ranges the slider by its form; a factor outside the
     // range shows in the edit while the thumb sits at the end.
     EffectRecord* rec = CloneRecord(panel->DefaultRecord());
-    (*rec)[11] = 1;
-    (*rec)[3] = 77;
+    RecordAs<GradientMapRecord>(*rec).form = 1;
+    RecordAs<GradientMapRecord>(*rec).factor = 77;
     Edit(rec);
     EXPECT_EQ(factor->maximum(), 399);
     EXPECT_EQ(form->currentText(), "Radial");
-    (*rec)[11] = 7;
-    (*rec)[3] = 5000;
+    RecordAs<GradientMapRecord>(*rec).form = 7;
+    RecordAs<GradientMapRecord>(*rec).factor = 5000;
     Edit(rec);
     FreeRecord(rec);
     EXPECT_EQ(form->currentIndex(), -1);
     EXPECT_EQ(factor->maximum(), 255);
     EXPECT_EQ(factor->value(), 255);
     EXPECT_EQ(edit->text(), "5000");
-    EXPECT_EQ(Entry()[3], 5000);
+    EXPECT_EQ(EntryAs<GradientMapRecord>().factor, 5000);
     EXPECT_EQ(host.renders, renders);
 }
 
@@ -940,33 +954,34 @@ TEST_F(PanelsTest, ChoiceCombosOfTheColourFieldPanels) {
     struct Case {
         const char* name;
         int combo;
-        int word;
+        const char* field;
         const char* fresh;  // shown before a record is loaded
     } cases[] = {
-        {"Fractal Plasma", 1031, 12, "Good"},
-        {"Perlin Noise", 1031, 14, "Good"},
-        {"Pattern", 1031, 6, ""},
-        {"Gradient Map", 1105, 11, ""},
+        {"Fractal Plasma", 1031, "quality", "Good"},
+        {"Perlin Noise", 1031, "quality", "Good"},
+        {"Pattern", 1031, "pattern", ""},
+        {"Gradient Map", 1105, "form", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const int word = Word(c.name, c.field);
         CEffectPanel* panel = g_panels[static_cast<size_t>(FindCataloguePositionByName(c.name))];
         QComboBox* combo = Ctrl<QComboBox>(panel, c.combo);
         EXPECT_EQ(combo->currentText(), c.fresh);
         EffectRecord* rec = CloneRecord(panel->DefaultRecord());
-        (*rec)[c.word] = 2;
+        (*rec)[word] = 2;
         Edit(rec);
         EXPECT_EQ(combo->currentIndex(), 2);
-        (*rec)[c.word] = 9;
+        (*rec)[word] = 9;
         Edit(rec);
         EXPECT_EQ(combo->currentIndex(), -1);  // no such entry
-        EXPECT_EQ(Entry()[c.word], 9);
-        (*rec)[c.word] = 0;
+        EXPECT_EQ(Entry()[word], 9);
+        (*rec)[word] = 0;
         Edit(rec);
         FreeRecord(rec);
         const int renders = host.renders;
         QTest::keyClick(combo, Qt::Key_Down);
-        EXPECT_EQ(Entry()[c.word], 1);
+        EXPECT_EQ(Entry()[word], 1);
         EXPECT_EQ(host.renders, renders + 1);
     }
     QComboBox* patterns = Ctrl<QComboBox>(g_panels[static_cast<size_t>(FindCataloguePositionByName("Pattern"))], 1031);
@@ -1008,7 +1023,7 @@ TEST_F(PanelsTest, AColourRowEditsItsWordThroughThePicker) {
     panel.Create(main.get());
     std::vector<int32_t> words(static_cast<size_t>(panel.RecordBytes()) / 4);
     std::memcpy(words.data(), panel.DefaultRecord(), static_cast<size_t>(panel.RecordBytes()));
-    words[2] = 1;
+    reinterpret_cast<EffectRecord*>(words.data())->disabled = 1;
     words[kControls[2].field.index] = 0x123456;
     words[kControls[3].field.index] = 0x123456;
     FreeScriptEntries();

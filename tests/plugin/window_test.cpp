@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QListWidget>
@@ -471,4 +472,26 @@ TEST_F(PluginWindowTest, CtrlBRunsTheBatchAndRendersTheHostPictureAgain) {
     for (int32_t y = r.top; y < r.bottom; ++y)
         for (int32_t x = r.left; x < r.right; ++x)
             for (int p = 0; p < 3; ++p) ASSERT_EQ(host.OutputPixel(x, y)[p], 255 - host.InputPixel(x, y)[p]);
+}
+
+// F1 and Help > Contents open the help document of the plug-in's install
+// folder in the help window, a window of the plug-in's main window.
+TEST_F(PluginWindowTest, F1AndHelpContentsOpenTheHelpDocument) {
+    ASSERT_TRUE(QDir().mkpath(data.path() + "/Tobrind"));
+    ASSERT_TRUE(QFile::copy(VE_HELP_FILE, data.path() + "/Tobrind/ve.chm"));
+    testhost::FilterHost host(Entry(), Document(6, 4, 3));
+    int helpWindows = 0;
+    const auto expectHelp = [&helpWindows] {
+        return OnMain([&helpWindows](QWidget* main) {
+            QWidget* help = main->findChild<QWidget*>("HelpWindow");
+            ASSERT_NE(help, nullptr);
+            EXPECT_TRUE(help->isWindow());
+            EXPECT_FALSE(help->findChild<QTextBrowser*>("HelpBrowser")->toPlainText().trimmed().isEmpty());
+            ++helpWindows;
+            delete help;
+        });
+    };
+    const auto results = Run(host, {PressKey(Qt::Key_F1), expectHelp(), Menu("&Contents"), expectHelp(), Press(kApply)});
+    EXPECT_EQ(StartResult(results), noErr);
+    EXPECT_EQ(helpWindows, 2);
 }

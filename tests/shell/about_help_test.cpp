@@ -1,9 +1,11 @@
 // The About box (its picture upright, closing on a click or Enter, F1 doing
-// nothing) and the installed help document's coverage: a page for every
-// effect kind the program offers, linked from the index of the kinds.
+// nothing), the Help menu's Contents, F1 and About in the main window, and
+// the installed help document's coverage: a page for every effect kind the
+// program offers, linked from the index of the kinds.
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,10 +13,13 @@
 
 #include "aboutbox.h"
 #include "catalogue.h"
+#include "commands.h"
 #include "helparchive.h"
 #include "helpwindow.h"
 #include "messagebox.h"
 #include "paneltable.h"
+#include "programfiles.h"
+#include "shell_fixture.h"
 
 namespace {
 
@@ -63,6 +68,48 @@ TEST(AboutBox, EnterClosesItAsOk) {
     QTest::keyClick(&about, Qt::Key_Return);
     EXPECT_TRUE(about.IsEnded());
     EXPECT_EQ(about.EndId(), platform::kIdOk);
+}
+
+// Help > Contents and F1 open the installed document at its contents page in
+// the help window; a missing document gives its message and no window.
+TEST_F(MainWindowTest, HelpContentsAndF1OpenTheInstalledDocument) {
+    ASSERT_TRUE(Start());
+    const std::string folder = g_installFolder;
+    const std::string help = VE_HELP_FILE;
+    g_installFolder = help.substr(0, help.rfind('/') + 1);
+    dialog->OnCommand(cmd::HelpContents);
+    ASSERT_NE(HelpWindow(), nullptr);
+    EXPECT_EQ(HelpWindow()->Path(), QString::fromStdString(help));
+    EXPECT_EQ(HelpWindow()->CurrentPage(), kHelpContentsPage);
+    delete HelpWindow();
+    dialog->activateWindow();
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_F1);
+    ASSERT_NE(HelpWindow(), nullptr);
+    EXPECT_EQ(HelpWindow()->CurrentPage(), kHelpContentsPage);
+    delete HelpWindow();
+    EXPECT_TRUE(calls.empty());
+
+    g_installFolder = help + ".missing/";
+    dialog->OnCommand(cmd::HelpContents);
+    g_installFolder = folder;
+    EXPECT_EQ(HelpWindow(), nullptr);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].text.contains("cannot be found")) << calls[0].text.toStdString();
+}
+
+// Help > About shows the About box modally; a click closes it.
+TEST_F(MainWindowTest, HelpAboutShowsTheAboutBox) {
+    ASSERT_TRUE(Start());
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        if (!about) return;
+        shown = !about->Picture().isNull();
+        QTest::mouseClick(about, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    });
+    dialog->OnCommand(cmd::About);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(calls.empty());
 }
 
 // "kind_" + the catalogue name in lower case, blanks as '_', + ".html".

@@ -563,11 +563,9 @@ TEST_F(ScriptEditing, ClipboardAndLinks) {
         }
     dialog->OnCommand(cmd::WebSite);
     dialog->OnCommand(cmd::TechnicalSupport);
-    dialog->OnCommand(cmd::HelpContents);
-    ASSERT_EQ(urls.size(), 3u);
+    ASSERT_EQ(urls.size(), 2u);
     EXPECT_TRUE(urls[0].startsWith("https://"));
     EXPECT_TRUE(urls[1].startsWith("mailto:"));
-    EXPECT_TRUE(urls[2].endsWith("/ve.chm"));
 }
 
 }  // namespace
