@@ -1,4 +1,4 @@
-// Filters: the examples of each kind, a literal per-pixel reading of the
+// Filters: the examples of each kind, a plain per-pixel version of the
 // neighbour filters compared byte for byte over random records and sizes,
 // pinned pictures with wrapping on and off, and hand-made words on tiny
 // canvases.

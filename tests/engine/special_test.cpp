@@ -1,5 +1,5 @@
 // Special effects: the examples of Zoom, Rotate, Seamless, Border and Tilt,
-// the written-back clamps, a literal reading of the nearest Zoom and of
+// the written-back clamps, a plain per-pixel version of the nearest Zoom and of
 // Seamless, pinned pictures with wrapping on and off, and hand-made words on
 // tiny canvases.
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The freehand editor's headless parts: its drawing routines against the
-// engine's own drawing and the documented cases, the flood fill on a large
+// engine's own drawing and hand-worked cases, the flood fill on a large
 // canvas with a small seed stack, the view-to-canvas mapping and snapping,
 // the view and its grid, and the undo ring with a failing file.
 #include <QDir>
