@@ -44,6 +44,8 @@ std::string ProgramFilesFolder() {
     return ToUtf8Folder(root.isEmpty() ? DataHome() : root + "/Program Files");
 }
 
+std::string MakerFolder() { return ProgramFilesFolder() + kMakerFolderName + "/"; }
+
 std::string RegistryIniPath() { return (ConfigHome() + "/Tobrind/Velmora v4.7.ini").toStdString(); }
 
 std::string ProgramFolder() { return ToUtf8Folder(QCoreApplication::applicationDirPath()); }

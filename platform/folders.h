@@ -2,6 +2,7 @@
 //
 //   Windows folder   $XDG_CONFIG_HOME/Tobrind/   (or <VE_DRIVE_ROOT>/Windows/)
 //   Program Files    $XDG_DATA_HOME/             (or <VE_DRIVE_ROOT>/Program Files/)
+//   maker folder     Program Files + "Tobrind/"
 //   InstallPath      key InstallPath of the read-only INI file
 //                    $XDG_CONFIG_HOME/Tobrind/Velmora v4.7.ini, else the
 //                    folder of the running program
@@ -17,6 +18,10 @@ namespace platform {
 std::string WindowsFolder();
 // The "Program Files" folder.
 std::string ProgramFilesFolder();
+// The maker's folder inside "Program Files": the plug-in's install folder,
+// where the installer writes the help file and the sample styles.
+inline constexpr const char* kMakerFolderName = "Tobrind";
+std::string MakerFolder();
 // The program's install folder (see above).
 std::string InstallFolder();
 // The folder that holds the running program.

@@ -148,9 +148,9 @@ const std::vector<Accelerator> kPlugInAccelerators = Without(kAccelerators, cmd:
 
 std::string ProgramInstallFolder() { return platform::InstallFolder(); }
 
-// "Program Files\Tobrind\" on the drive of the Windows folder; no registry
-// value is read.
-std::string PlugInInstallFolder() { return platform::ProgramFilesFolder() + "Tobrind/"; }
+// The maker folder in "Program Files" on the drive of the Windows folder; no
+// registry value is read.
+std::string PlugInInstallFolder() { return platform::MakerFolder(); }
 
 }  // namespace
 

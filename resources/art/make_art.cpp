@@ -1,7 +1,8 @@
-// Draws the program's icons, splash and warning pictures into resources/images/.
+// Draws the program's icons, splash and warning pictures into resources/images/
+// and the installer's icon into resources/installer/.
 // Not part of the build; run once when the artwork changes:
 //   g++ -std=c++20 -fPIC make_art.cpp $(pkg-config --cflags --libs Qt6Gui) -o make_art
-//   QT_QPA_PLATFORM=offscreen ./make_art ../images
+//   QT_QPA_PLATFORM=offscreen ./make_art ../images ../installer
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -34,25 +35,53 @@ QColor Plasma(double x, double y) {
     return QColor(r, g, b);
 }
 
-void WindowIcon() {
+// A window icon at 16, 32 and 48 pixels: the plasma (shifted by dx, dy),
+// the sign drawn over it at the scale s of a 32-pixel icon, and a frame.
+void PlasmaIcon(const QString& folder, double dx, double dy, const std::function<void(QPainter&, double s)>& sign) {
     for (int size : {16, 32, 48}) {
         QImage img = Canvas(size, size);
         const double s = size / 32.0;
         for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) img.setPixelColor(x, y, Plasma(x / s * 4, y / s * 4));
+            for (int x = 0; x < size; ++x) img.setPixelColor(x, y, Plasma(x / s * 4 + dx, y / s * 4 + dy));
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
+        sign(p, s);
+        p.setPen(QPen(QColor(20, 20, 40), 1.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(0.5, 0.5, size - 1, size - 1));
+        const char* name = size == 32 ? "icon128" : (size == 16 ? "icon128_16" : "icon128_48");
+        img.save(folder + "/" + name + ".png");
+    }
+}
+
+void WindowIcon() {
+    PlasmaIcon(g_out, 0, 0, [](QPainter& p, double s) {
         p.setPen(QPen(QColor(255, 255, 255, 230), 3.2 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         QPainterPath v;
         v.moveTo(7 * s, 7 * s);
         v.lineTo(16 * s, 25 * s);
         v.lineTo(25 * s, 7 * s);
         p.drawPath(v);
-        p.setPen(QPen(QColor(20, 20, 40), 1.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(0.5, 0.5, size - 1, size - 1));
-        Save(img, size == 32 ? "icon128" : (size == 16 ? "icon128_16" : "icon128_48"));
-    }
+    });
+}
+
+// The installer's icon: the program's plasma with an arrow down into a tray.
+void InstallerIcon(const QString& folder) {
+    PlasmaIcon(folder, 60, 30, [](QPainter& p, double s) {
+        p.setPen(QPen(QColor(255, 255, 255, 235), 3.0 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(16 * s, 5 * s), QPointF(16 * s, 19 * s));
+        QPainterPath head;
+        head.moveTo(10 * s, 14 * s);
+        head.lineTo(16 * s, 20 * s);
+        head.lineTo(22 * s, 14 * s);
+        p.drawPath(head);
+        QPainterPath tray;
+        tray.moveTo(6 * s, 20 * s);
+        tray.lineTo(6 * s, 26 * s);
+        tray.lineTo(26 * s, 26 * s);
+        tray.lineTo(26 * s, 20 * s);
+        p.drawPath(tray);
+    });
 }
 
 void Category(const char* name, const std::function<void(QPainter&)>& draw) {
@@ -370,5 +399,6 @@ int main(int argc, char** argv) {
     TrueTypeMark();
     AboutPicture();
     BrushShapes();
+    if (argc > 2) InstallerIcon(argv[2]);
     return 0;
 }

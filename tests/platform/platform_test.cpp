@@ -47,6 +47,7 @@ TEST(Folders, DriveRootHoldsWindowsAndProgramFiles) {
     EXPECT_EQ(platform::WindowsFolder(), (root.path() + "/Windows/").toStdString());
     EXPECT_TRUE(QDir(root.path() + "/Windows").exists());
     EXPECT_EQ(platform::ProgramFilesFolder(), (root.path() + "/Program Files/").toStdString());
+    EXPECT_EQ(platform::MakerFolder(), (root.path() + "/Program Files/Tobrind/").toStdString());
 }
 
 TEST(Folders, InstallFolderFromTheIniElseTheProgramFolder) {
