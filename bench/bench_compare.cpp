@@ -11,6 +11,9 @@
 //                                 Distortion (default records, wrapping; the
 //                                 peer is a bilinear remap over a map made
 //                                 beforehand)
+//                                 10 on: the filters and special effects in
+//                                 kKindRows, each through RunEffect with its
+//                                 record, edges clamped
 //   BM_SampleStyle/n/side/threads a full render of sample style n
 //   BM_FirstRender/n/side/threads the same on a store just allocated (its
 //                                 page faults included)
@@ -85,25 +88,66 @@ const Operation kOperations[] = {
     {"Sine Distortion", RunDefault<kSineDistortionId>},
 };
 
+// Filters and special effects beside their OpenCV peers: a kind's default
+// record with the named words set.
+const BenchKind kKindRows[] = {
+    {"Gaussian Blur good 8", kGaussianBlurId, {{"radius", 8}, {"poorQuality", 0}}},
+    {"Gaussian Blur poor 8", kGaussianBlurId, {{"radius", 8}}},
+    {"Median", kMedianId, {}},
+    {"Maximum", kMaximumId, {}},
+    {"Minimum", kMinimumId, {}},
+    {"Motion Blur 5", kMotionBlurId, {}},
+    {"Motion Blur 10 at 30", kMotionBlurId, {{"length", 10}, {"angle", 30}}},
+    {"Unsharp Mask 150 r3", kUnsharpMaskId, {{"amount", 150}, {"radius", 3}}},
+    {"Emboss", kEmbossId, {}},
+    {"Edge 1 0", kEdgeId, {{"xOffset", 1}}},
+    {"Zoom 150", kZoomId, {{"zoomInPercents", 150}}},
+    {"Zoom 150 bilinear", kZoomId, {{"zoomInPercents", 150}, {"antialiasing", 1}}},
+    {"Rotate 30", kRotateId, {{"angle", 30}}},
+};
+
+EffectRecord* KindRecord(const BenchKind& kind) {
+    EffectRecord* rec = NewDefaultRecord(kind.effectId);
+    const KindDesc* desc = FindKind(kind.effectId);
+    for (const auto& [name, value] : kind.words) (*rec)[FindWord(*desc, name)->index] = value;
+    return rec;
+}
+
+constexpr int64_t kOperationCount = int64_t(std::size(kOperations));
+
 void BM_Compare(benchmark::State& state) {
-    const Operation& op = kOperations[state.range(0)];
+    const int64_t index = state.range(0);
     const int side = static_cast<int>(state.range(1));
     Threads threads(state.range(2));
     Picture(side);
-    g_seamless = 0;
     g_offsetX = g_offsetY = 0;
     g_progressStep = 0;
-    for (auto _ : state) {
-        op.run();
-        benchmark::ClobberMemory();
+    if (index < kOperationCount) {
+        const Operation& op = kOperations[index];
+        for (auto _ : state) {
+            g_seamless = 0;
+            op.run();
+            benchmark::ClobberMemory();
+        }
+        state.SetLabel(op.name);
+    } else {
+        const BenchKind& kind = kKindRows[index - kOperationCount];
+        EffectRecord* rec = KindRecord(kind);
+        for (auto _ : state) {
+            g_seamless = 0;
+            g_progressPos = 0;
+            RunEffect(rec);
+            benchmark::ClobberMemory();
+        }
+        FreeRecord(rec);
+        state.SetLabel(kind.name);
     }
-    state.SetLabel(op.name);
     state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
 }
 
 void CompareArgs(benchmark::internal::Benchmark* b) {
     for (int64_t side : {1024, 4096})
-        for (int64_t op = 0; op < int64_t(std::size(kOperations)); ++op)
+        for (int64_t op = 0; op < kOperationCount + int64_t(std::size(kKindRows)); ++op)
             for (int64_t threads : {1, 0}) b->Args({op, side, threads});
 }
 

@@ -54,6 +54,7 @@ def opencv_rows(side):
 
     for name in ("Twirl", "Pinch", "Waves", "Sine Distortion"):
         ops.append((name, remap, "remap"))
+    ops += filter_rows(a, out, side)
     rows = {}
     for name, fn, note in ops:
         cv2.setNumThreads(0)  # OpenCV runs its own code sequentially
@@ -62,6 +63,60 @@ def opencv_rows(side):
         every = best_ms(fn)
         rows[name] = (one, every, note)
     return rows
+
+
+def motion_kernel(length, degrees):
+    """The engine's 2 length taps along a line (offsets truncated towards
+    zero, from the single-precision sine and cosine) as a filter2D kernel."""
+    a = degrees * 0.017453292519943295
+    s, c = float(np.float32(np.sin(a))), float(np.float32(np.cos(a)))
+    taps = [(int(t * s), int(t * c)) for t in range(-length, length)]
+    reach_x = max(abs(dx) for dx, _ in taps)
+    reach_y = max(abs(dy) for _, dy in taps)
+    kernel = np.zeros((2 * reach_y + 1, 2 * reach_x + 1), np.float32)
+    for dx, dy in taps:
+        kernel[dy + reach_y, dx + reach_x] += 1.0 / len(taps)
+    return kernel
+
+
+def filter_rows(a, out, side):
+    """The filters and special effects against the nearest OpenCV call, edges
+    replicated as the engine's clamped ones."""
+    border = cv2.BORDER_REPLICATE
+    cross = cv2.getStructuringElement(cv2.MORPH_CROSS, (3, 3))
+    emboss = np.array([[-2, -1, 0], [-1, 1, 1], [0, 1, 2]], np.float32)
+    blurred = np.empty_like(a)
+
+    def unsharp():
+        cv2.GaussianBlur(a, (7, 7), 0, dst=blurred, borderType=border)
+        cv2.addWeighted(a, 2.5, blurred, -1.5, 0, dst=out)
+
+    # Zoom 150 %: the middle two thirds of the picture scaled to the whole.
+    crop_side = side * 100 // 150
+    first = (side - crop_side) // 2
+    crop = a[first:first + crop_side, first:first + crop_side]
+    line5, line10 = motion_kernel(5, 90), motion_kernel(10, 30)
+    rotation = cv2.getRotationMatrix2D(((side - 1) / 2, (side - 1) / 2), 30, 1.0)
+    return [
+        ("Gaussian Blur good 8", lambda: cv2.GaussianBlur(a, (17, 17), 0, dst=out, borderType=border), "GaussianBlur 17"),
+        ("Gaussian Blur poor 8", lambda: cv2.blur(a, (18, 18), dst=out, borderType=border), "blur 18"),
+        ("Median", lambda: cv2.medianBlur(a, 3, dst=out), "medianBlur 3"),
+        ("Maximum", lambda: cv2.dilate(a, cross, dst=out, borderType=border), "dilate cross"),
+        ("Minimum", lambda: cv2.erode(a, cross, dst=out, borderType=border), "erode cross"),
+        ("Motion Blur 5", lambda: cv2.filter2D(a, -1, line5, dst=out, borderType=border),
+         "filter2D 1x11 line"),
+        ("Motion Blur 10 at 30", lambda: cv2.filter2D(a, -1, line10, dst=out, borderType=border),
+         "filter2D line"),
+        ("Unsharp Mask 150 r3", unsharp, "GaussianBlur 7 + addWeighted"),
+        ("Emboss", lambda: cv2.filter2D(a, -1, emboss, dst=out, borderType=border), "filter2D 3x3"),
+        ("Edge 1 0", lambda: cv2.Sobel(a, -1, 1, 0, ksize=3, dst=out, borderType=border), "Sobel 3"),
+        ("Zoom 150", lambda: cv2.resize(crop, (side, side), dst=out, interpolation=cv2.INTER_NEAREST),
+         "resize nearest"),
+        ("Zoom 150 bilinear", lambda: cv2.resize(crop, (side, side), dst=out, interpolation=cv2.INTER_LINEAR),
+         "resize linear"),
+        ("Rotate 30", lambda: cv2.warpAffine(a, rotation, (side, side), dst=out, flags=cv2.INTER_LINEAR,
+                                              borderMode=cv2.BORDER_CONSTANT), "warpAffine linear"),
+    ]
 
 
 def engine_rows(path):
@@ -91,14 +146,14 @@ def main():
     for side in sides:
         cv = opencv_rows(side)
         print(f"\n{side} x {side} RGBA")
-        print(f"{'operation':<18} {'engine 1t':>10} {'engine all':>11} {'OpenCV 1t':>10} {'OpenCV all':>11}"
+        print(f"{'operation':<21} {'engine 1t':>10} {'engine all':>11} {'OpenCV 1t':>10} {'OpenCV all':>11}"
               f" {'e1/cv1':>7} {'eall/cvall':>10} {'e1/eall':>8}  OpenCV call")
         for name, (cv1, cvall, note) in cv.items():
             e1 = engine.get(("BM_Compare", name, side, 1))
             eall = engine.get(("BM_Compare", name, side, 0))
             if e1 is None or eall is None:
                 continue
-            print(f"{name:<18} {e1:10.3f} {eall:11.3f} {cv1:10.3f} {cvall:11.3f}"
+            print(f"{name:<21} {e1:10.3f} {eall:11.3f} {cv1:10.3f} {cvall:11.3f}"
                   f" {e1 / cv1:7.2f} {eall / cvall:10.2f} {e1 / eall:8.2f}  {note}")
         styles = sorted({k[1] for k in engine if k[0] == "BM_SampleStyle" and k[2] == side})
         if styles:
