@@ -24,7 +24,6 @@ extern float g_bezierY[256];
 
 constexpr int32_t kMaxBrushRadius = 64;
 constexpr int32_t kMaxBezierPoints = 256;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 void BuildBrush();
 float BrushKernel(float x);

@@ -73,6 +73,7 @@ void InitBlendTables() {
 }
 
 void ClearLayer() { FillBytes(g_layer, 0, static_cast<size_t>(g_imageBytes)); }
+void CopyImageToLayer() { FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes)); }
 
 void BuildOpacityTable() {
     const int32_t op = EffectiveOpacity();

@@ -67,6 +67,9 @@ struct HsvColor {
 
 void InitBlendTables();
 void ClearLayer();
+// The image copied into the layer, every byte (the source of the passes that
+// rewrite the image from it).
+void CopyImageToLayer();
 void CompositeLayer(const uint8_t* source);
 void BlitScaledLayer(int x, int y, int srcW, int srcH, int dstW, int dstH, const uint8_t* src,
                      uint8_t* dst);

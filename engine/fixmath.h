@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// pi / 180.
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
 // Truncation toward zero. NaN and values outside the int32 range give
 // INT32_MIN, the processor's "integer indefinite" that the original float
 // conversions produced.

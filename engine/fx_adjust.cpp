@@ -119,7 +119,7 @@ void RunColorize(EffectRecord& record) {
 
 void RunShifter(EffectRecord& record) {
     const ShifterRecord& r = RecordAs<ShifterRecord>(record);
-    FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes));
+    CopyImageToLayer();
     // (32 / height) x (1/3), single precision: three passes share the 32 units.
     g_progressStep = RowProgressStep() * (1.0f / 3.0f);
     const int64_t w = g_canvasWidth;

@@ -43,8 +43,6 @@ inline float F(double v) { return static_cast<float>(v); }
 // quarter of the rows a plain copy would need.
 int32_t HeavyRowsPerBand() { return RowsPerBand(int64_t(g_imageStride) * 4); }
 
-void CopyImageToLayer() { FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes)); }
-
 // Where the cursor-based samplers leave g_sampleCursor after a row-major
 // walk of the whole image.
 void CursorAfterWholeImage() { g_sampleCursor = g_imageBytes; }
@@ -191,21 +189,10 @@ void RunPinch(EffectRecord& record) {
 template <class Position>
 void ResampleWholeImage(int32_t wrapAround, Position&& position) {
     g_progressStep = RowProgressStep();
-    const LayerSampler layer;
-    auto rows = [&]<SampleEdge E>(int32_t y0, int32_t y1) {
-        for (int32_t y = y0; y < y1; ++y) {
-            uint8_t* dst = g_image + g_rowOffsets[y];
-            for (int32_t x = 0; x < g_canvasWidth; ++x, dst += 4) {
-                float u, v;
-                position(x, y, u, v);
-                layer.Sample<E>(dst, u, v);
-            }
-        }
-    };
-    ForEachRowBand(g_canvasHeight, int64_t(g_imageStride) * 4, [&](int32_t y0, int32_t y1) {
-        if (wrapAround == 1) rows.template operator()<SampleEdge::Wrap>(y0, y1);
-        else rows.template operator()<SampleEdge::Clamp>(y0, y1);
-    });
+    const int64_t rowBytes = int64_t(g_imageStride) * 4;
+    if (wrapAround == 1) SampleEveryPixel<SampleEdge::Wrap>(rowBytes, position);
+    else SampleEveryPixel<SampleEdge::Clamp>(rowBytes, position);
+    StepProgressTimes(g_canvasHeight);
     CursorAfterWholeImage();
 }
 

@@ -31,10 +31,6 @@
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;  // pi / 180
-
-void CopyImageToLayer() { FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes)); }
-
 // Source index of i + shift for every i of 0 .. n - 1: wrapped by whole
 // periods (seamless entries) or clamped into 0 .. n - 1.
 std::vector<int32_t> ShiftMap(int64_t n, int64_t shift, bool wrap) {
@@ -114,7 +110,7 @@ void RunMotionBlur(EffectRecord& record) {
     const int64_t L = r.length;
     if (L <= 0) return;  // a stored 0, or a canvas side of one pixel
     CopyImageToLayer();
-    const double a = r.angle * kDegree;
+    const double a = r.angle * kRadiansPerDegree;
     const double s = static_cast<float>(std::sin(a)), c = static_cast<float>(std::cos(a));
     const int64_t n = 2 * L;
     std::vector<int32_t> dx(static_cast<size_t>(n)), dy(static_cast<size_t>(n));
@@ -204,12 +200,12 @@ void RunBump(EffectRecord& record) {
 // ---------------------------------------------------------------- Emboss
 
 void RunEmboss(EffectRecord& record) {
-    EmbossRecord& r = RecordAs<EmbossRecord>(record);
+    const EmbossRecord& r = RecordAs<EmbossRecord>(record);
     const uint8_t* source = g_image;
     if (r.useMap != 0) {
-        if (r.bufferIndex < 0 || r.bufferIndex >= static_cast<int32_t>(g_buffers.size())) return;
-        g_selectedBuffer = g_buffers[static_cast<size_t>(r.bufferIndex)];
-        source = g_selectedBuffer;
+        uint8_t* map = BufferAt(r.bufferIndex);
+        if (!map) return;
+        source = g_selectedBuffer = map;
     }
     const int64_t w = g_canvasWidth, h = g_canvasHeight;
     const int64_t D = std::clamp(r.distance, 0, 128);
@@ -233,7 +229,7 @@ void RunEmboss(EffectRecord& record) {
         const int64_t from = wrap ? j % h : h - 1;
         std::copy_n(map.data() + from * mapStride, mapStride, map.data() + j * mapStride);
     }
-    const double az = r.angle * kDegree, el = r.elevation * kDegree;
+    const double az = r.angle * kRadiansPerDegree, el = r.elevation * kRadiansPerDegree;
     const int32_t lx = TruncToInt32(std::cos(az) * std::cos(el) * 255.9);
     const int32_t ly = TruncToInt32(std::sin(az) * std::cos(el) * 255.9);
     const int32_t lz = TruncToInt32(std::sin(double(static_cast<float>(el))) * 255.9);

@@ -27,26 +27,11 @@
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;  // pi / 180
-
-void CopyImageToLayer() { FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes)); }
-
-// Every destination pixel (x, y) of the image from the layer at (xs[x],
-// ys[y]) through the sampler of edge rule E, in bands of rows; then the
-// progress bar steps `steps` times.
+// Every pixel of the image sampled where position(x, y, u, v) says, by the
+// edge rule E; then the progress bar steps `steps` times.
 template <SampleEdge E, class Position>
 void SampleImage(int32_t steps, Position position) {
-    const LayerSampler sampler;
-    ForEachBand(g_canvasHeight, RowsPerBand(g_imageStride), [&](int32_t y0, int32_t y1) {
-        for (int32_t y = y0; y < y1; ++y) {
-            uint8_t* row = g_image + g_rowOffsets[y];
-            for (int32_t x = 0; x < g_canvasWidth; ++x) {
-                float u, v;
-                position(x, y, u, v);
-                sampler.Sample<E>(row + x * 4, u, v);
-            }
-        }
-    });
+    SampleEveryPixel<E>(g_imageStride, position);
     StepProgressTimes(steps);
 }
 
@@ -125,7 +110,7 @@ void RunRotate(EffectRecord& record) {
     g_sampleCursor = 0;
     CopyImageToLayer();
     g_progressStep = RowProgressStep();
-    const double a = -double(r.angle) * kDegree, k = 100.0 / r.scale;
+    const double a = -double(r.angle) * kRadiansPerDegree, k = 100.0 / r.scale;
     const double s = RoundToFourDecimals(static_cast<float>(std::sin(a) * k));
     const double c = RoundToFourDecimals(static_cast<float>(std::cos(a) * k));
     const double cx = static_cast<float>((g_canvasWidth - 1) * 0.5), cy = static_cast<float>((g_canvasHeight - 1) * 0.5);
@@ -274,13 +259,7 @@ constexpr WordDesc kBorderWords[] = {
     VE_COMPOSITE_WORDS(BorderRecord, composite, kBlendSubtract),
 };
 // -2 x side .. 2 x side.
-constexpr WordClamp ClampTwiceSide(Dim d) {
-    WordClamp c;
-    c.hasLo = c.hasHi = true;
-    c.lo = Limit{d, -2, 1, 0};
-    c.hi = Limit{d, 2, 1, 0};
-    return c;
-}
+constexpr WordClamp ClampTwiceSide(Dim d) { return ClampBetween(Canvas(d, 1, 0, -2), Canvas(d, 1, 0, 2)); }
 constexpr WordDesc kTiltWords[] = {
     VE_WORD(TiltRecord, xOffset, 0, ClampTwiceSide(Dim::Width)),
     VE_WORD(TiltRecord, yOffset, 0, ClampTwiceSide(Dim::Height)),

@@ -29,6 +29,7 @@
 #include <cstdint>
 
 #include "imagestore.h"
+#include "parallel.h"
 
 // Byte offset in g_image where the cursor-based samplers write.
 extern int32_t g_sampleCursor;
@@ -77,6 +78,24 @@ struct TexVertex {
 // long edge) has texture gradients of 0; a triangle with a vertex that is not
 // finite or lies beyond 2^24 pixels draws nothing.
 void TexturedTriangle(TexVertex a, TexVertex b, TexVertex c);
+
+// Every pixel (x, y) of g_image sampled by the edge rule E from the layer at
+// the position position(x, y, u, v) gives, in bands of rows worth a thread
+// at rowBytes a row (parallel.h). Neither the cursor nor the progress moves.
+template <SampleEdge E, class Position>
+void SampleEveryPixel(int64_t rowBytes, Position&& position) {
+    const LayerSampler sampler;
+    ForEachBand(g_canvasHeight, RowsPerBand(rowBytes), [&](int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y < y1; ++y) {
+            uint8_t* row = g_image + g_rowOffsets[y];
+            for (int32_t x = 0; x < g_canvasWidth; ++x) {
+                float u, v;
+                position(x, y, u, v);
+                sampler.Sample<E>(row + int64_t(x) * 4, u, v);
+            }
+        }
+    });
+}
 
 // x x x in single precision.
 inline float Square(float x) { return x * x; }

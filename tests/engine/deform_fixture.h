@@ -27,12 +27,7 @@ inline void FillPicture() {
 // Runs the record over a fresh picture; returns the image checksum.
 inline uint32_t RenderOver(Record& rec, int seamless = 1, int generator = 1) {
     FillPicture();
-    ResetRandomGenerators();
-    g_randomGenerator = generator;
-    g_seamless = static_cast<uint8_t>(seamless);
-    g_progressPos = 0;
-    RunEffect(rec.r);
-    return PlaneChecksum32(g_image);
+    return drawtest::RunOnImage(rec, seamless, generator);
 }
 
 inline std::vector<uint8_t> Picture() { return {g_image, g_image + g_imageBytes}; }

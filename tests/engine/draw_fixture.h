@@ -85,16 +85,21 @@ struct Record {
     }
 };
 
-// Runs the record on a black image with the given seamless flag and random
-// generator (both generators reset first); returns the image checksum.
-inline uint32_t Render(Record& rec, int seamless, int generator) {
-    FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));
+// Runs the record on the image as it stands with the given seamless flag and
+// random generator (both generators reset first); returns the image checksum.
+inline uint32_t RunOnImage(Record& rec, int seamless, int generator) {
     ResetRandomGenerators();
     g_randomGenerator = generator;
     g_seamless = static_cast<uint8_t>(seamless);
     g_progressPos = 0;
     RunEffect(rec.r);
     return Checksum(g_image);
+}
+
+// The same on a black image.
+inline uint32_t Render(Record& rec, int seamless, int generator) {
+    FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));
+    return RunOnImage(rec, seamless, generator);
 }
 
 // The colour bytes 0, 1, 2 of pixel (x, y) of a plane.
