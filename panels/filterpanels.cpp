@@ -1,13 +1,10 @@
 #include "filterpanels.h"
 
-#include <QCheckBox>
 #include <algorithm>
-#include <initializer_list>
 
 #include "fixmath.h"
 #include "fx_special.h"
 #include "imagestore.h"
-#include "dialog.h"
 
 namespace {
 
@@ -15,12 +12,6 @@ constexpr Field kZoom = VE_FIELD(ZoomRecord, zoomInPercents);
 constexpr Field kOffsetX = VE_FIELD(ZoomRecord, xOffset);
 constexpr Field kOffsetY = VE_FIELD(ZoomRecord, yOffset);
 constexpr int kOffsetXSlider = 1023, kOffsetYSlider = 1024;
-
-void EnableWhileUnticked(QWidget* box, std::initializer_list<QWidget*> controls, bool invert) {
-    const bool ticked = box && static_cast<QCheckBox*>(box)->isChecked();
-    for (QWidget* w : controls)
-        if (w) w->setEnabled(invert ? ticked : !ticked);
-}
 
 }  // namespace
 
@@ -48,10 +39,3 @@ void CZoomDlg::OnSliderStored(const ControlDesc& c) {
     LoadSlider(kOffsetXSlider);
     LoadSlider(kOffsetYSlider);
 }
-
-void CGaussianBlurDlg::ApplyEnablingRules() {
-    EnableWhileUnticked(Control(1074), {findChild<QWidget*>(platform::ControlName(1004)), Control(1023), Control(1049)},
-                        false);
-}
-
-void CEmbossDlg::ApplyEnablingRules() { EnableWhileUnticked(Control(1057), {Control(1124)}, true); }

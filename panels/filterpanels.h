@@ -1,4 +1,4 @@
-// The special effect and filter panels that need more than their tables.
+// The special effect panels that need more than their tables.
 #pragma once
 
 #include "effectpanel.h"
@@ -19,25 +19,4 @@ protected:
 private:
     bool m_zoomed = false;  // the offset ranges follow the zoom
     int32_t m_reachX = 0, m_reachY = 0;
-};
-
-// Gaussian Blur: the roughness label, slider and edit are disabled while
-// "Poor Quality" is ticked.
-class CGaussianBlurDlg : public CEffectPanel {
-    Q_OBJECT
-public:
-    using CEffectPanel::CEffectPanel;
-
-protected:
-    void ApplyEnablingRules() override;
-};
-
-// Emboss: the map buffer combo is enabled exactly while "Use" is ticked.
-class CEmbossDlg : public CEffectPanel {
-    Q_OBJECT
-public:
-    using CEffectPanel::CEffectPanel;
-
-protected:
-    void ApplyEnablingRules() override;
 };

@@ -38,8 +38,8 @@ void PlotLayerPixel(bool wrap, int x, int y, uint32_t value) {
 }
 
 uint32_t GetLayerColor(int x, int y) {
-    const uint32_t v = LoadPixel(x, y);
-    return (v >> 16 & 0xFFu) | (v & 0xFF00u) | (v & 0xFFu) << 16;
+    // Exchanging bytes 0 and 2 turns a pixel into a COLORREF as well.
+    return PixelOfColorref(LoadPixel(x, y));
 }
 
 void StampSquare(bool wrap, int x, int y) {

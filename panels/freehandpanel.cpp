@@ -15,6 +15,7 @@
 
 #include "brush.h"
 #include "colorpicker.h"
+#include "colorref.h"
 #include "config.h"
 #include "dialog.h"
 #include "ellipse.h"
@@ -238,7 +239,8 @@ bool CFreehandLayerDlg::OnInitDialog() {
     for (int i = 0; i < 3; ++i) {
         const auto& [id, tip, lo, hi] = sliders[i];
         auto* edit = new wcSliderButton(this);
-        edit->CreateEdit(0, QStringLiteral("1"), QRect(x, 316, 42, 20), this, id);
+        // Fails only without a parent.
+        static_cast<void>(edit->CreateEdit(0, QStringLiteral("1"), QRect(x, 316, 42, 20), this, id));
         edit->SetRange(lo, hi);
         edit->setToolTip(QString::fromLatin1(tip));
         connect(edit, &wcSliderButton::ValueChanged, this,
@@ -304,8 +306,6 @@ QAction* CFreehandLayerDlg::Action(int command) const {
     return nullptr;
 }
 
-void CFreehandLayerDlg::CreateFreehandRecord() { CreatePictureRecord(); }
-
 void CFreehandLayerDlg::OnShowWindow(bool show, int) {
     if (!show) {
         if (g_shownPanel == this) {
@@ -317,7 +317,7 @@ void CFreehandLayerDlg::OnShowWindow(bool show, int) {
         m_ring.Close();
         return;
     }
-    CreateFreehandRecord();
+    CreatePictureRecord();
     if (g_addingEffect == 1 && g_addFailed == 1) return;
     m_font = QFont(QStringLiteral("Arial"));
     m_font.setPixelSize(10);
@@ -342,8 +342,6 @@ void CFreehandLayerDlg::Reload() {
     m_drawing = false;
     m_view.zoom = 1.0f;
     m_view.panX = m_view.panY = 0;
-    m_view.gridX = g_config.gridSpacingX;
-    m_view.gridY = g_config.gridSpacingY;
     {
         const QSignalBlocker block(m_zoomBar);
         m_zoomBar->setValue(1);
@@ -359,8 +357,7 @@ void CFreehandLayerDlg::Reload() {
             FillBytes(g_layerDibBits, 0, static_cast<size_t>(g_imageBytes));
     }
     OpenRing();
-    BuildView();
-    DrawView();
+    RebuildView();
 }
 
 void CFreehandLayerDlg::OpenRing() {
@@ -515,7 +512,7 @@ void CFreehandLayerDlg::DrawText(QPoint at) {
         QPainter p(&target);
         p.setClipRect(touched);
         p.setFont(m_font);
-        p.setPen(QColor(int(m_current & 0xFF), int(m_current >> 8 & 0xFF), int(m_current >> 16 & 0xFF)));
+        p.setPen(ColorFromColorref(m_current));
         p.drawText(QPointF(at.x(), at.y() + metrics.ascent()), text);
     }
     size_t i = 0;

@@ -50,11 +50,6 @@ public:
     bool OnInitDialog() override;
     void OnShowWindow(bool show, int status = 0) override;
 
-    // While adding: appends a zero-filled record of the canvas with the
-    // default head (g_addFailed = 1 when memory runs out); always: the
-    // working copy takes the head of entry g_currentEffect.
-    void CreateFreehandRecord();
-
     // The editor shown again on the current record and canvas (after a
     // Resample replaced both): the layer, the view and a new undo ring.
     void Reload();

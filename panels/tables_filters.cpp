@@ -1,7 +1,6 @@
 // The panels of the filters: Blur, Edge, Bump, Emboss, Unsharp Mask,
 // Gaussian Blur, Motion Blur, Maximum, Minimum and Median.
 #include "catalogue.h"
-#include "filterpanels.h"
 #include "fx_filters.h"
 #include "paneltables.h"
 
@@ -55,13 +54,18 @@ constexpr ControlDesc kRank[] = {
     Slider(1006, 1048, "Amount:", VE_FIELD(RankRecord, amount), 1, 25),
 };
 
+// Gaussian Blur's roughness only while "Poor Quality" is clear; Emboss's map
+// buffer only while "Use" is ticked.
+constexpr EnableRule kRoughnessUnlessPoor[] = {{1074, 1023, true}};
+constexpr EnableRule kEmbossMap[] = {{1057, 1124}};
+
 constexpr PanelTable kTables[] = {
     {kBlurId, kBlur, {}},
     {kEdgeId, kEdge, {}},
     {kBumpId, kBump, {}},
-    {kEmbossId, kEmboss, {}, PanelOf<CEmbossDlg>},
+    {kEmbossId, kEmboss, {}, nullptr, 0, kEmbossMap},
     {kUnsharpMaskId, kUnsharpMask, {}},
-    {kGaussianBlurId, kGaussianBlur, {}, PanelOf<CGaussianBlurDlg>},
+    {kGaussianBlurId, kGaussianBlur, {}, nullptr, 0, kRoughnessUnlessPoor},
     {kMotionBlurId, kMotionBlur, {}},
     {kMaximumId, kRank, {}},
     {kMinimumId, kRank, {}},
