@@ -10,7 +10,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -19,13 +18,15 @@
 #include "batchlist.h"
 #include "commands.h"
 #include "config.h"
+#include "configtext.h"
 #include "folderdialog.h"
 #include "folders.h"
-#include "help.h"
+#include "helpwindow.h"
 #include "imagestore.h"
 #include "ksfiledialog.h"
 #include "messagebox.h"
 #include "myfiledialog.h"
+#include "programfiles.h"
 #include "render.h"
 #include "settings.h"
 #include "shellhost.h"
@@ -40,23 +41,6 @@ constexpr const char* kHelpPage = "dlg_batch_processing.html";
 CBatchProcessingDlg::StepHook g_stepHook;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// A text field of the settings record: as many whole UTF-8 characters as fit
-// before its zero byte.
-void StoreText(char* field, size_t size, const QString& text) {
-    std::string bytes = text.toStdString();
-    if (bytes.size() > size - 1) {
-        size_t cut = size - 1;
-        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
-        bytes.resize(cut);
-    }
-    std::memset(field, 0, size);
-    std::memcpy(field, bytes.data(), bytes.size());
-}
-
-QString FieldText(const char* field, size_t size) {
-    return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, size)));
-}
 
 void Warn(QWidget* parent, const QString& text, const char* caption) {
     platform::MessageBox(parent, text, QString::fromLatin1(caption), platform::MsgIcon::Exclamation);
@@ -227,8 +211,8 @@ bool CBatchProcessingDlg::OnInitDialog() {
         for (const char* name : kBatchFormatNames) m_format->addItem(QString::fromLatin1(name));
         m_format->setCurrentIndex(std::clamp(g_config.batchFormat, 0, kBatchFormatCount - 1));
     }
-    m_outputFolder = FieldText(g_config.batchOutputFolder, sizeof g_config.batchOutputFolder);
-    m_suffix = FieldText(g_config.batchSuffix, sizeof g_config.batchSuffix);
+    m_outputFolder = ConfigText(g_config.batchOutputFolder);
+    m_suffix = ConfigText(g_config.batchSuffix);
     UpdateData(false);
     return true;
 }
@@ -281,14 +265,14 @@ void CBatchProcessingDlg::OnChooseOutput() {
     const QString folder = BrowseForFolder();
     if (folder.isEmpty()) return;
     m_outputFolder = Q(platform::WithTrailingSlash(folder.toStdString()));
-    StoreText(g_config.batchOutputFolder, sizeof g_config.batchOutputFolder, m_outputFolder);
+    StoreConfigText(g_config.batchOutputFolder, m_outputFolder);
     UpdateData(false);
 }
 
 void CBatchProcessingDlg::OnSuffixChanged() {
     if (Updating()) return;
     UpdateData(true);
-    StoreText(g_config.batchSuffix, sizeof g_config.batchSuffix, m_suffix);
+    StoreConfigText(g_config.batchSuffix, m_suffix);
 }
 
 void CBatchProcessingDlg::OnFormatChanged(int position) {
@@ -325,7 +309,7 @@ void CBatchProcessingDlg::OnAddList() {
     for (const std::string& input : paths) m_list->addItem(Q(input));
 }
 
-void CBatchProcessingDlg::OnHelpInfo() { ShowHelpPage(this, kHelpPage); }
+void CBatchProcessingDlg::OnHelpInfo() { ShowHelp(this, HelpFilePath(), kHelpPage); }
 
 void CBatchProcessingDlg::OnOK() {
     UpdateData(true);

@@ -11,6 +11,7 @@
 #include "colorref.h"
 #include "commands.h"
 #include "config.h"
+#include "configtext.h"
 #include "helpwindow.h"
 #include "imagestore.h"
 #include "previewoptions.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int32_t kLineSizes[8] = {10, 14, 18, 24, 30, 36, 48, 60};
 constexpr uint32_t kLineColors[8] = {0xFFFFFF, 0x00FFFF, 0xFF00FF, 0x0000FF, 0xFFFF00, 0x00FF00, 0xFF0000, 0x000000};
 constexpr int kTextLeft = 8;
+constexpr int kTextTop = 8;
 constexpr int kLineGap = 8;
 
 // Copies the picture with its top-left corner at (x, y), clipped to the
@@ -76,7 +78,7 @@ PreviewPan ComposePreview(const uint8_t* picture, int32_t width, int32_t height,
 
 PreviewTextLayout PreviewTextLines(const ConfigRecord& config) {
     PreviewTextLayout lines{};
-    int32_t y = kTextLeft;
+    int32_t y = kTextTop;
     for (int i = 0; i < 8; ++i) {
         const int32_t size = config.previewFixedSize == 1 ? config.previewTextSize : kLineSizes[i];
         const uint32_t color = config.previewFixedColor != 0 ? static_cast<uint32_t>(config.previewTextColor)
@@ -88,8 +90,7 @@ PreviewTextLayout PreviewTextLines(const ConfigRecord& config) {
 }
 
 QString PreviewSampleText(const ConfigRecord& config) {
-    if (config.previewUserText != 0)
-        return QString::fromLocal8Bit(config.previewText, qstrnlen(config.previewText, sizeof config.previewText));
+    if (config.previewUserText != 0) return ConfigText(config.previewText);
     QString text;
     for (char c = 'A'; c <= 'Z'; ++c) {
         text += QChar(c);
@@ -100,8 +101,7 @@ QString PreviewSampleText(const ConfigRecord& config) {
 
 void DrawPreviewText(QImage& screen, const ConfigRecord& config) {
     const QString text = PreviewSampleText(config);
-    const QString face =
-        QString::fromLocal8Bit(config.previewFont, qstrnlen(config.previewFont, sizeof config.previewFont));
+    const QString face = ConfigText(config.previewFont);
     QPainter painter(&screen);
     for (const PreviewTextLine& line : PreviewTextLines(config)) {
         // Height -size (the characters' own height), normal weight,
@@ -182,7 +182,7 @@ void CFullScreenPreviewDlg::OnCancel() {
 }
 
 void CFullScreenPreviewDlg::OnHelpInfo() {
-    ShowHelp(this, g_installFolder + "ve.chm", QStringLiteral("dlg_full_screen_preview.html"));
+    ShowHelp(this, HelpFilePath(), QStringLiteral("dlg_full_screen_preview.html"));
 }
 
 void CFullScreenPreviewDlg::keyPressEvent(QKeyEvent* event) {

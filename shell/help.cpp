@@ -23,11 +23,9 @@ const CommandRow<CHelpLinks> kCommands[] = {
 
 }  // namespace
 
-void ShowHelpPage(QWidget* owner, const QString& page) { ShowHelp(owner, g_installFolder + "ve.chm", page); }
-
 bool CHelpLinks::RunCommand(int id) { return RunCommandRow(kCommands, *this, id); }
 
-void CHelpLinks::OnHelpContents() { ShowHelpPage(&m_port.Window(), {}); }
+void CHelpLinks::OnHelpContents() { ShowHelp(&m_port.Window(), HelpFilePath()); }
 
 void CHelpLinks::OnAbout() {
     CAboutDlg about(&m_port.Window());

@@ -1,7 +1,8 @@
 // The Main Options of the main window: the image's width and height, the
-// style's Seamless text, Auto Generate and the Author's Remark. The texts show the canvas and the style
-// state at every data exchange; Auto Generate is the setting of g_config,
-// which the check box and the menu item only show.
+// style's Seamless text, Auto Generate and the Author's Remark. The texts
+// show the canvas and the style state at every data exchange; Auto Generate
+// is the setting of g_config, which the check box and the menu item only
+// show.
 #pragma once
 
 #include "feature.h"

@@ -136,7 +136,7 @@ bool CNewImageDlg::OnInitDialog() {
     m_seamless = g_config.initialSeamless != 0;
     m_newFromFile = false;
     UpdateData(false);
-    m_sizeGroup->setTitle("Image Size: " + SizeText(m_newWidth, m_newHeight));
+    ShowSizeText();
     return true;
 }
 
@@ -163,8 +163,10 @@ void CNewImageDlg::ShowSize(int32_t width, int32_t height) {
     m_widthText = QString::number(width);
     m_heightText = QString::number(height);
     UpdateData(false);
-    m_sizeGroup->setTitle("Image Size: " + SizeText(width, height));
+    ShowSizeText();
 }
+
+void CNewImageDlg::ShowSizeText() { m_sizeGroup->setTitle("Image Size: " + SizeText(m_newWidth, m_newHeight)); }
 
 void CNewImageDlg::OnPresetSelected(int index) {
     if (index < 0 || index >= int(std::size(kPresetNames))) return;
@@ -182,7 +184,7 @@ void CNewImageDlg::OnSizeEdited(bool widthEdited) {
     m_newWidth = platform::TextToInt(m_widthText);
     m_newHeight = platform::TextToInt(m_heightText);
     UpdateData(false);
-    m_sizeGroup->setTitle("Image Size: " + SizeText(m_newWidth, m_newHeight));
+    ShowSizeText();
 }
 
 void CNewImageDlg::OnBackgroundSelected(int index) {

@@ -67,6 +67,8 @@ protected:
 private:
     void OnSizeEdited(bool widthEdited);
     void ShowSize(int32_t width, int32_t height);
+    // The size group's title: the size text of the size in the edits.
+    void ShowSizeText();
     void PickBackground();
 
     QLineEdit* m_nameEdit = nullptr;

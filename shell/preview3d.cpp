@@ -222,7 +222,8 @@ C3DPreviewDlg::C3DPreviewDlg(QWidget* parent) : platform::CDialogBase(parent) {
     m_objectCombo = platform::PlaceControl(new QComboBox(this), kObjectCombo, 36, 195, 70, 12);
     platform::StaticText(this, "Divider:", -1, 120, 197, 28, 8);
     m_divider = new wcSliderButton(this);
-    m_divider->CreateEdit(0, "1", platform::DluRect(152, 195, 40, 12), this, kDivider);
+    // Fails only without a parent.
+    static_cast<void>(m_divider->CreateEdit(0, "1", platform::DluRect(152, 195, 40, 12), this, kDivider));
     m_divider->setAlignment(Qt::AlignCenter);
     // Every move remembers the pointer's position, with a button or without.
     setMouseTracking(true);
@@ -292,7 +293,7 @@ void C3DPreviewDlg::ShowTextureError(const QString& why) {
 }
 
 void C3DPreviewDlg::OnHelpInfo() {
-    ShowHelp(this, g_installFolder + "ve.chm", QStringLiteral("dlg_3d_preview.html"));
+    ShowHelp(this, HelpFilePath(), QStringLiteral("dlg_3d_preview.html"));
 }
 
 void C3DPreviewDlg::mousePressEvent(QMouseEvent* event) {

@@ -6,31 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
-#include <cstring>
 
 #include "colorpicker.h"
 #include "config.h"
+#include "configtext.h"
 #include "fontnamecombo.h"
 #include "helpwindow.h"
 #include "programfiles.h"
-
-namespace {
-
-// Puts text into a zero-ended field of `size` bytes, cut at a whole
-// character.
-void StoreText(char* field, size_t size, QString text) {
-    QByteArray bytes = text.toLocal8Bit();
-    while (static_cast<size_t>(bytes.size()) >= size) {
-        text.chop(1);
-        bytes = text.toLocal8Bit();
-    }
-    std::memset(field, 0, size);
-    std::memcpy(field, bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-QString FieldText(const char* field, size_t size) { return QString::fromLocal8Bit(field, qstrnlen(field, size)); }
-
-}  // namespace
 
 CPreviewOptionsDlg::CPreviewOptionsDlg(QWidget* parent) : platform::CDialogBase(parent) {
     setWindowTitle("Preview Options");
@@ -75,10 +57,10 @@ bool CPreviewOptionsDlg::OnInitDialog() {
     m_fixedColor = g_config.previewFixedColor != 0;
     m_displayText = g_config.previewDisplayText != 0;
     m_userText = g_config.previewUserText != 0;
-    m_text = FieldText(g_config.previewText, sizeof g_config.previewText);
+    m_text = ConfigText(g_config.previewText);
     UpdateData(false);
     EnableControls();
-    m_fontCombo->SelectString(FieldText(g_config.previewFont, sizeof g_config.previewFont));
+    m_fontCombo->SelectString(ConfigText(g_config.previewFont));
     return true;
 }
 
@@ -119,12 +101,12 @@ void CPreviewOptionsDlg::OnOK() {
     g_config.previewTextColor = static_cast<int32_t>(m_colorPicker->GetColor());
     g_config.previewDisplayText = m_displayText ? 1 : 0;
     g_config.previewUserText = m_userText ? 1 : 0;
-    StoreText(g_config.previewText, sizeof g_config.previewText, m_text.left(255));
+    StoreConfigText(g_config.previewText, m_text.left(255));
     if (m_fontCombo->currentIndex() >= 0)
-        StoreText(g_config.previewFont, sizeof g_config.previewFont, m_fontCombo->currentText());
+        StoreConfigText(g_config.previewFont, m_fontCombo->currentText());
     EndDialog(platform::kIdOk);
 }
 
 void CPreviewOptionsDlg::OnHelpInfo() {
-    ShowHelp(this, g_installFolder + "ve.chm", QStringLiteral("dlg_preview_options.html"));
+    ShowHelp(this, HelpFilePath(), QStringLiteral("dlg_preview_options.html"));
 }

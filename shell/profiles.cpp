@@ -22,6 +22,7 @@
 #include "stylefiles.h"
 #include "actionrecorder.h"
 #include "video.h"
+#include "videoplayer.h"
 #include "viewcontroller.h"
 
 namespace {

@@ -11,12 +11,11 @@
 #include "render.h"
 #include "settings.h"
 #include "stylestate.h"
-#include "videoplayer.h"
 #include "windowport.h"
 
-const char* const kVideoFilter = "AVI Video Files (*.avi)|*.avi||";
-
 namespace {
+
+constexpr const char* kVideoFilter = "AVI Video Files (*.avi)|*.avi||";
 
 // The recorder that records, if any.
 CVideoRecorder* g_recorder = nullptr;
@@ -27,7 +26,13 @@ void ShowStop(WindowPort& port, const QString& text) {
     platform::MessageBox(&port.Window(), text, QStringLiteral("Error..."), platform::MsgIcon::Stop);
 }
 
-// The video dialog of both commands; the chosen path, or empty for Cancel.
+const CommandRow<CVideoRecorder> kRecorderCommands[] = {
+    {cmd::StartRecord, [](CVideoRecorder& r) { r.OnStartRecord(); }},
+    {cmd::StopRecord, [](CVideoRecorder& r) { r.OnStopRecord(); }},
+};
+
+}  // namespace
+
 QString AskVideoPath(WindowPort& port, bool open) {
     CKSFileDialog dialog(open, QStringLiteral("avi"), Q(g_aviFolder + g_styleName),
                          ofn::HideReadOnly | ofn::PathMustExist | ofn::LongNames, kVideoFilter, &port.Window());
@@ -36,17 +41,6 @@ QString AskVideoPath(WindowPort& port, bool open) {
     port.RepaintWindow();
     return QFileInfo(dialog.GetPathName()).absoluteFilePath();
 }
-
-const CommandRow<CVideoRecorder> kRecorderCommands[] = {
-    {cmd::StartRecord, [](CVideoRecorder& r) { r.OnStartRecord(); }},
-    {cmd::StopRecord, [](CVideoRecorder& r) { r.OnStopRecord(); }},
-};
-
-const CommandRow<CVideoPlayback> kPlaybackCommands[] = {
-    {cmd::PlayFile, [](CVideoPlayback& p) { p.OnPlayFile(); }},
-};
-
-}  // namespace
 
 bool RecordVideoFrame(const uint8_t* data, size_t bytes) {
     return g_recorder ? g_recorder->WriteFrame(data, bytes) : true;
@@ -139,12 +133,4 @@ bool CVideoRecorder::WriteFrame(const uint8_t* data, size_t bytes) {
 void CVideoRecorder::Release() {
     // The exit path completes the video, without the text.
     if (g_aviRecording || m_recording.Active()) Stop(false);
-}
-
-bool CVideoPlayback::RunCommand(int id) { return RunCommandRow(kPlaybackCommands, *this, id); }
-
-void CVideoPlayback::OnPlayFile() {
-    const QString path = AskVideoPath(m_port, true);
-    if (path.isEmpty()) return;
-    CVideoPlayerWnd::Open(path, &m_port.Window());
 }

@@ -1,7 +1,5 @@
-// The Animation menu. CVideoRecorder: Start Record to File turns every
-// following render into one key frame of an AVI file, Stop Record completes
-// it. CVideoPlayback: Play File (Ctrl+A) plays an AVI file in a window of
-// its own (CVideoPlayerWnd); the plug-in's build has it without a menu.
+// Animation > Start Record to File and Stop Record (CVideoRecorder): every
+// render between them becomes one key frame of an AVI file.
 //
 // Start Record asks for the file, then for the compressor, before any file
 // is touched; the video is written to a temporary file beside the chosen
@@ -13,6 +11,7 @@
 // largest size of an AVI file, stop the recording with a message.
 #pragma once
 
+#include <QString>
 #include <memory>
 #include <string>
 
@@ -20,8 +19,12 @@
 #include "videooptions.h"
 #include "videorecording.h"
 
-// The video dialogs' filter.
-extern const char* const kVideoFilter;
+class WindowPort;
+
+// The file dialog of the Animation menu's commands (open for Play File, save
+// for Start Record) in the video folder: the chosen path, or empty for
+// Cancel.
+QString AskVideoPath(WindowPort& port, bool open);
 
 class CVideoRecorder : public Feature {
 public:
@@ -47,17 +50,6 @@ private:
     WindowPort& m_port;
     VideoRecording m_recording;
     VideoChoice m_choice;
-};
-
-class CVideoPlayback : public Feature {
-public:
-    explicit CVideoPlayback(WindowPort& port) : m_port(port) {}
-    bool RunCommand(int id) override;
-    // Animation > Play File.
-    void OnPlayFile();
-
-private:
-    WindowPort& m_port;
 };
 
 // The render pass's frame, handed on by the shell's host to the recorder

@@ -12,8 +12,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "commands.h"
 #include "dialog.h"
 #include "messagebox.h"
+#include "video.h"
+#include "windowport.h"
 
 namespace {
 
@@ -43,6 +46,10 @@ protected:
 
 private:
     const QImage& m_picture;
+};
+
+const CommandRow<CVideoPlayback> kCommands[] = {
+    {cmd::PlayFile, [](CVideoPlayback& p) { p.OnPlayFile(); }},
 };
 
 }  // namespace
@@ -201,4 +208,14 @@ void CVideoPlayerWnd::Tick() {
         if (!ShowNext()) break;
         else shown = true;
     if (shown || !m_playing) ShowPosition();
+}
+
+// ------------------------------------------------------------ the feature
+
+bool CVideoPlayback::RunCommand(int id) { return RunCommandRow(kCommands, *this, id); }
+
+void CVideoPlayback::OnPlayFile() {
+    const QString path = AskVideoPath(m_port, true);
+    if (path.isEmpty()) return;
+    CVideoPlayerWnd::Open(path, &m_port.Window());
 }

@@ -1,3 +1,6 @@
+// Animation > Play File (Ctrl+A; the plug-in's build has it without a menu):
+// CVideoPlayback asks for a video file and plays it in CVideoPlayerWnd.
+//
 // The window of Play File: a stand-alone window on one video file that
 // shows the file's name, the picture, Play/Pause, Stop and the position
 // (a slider and "frame / frames"); it offers no Open command and lives until
@@ -15,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "feature.h"
 #include "videocodec.h"
 
 class QLabel;
@@ -71,4 +75,15 @@ private:
     QPushButton* m_play = nullptr;
     QSlider* m_position = nullptr;
     QLabel* m_frameText = nullptr;
+};
+
+class CVideoPlayback : public Feature {
+public:
+    explicit CVideoPlayback(WindowPort& port) : m_port(port) {}
+    bool RunCommand(int id) override;
+    // Animation > Play File.
+    void OnPlayFile();
+
+private:
+    WindowPort& m_port;
 };
