@@ -1,6 +1,7 @@
 # Writes the installer's payload table from payload.list, run at build time:
 #   cmake -DLIST=... -DSTYLES=<folder> -DIMAGE_LIBRARY=<file> -DHELP=<file>
-#         -DPLUGIN=<file> -DOUT_TABLE=<.cpp> -DOUT_DATA=<.S> -P payload.cmake
+#         -DPLUGIN=<file> -DOUT_TABLE=<.cpp> -DOUT_DATA=<.S> [-DSTYLE_SET=<any>] -P payload.cmake
+# (STYLE_SET only makes the command change with the set of styles.)
 #
 # Row 0 is the image library, row 1 the help document, row 2 the plug-in and
 # every further row the style of that name in STYLES. A row whose file does

@@ -102,6 +102,22 @@ T* Control(QWidget* widget, int id) {
     return widget ? widget->findChild<T*>(QString("id%1").arg(id)) : nullptr;
 }
 
+// The plug-in's main window when it is the active modal widget.
+inline QWidget* MainWindow(QWidget* modal) {
+    return modal && modal->windowTitle().startsWith("Velmora Plug-in") ? modal : nullptr;
+}
+
+// A step that acts on the plug-in's main window once it is the active modal
+// widget.
+inline Step OnMain(std::function<void(QWidget* main)> act) {
+    return [act](QWidget* modal) {
+        QWidget* main = MainWindow(modal);
+        if (!main) return false;
+        act(main);
+        return true;
+    };
+}
+
 // Clicks after the step returns, so that a dialog the click opens runs its
 // loop outside the driver's tick.
 inline void QueuedClick(QAbstractButton* button) {

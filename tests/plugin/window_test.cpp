@@ -58,20 +58,6 @@ testhost::HostDocument Document(int32_t w, int32_t h, int16_t planes) {
     return doc;
 }
 
-// The plug-in's main window when it is the active modal widget.
-QWidget* MainWindow(QWidget* modal) {
-    return modal && modal->windowTitle().startsWith("Velmora Plug-in") ? modal : nullptr;
-}
-
-Step OnMain(std::function<void(QWidget* main)> act) {
-    return [act](QWidget* modal) {
-        QWidget* main = MainWindow(modal);
-        if (!main) return false;
-        act(main);
-        return true;
-    };
-}
-
 Step Press(int id) {
     return OnMain([id](QWidget* main) {
         auto* button = Control<QAbstractButton>(main, id);
