@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "freehandpanel.h"
+#include "options.h"
 
 namespace {
 
@@ -11,6 +12,15 @@ const CommandRow<CFreehandCommands> kCommands[] = {
 };
 
 }  // namespace
+
+CFreehandCommands::CFreehandCommands(WindowPort&) {
+    SetGridChangedHook([] {
+        if (g_freehandShown == 1)
+            if (CFreehandLayerDlg* panel = ShownFreehandPanel()) panel->RebuildView();
+    });
+}
+
+CFreehandCommands::~CFreehandCommands() { SetGridChangedHook({}); }
 
 bool CFreehandCommands::RunCommand(int id) { return RunCommandRow(kCommands, *this, id); }
 

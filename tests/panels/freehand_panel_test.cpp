@@ -5,10 +5,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "fontdlg.h"
 #include "freehandpanel.h"
 #include "imagestore.h"
+#include "options.h"
 #include "panelhost.h"
 #include "picture.h"
 #include "render.h"
@@ -211,6 +214,30 @@ TEST_F(FreehandPanelTest, ThePictureSurvivesSaveAndOpen) {
     EXPECT_EQ(panel->ViewImage().pixel(1 + 140, 1 + 128) & 0xFFFFFF, 0xFFFFFFu);
     panel->SetZoom(4);
     EXPECT_EQ(panel->Zoom(), 4);
+}
+
+// OK in the Options dialog redraws the shown editor's grid at the new
+// spacings; after Cancel the view keeps the spacings it has.
+TEST_F(FreehandPanelTest, OptionsOkRedrawsTheGrid) {
+    ChooseFreehand();
+    const auto options = [this](const char* x, const char* y, bool ok) {
+        OnNextModal([=](QWidget* modal) {
+            auto* d = qobject_cast<COptionsDlg*>(modal);
+            ASSERT_NE(d, nullptr);
+            for (auto [id, text] : {std::pair{1133, x}, std::pair{1134, y}}) {
+                d->Edit(id)->selectAll();
+                QTest::keyClicks(d->Edit(id), text);
+            }
+            if (ok) platform::FindControl<QPushButton>(d, platform::kIdOk)->click();
+            else QTest::keyClick(d, Qt::Key_Escape);
+        });
+        dialog->OnCommand(cmd::Options);
+    };
+    options("9", "5", true);
+    EXPECT_EQ(panel->View().gridX, 9);
+    EXPECT_EQ(panel->View().gridY, 5);
+    options("24", "24", false);
+    EXPECT_EQ(panel->View().gridX, 9);
 }
 
 }  // namespace
