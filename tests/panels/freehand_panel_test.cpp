@@ -25,6 +25,7 @@
 #include "options.h"
 #include "panelhost.h"
 #include "picture.h"
+#include "picture_roundtrip.h"
 #include "render.h"
 #include "script.h"
 #include "scriptlist.h"
@@ -191,24 +192,13 @@ TEST_F(FreehandPanelTest, ThePictureSurvivesSaveAndOpen) {
     panel->SelectTool(FreehandTool::Ellipse);
     Stroke(At(60, 60), At(70, 90));
     Control<QPushButton>(ctl::Add)->click();
-    ASSERT_EQ(g_effectCount, 1);
-    const std::vector<uint8_t> record(g_effectList[0]->bytes(), g_effectList[0]->bytes() + g_effectList[0]->size);
-    const QString style = files.path() + "/painted.vef";
-    SetSaveStyleDialogHook([&](const QString&) { return style; });
-    dialog->OnCommand(cmd::FileSaveAs);
-    ASSERT_TRUE(QFileInfo::exists(style));
-    SetOpenStyleDialogHook([&](const QString&) { return style; });
-    dialog->OnCommand(cmd::FileOpen);
-    ASSERT_EQ(g_effectCount, 1);
-    const EffectRecord& opened = *g_effectList[0];
-    ASSERT_EQ(opened.size, int32_t(record.size()));
-    EXPECT_EQ(std::memcmp(opened.bytes(), record.data(), 52), 0);
-    EXPECT_EQ(std::memcmp(opened.bytes() + 56, record.data() + 56, record.size() - 56), 0);
+    const EffectRecord* opened = SaveAndOpenPictureStyle(*dialog, files.path() + "/painted.vef");
+    ASSERT_NE(opened, nullptr);
 
     // Showing the stored entry: the layer from the record, a new ring.
     g_scriptList->setCurrentRow(0);
     ASSERT_TRUE(panel->isVisible());
-    EXPECT_EQ(std::memcmp(g_layerDibBits, record.data() + 56, size_t(g_imageBytes)), 0);
+    EXPECT_EQ(std::memcmp(g_layerDibBits, opened->bytes() + 56, size_t(g_imageBytes)), 0);
     EXPECT_FALSE(Enabled(fhcmd::Undo));
     // The view shows the picture at 1:1.
     EXPECT_EQ(panel->ViewImage().pixel(1 + 140, 1 + 128) & 0xFFFFFF, 0xFFFFFFu);

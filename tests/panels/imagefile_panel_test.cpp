@@ -27,6 +27,7 @@
 #include "myfiledialog.h"
 #include "panelhost.h"
 #include "picture.h"
+#include "picture_roundtrip.h"
 #include "render.h"
 #include "script.h"
 #include "scriptlist.h"
@@ -217,22 +218,7 @@ TEST_F(ImageFilePanelTest, APannedPictureSurvivesSaveAndOpen) {
     Drag({150, 150}, {100, 120});
     ASSERT_EQ(panel->Pan(), QPoint(50, 30));
     Control<QPushButton>(ctl::Add)->click();
-    ASSERT_EQ(g_effectCount, 1);
-    const EffectRecord& added = *g_effectList[0];
-    const std::vector<uint8_t> record(added.bytes(), added.bytes() + added.size);
-    const QString style = files.path() + "/placed.vef";
-    SetSaveStyleDialogHook([&](const QString&) { return style; });
-    dialog->OnCommand(cmd::FileSaveAs);
-    ASSERT_TRUE(QFileInfo::exists(style));
-
-    SetOpenStyleDialogHook([&](const QString&) { return style; });
-    dialog->OnCommand(cmd::FileOpen);
-    ASSERT_EQ(g_effectCount, 1);
-    const EffectRecord& opened = *g_effectList[0];
-    ASSERT_EQ(opened.size, int32_t(record.size()));
-    // The head but its packed size (which the file sets), and the picture.
-    EXPECT_EQ(std::memcmp(opened.bytes(), record.data(), 52), 0);
-    EXPECT_EQ(std::memcmp(opened.bytes() + 56, record.data() + 56, record.size() - 56), 0);
+    ASSERT_NE(SaveAndOpenPictureStyle(*dialog, files.path() + "/placed.vef"), nullptr);
     g_currentEffect = 0;
     EXPECT_EQ(RecordPixel(0, 0), Colour(50, 30));
 
