@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "bytevec.h"
 #include "canvaswalk.h"
 #include "catalogue.h"
 #include "composite.h"
@@ -261,78 +263,140 @@ void RunEmboss(EffectRecord& record) {
 
 // ---------------------------------------------------------------- Maximum, Minimum, Median
 
-// Every byte of a row from its five neighbours: pick(own, right, below,
-// left, above) per byte; byte 3 keeps its value. `right` and `left` are the
-// next and the previous pixel of the row (wrapped or clamped at the ends).
-template <class Pick>
-void RankRow(int32_t y, bool wrap, Pick pick) {
-    const int32_t h = g_canvasHeight, stride = g_imageStride;
-    const uint8_t* own = g_layer + g_rowOffsets[y];
-    const uint8_t* up = g_layer + g_rowOffsets[y > 0 ? y - 1 : (wrap ? h - 1 : 0)];
-    const uint8_t* down = g_layer + g_rowOffsets[y < h - 1 ? y + 1 : (wrap ? 0 : h - 1)];
-    uint8_t* img = g_image + g_rowOffsets[y];
-    auto edge = [&](int32_t b) {
-        const int32_t l = b >= 4 ? b - 4 : (wrap ? b + stride - 4 : b);
-        const int32_t r = b < stride - 4 ? b + 4 : (wrap ? b - stride + 4 : b);
-        img[b] = pick(own[b], own[r], down[b], own[l], up[b]);
-    };
-    for (int32_t b = 0; b < std::min(4, stride); ++b) edge(b);
-    for (int32_t b = 4; b < stride - 4; ++b) img[b] = pick(own[b], own[b + 4], down[b], own[b - 4], up[b]);
-    for (int32_t b = std::max(4, stride - 4); b < stride; ++b) edge(b);
-    for (int32_t b = 3; b < stride; b += 4) img[b] = own[b];
+// One pass of a filter whose row y reads the rows just above and below it
+// as they were before the pass: copies the image into the layer and sets
+// every image row from row(y, up, own, down, out), with own the layer's
+// copy of row y, up and down the rows above and below (for row 0 the row
+// `upOfFirst`, for the last row the row `downOfLast`) and out the image row.
+//
+// Copy and filter go in one walk down each band: a row is copied just
+// before it is overwritten, the row above is read from the layer and the
+// row below from the image, which still holds it. The two rows at each end
+// of a band, which other bands may overwrite first, are saved beforehand.
+template <class RowFn>
+void ThreeRowPass(int32_t upOfFirst, int32_t downOfLast, RowFn&& row) {
+    const int32_t h = g_canvasHeight;
+    const size_t stride = static_cast<size_t>(g_imageStride);
+    const int32_t bands = std::clamp(std::min(ParallelThreads() * 4, h / RowsPerBand(g_imageStride)), 1, h);
+    auto first = [&](int32_t k) { return static_cast<int32_t>(int64_t(h) * k / bands); };
+    std::vector<uint8_t> ends(size_t(bands) * 2 * stride);
+    for (int32_t k = 0; k < bands; ++k) {
+        const int32_t y0 = first(k), y1 = first(k + 1);
+        std::memcpy(&ends[size_t(2 * k) * stride], g_image + g_rowOffsets[y0 > 0 ? y0 - 1 : upOfFirst], stride);
+        std::memcpy(&ends[size_t(2 * k + 1) * stride], g_image + g_rowOffsets[y1 < h ? y1 : downOfLast], stride);
+    }
+    ForEachBand(bands, 1, [&](int32_t k0, int32_t k1) {
+        for (int32_t k = k0; k < k1; ++k) {
+            const int32_t y0 = first(k), y1 = first(k + 1);
+            for (int32_t y = y0; y < y1; ++y) {
+                uint8_t* out = g_image + g_rowOffsets[y];
+                uint8_t* own = g_layer + g_rowOffsets[y];
+                std::memcpy(own, out, stride);
+                const uint8_t* up = y == y0 ? &ends[size_t(2 * k) * stride] : own - stride;
+                const uint8_t* down = y == y1 - 1 ? &ends[size_t(2 * k + 1) * stride] : out + stride;
+                row(y, up, own, down, out);
+            }
+        }
+    });
+    StepProgressTimes(h);
 }
 
-template <bool Largest>
+struct Largest {
+    template <class V>
+    [[gnu::always_inline]] static V Pick(V a, V b, V c, V d, V e) {
+        return MaxOf(MaxOf(MaxOf(a, b), MaxOf(c, d)), e);
+    }
+};
+struct Smallest {
+    template <class V>
+    [[gnu::always_inline]] static V Pick(V a, V b, V c, V d, V e) {
+        return MinOf(MinOf(MinOf(a, b), MinOf(c, d)), e);
+    }
+};
+// The third smallest of five.
+struct Middle {
+    template <class V>
+    [[gnu::always_inline]] static V Pick(V a, V b, V c, V d, V e) {
+        const V f = MaxOf(MinOf(a, b), MinOf(c, d));
+        const V g = MinOf(MaxOf(a, b), MaxOf(c, d));
+        return MaxOf(MinOf(e, MaxOf(f, g)), MinOf(f, g));
+    }
+};
+
+// Bytes b .. end - 1 of a row between its first and last pixel, a vector
+// at a time: out = pick(own, next pixel, below, previous pixel, above), byte
+// 3 kept. The last vector may overlap the one before (out is not read).
+// Returns where it stopped: b when the bytes are fewer than a vector.
+template <class Op>
+struct FiveNeighbours {
+    template <int N>
+    [[gnu::always_inline]] static int64_t Run(const uint8_t* up, const uint8_t* own, const uint8_t* down, uint8_t* out,
+                                              int64_t b, int64_t end) {
+        using V = typename Vec<N>::Bytes;
+        if (end - b < N) return b;
+        auto at = [&](int64_t i) {
+            const V c = LoadVec<V>(own + i);
+            const V v = Op::Pick(c, LoadVec<V>(own + i + 4), LoadVec<V>(down + i), LoadVec<V>(own + i - 4),
+                                 LoadVec<V>(up + i));
+            StoreVec(out + i, KeepByte3<N>(v, c));
+        };
+        for (; b + N <= end; b += N) at(b);
+        if (b < end) at(end - N);
+        return end;
+    }
+};
+
+// A row of Maximum, Minimum or Median: the pixels between the first and the
+// last in vectors, those two by `edge` (b is a byte of the first or the last
+// pixel, the same pixel when the row has one), byte 3 left as it is.
+template <class Op, class Edge>
+void FiveNeighbourRow(const uint8_t* up, const uint8_t* own, const uint8_t* down, uint8_t* out, Edge edge) {
+    const int64_t stride = g_imageStride;
+    for (int64_t b = 0; b < std::min<int64_t>(3, stride); ++b) edge(b);
+    int64_t b = 4;
+    if (stride > 8) b = RunWidest<FiveNeighbours<Op>>(up, own, down, out, b, stride - 4);
+    for (; b < stride - 4; ++b)
+        if ((b & 3) != 3) out[b] = Op::Pick(own[b], own[b + 4], down[b], own[b - 4], up[b]);
+    for (b = std::max<int64_t>(4, stride - 4); b < stride - 1; ++b) edge(b);
+}
+
+// Each pass takes the five pixels of the plus sign around a pixel: the
+// next and the previous pixel of the row are wrapped or clamped at its ends.
+template <class Op>
 void RunRank(EffectRecord& record) {
     const RankRecord& r = RecordAs<RankRecord>(record);
     const int32_t n = std::max(r.amount, 0);
     if (n == 0) return;
     g_progressStep = static_cast<float>(32.0 / g_canvasHeight / n);
     const bool wrap = g_seamless == 1;
-    for (int32_t pass = 0; pass < n; ++pass) {
-        CopyImageToLayer();
-        ForEachImageRow([&](int32_t y) {
-            RankRow(y, wrap, [](uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e) -> uint8_t {
-                if constexpr (Largest) return std::max({a, b, c, d, e});
-                else return std::min({a, b, c, d, e});
-            });
-        });
-    }
-}
-
-// The third smallest of five.
-inline uint8_t Median5(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e) {
-    const uint8_t f = std::max(std::min(a, b), std::min(c, d));
-    const uint8_t g = std::min(std::max(a, b), std::max(c, d));
-    return std::max(std::min(e, std::max(f, g)), std::min(f, g));
+    const int32_t h = g_canvasHeight;
+    const int64_t stride = g_imageStride;
+    for (int32_t pass = 0; pass < n; ++pass)
+        ThreeRowPass(wrap ? h - 1 : 0, wrap ? 0 : h - 1,
+                     [&](int32_t, const uint8_t* up, const uint8_t* own, const uint8_t* down, uint8_t* out) {
+                         FiveNeighbourRow<Op>(up, own, down, out, [&](int64_t b) {
+                             if ((b & 3) == 3) return;
+                             const int64_t left = b >= 4 ? b - 4 : (wrap ? b + stride - 4 : b);
+                             const int64_t right = b < stride - 4 ? b + 4 : (wrap ? b - stride + 4 : b);
+                             out[b] = Op::Pick(own[b], own[right], down[b], own[left], up[b]);
+                         });
+                     });
 }
 
 // The pixel itself, the one below (the last row: itself), the one above
 // (row 0: the last row), the next and the previous in memory order (across
 // row ends; the first and the last pixel of the image use themselves).
 void RunMedian(EffectRecord&) {
-    CopyImageToLayer();
     g_progressStep = RowProgressStep();
-    const int32_t h = g_canvasHeight, stride = g_imageStride;
-    const int64_t last = int64_t(g_imageBytes) - 4;
-    ForEachImageRow([&](int32_t y) {
-        const uint8_t* own = g_layer + g_rowOffsets[y];
-        const uint8_t* up = g_layer + g_rowOffsets[y > 0 ? y - 1 : h - 1];
-        const uint8_t* down = g_layer + g_rowOffsets[y < h - 1 ? y + 1 : y];
-        uint8_t* img = g_image + g_rowOffsets[y];
-        const int64_t base = int64_t(y) * stride;
-        auto pixel = [&](int32_t b) {
-            const int64_t at = base + b;
-            const uint8_t next = at - (b & 3) < last ? own[b + 4] : own[b];
-            const uint8_t prev = at >= 4 ? own[b - 4] : own[b];
-            img[b] = Median5(own[b], down[b], up[b], next, prev);
-        };
-        for (int32_t b = 0; b < std::min(4, stride); ++b)
-            if ((b & 3) != 3) pixel(b);
-        for (int32_t b = 4; b < stride - 4; ++b) img[b] = Median5(own[b], down[b], up[b], own[b + 4], own[b - 4]);
-        for (int32_t b = std::max(4, stride - 4); b < stride; ++b)
-            if ((b & 3) != 3) pixel(b);
-        for (int32_t b = 3; b < stride; b += 4) img[b] = own[b];
+    const int32_t h = g_canvasHeight;
+    const int64_t stride = g_imageStride;
+    ThreeRowPass(h - 1, h - 1, [&](int32_t y, const uint8_t* up, const uint8_t* own, const uint8_t* down, uint8_t* out) {
+        FiveNeighbourRow<Middle>(up, own, down, out, [&](int64_t b) {
+            if ((b & 3) == 3) return;
+            const uint8_t next = b + 4 < stride ? own[b + 4] : (y < h - 1 ? down[b + 4 - stride] : own[b]);
+            const uint8_t prev = b >= 4 ? own[b - 4] : (y > 0 ? up[b + stride - 4] : own[b]);
+            out[b] = Middle::Pick(own[b], down[b], up[b], next, prev);
+        });
     });
 }
 
@@ -382,8 +446,8 @@ constexpr KindDesc kFilterKinds[] = {
     Kind<EdgeRecord, kEdgeWords>(kEdgeId, RunEdge),
     Kind<BumpRecord, kBumpWords>(kBumpId, RunBump),
     Kind<EmbossRecord, kEmbossWords>(kEmbossId, RunEmboss),
-    Kind<RankRecord, kRankWords>(kMaximumId, RunRank<true>),
-    Kind<RankRecord, kRankWords>(kMinimumId, RunRank<false>),
+    Kind<RankRecord, kRankWords>(kMaximumId, RunRank<Largest>),
+    Kind<RankRecord, kRankWords>(kMinimumId, RunRank<Smallest>),
     Kind<NoParameterRecord, kMedianWords>(kMedianId, RunMedian),
 };
 

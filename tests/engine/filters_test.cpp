@@ -262,6 +262,40 @@ TEST(NeighbourFilters, MatchTheirReadingOverRandomRecords) {
                 }
 }
 
+// The vector forms of the neighbour filters (16, 32 and 64 bytes at a time,
+// with the row ends in between) against the same reading, on rows of many
+// widths, split into bands of a few rows.
+TEST(NeighbourFilters, EveryVectorFormMatchesTheReading) {
+    struct Case {
+        int id;
+        std::vector<int32_t> words;
+    } cases[] = {{kMedianId, {0}}, {kMaximumId, {1}}, {kMinimumId, {1}}, {kMaximumId, {2}}};
+    for (int32_t vectors : {kSse2, kAvx2, kAvx512})
+        for (auto [w, h] : {std::pair{83, 5}, {300, 3}, {16, 7}, {3, 4}})
+            for (const Case& c : cases)
+                for (uint8_t seamless : {0, 1}) {
+                    ScopedThreads threads(3);
+                    SetVectorLimit(vectors);
+                    Canvas(w, h);
+                    g_seamless = seamless;
+                    Picture(g_image, uint32_t(w * 7 + c.id));
+                    std::vector<uint8_t> want = Copy(g_image);
+                    Rec r = Record(c.id);
+                    for (size_t i = 0; i < c.words.size(); ++i) (*r)[int(3 + i)] = c.words[i];
+                    RunEffect(r.get());
+                    const int passes = c.id == kMedianId ? 1 : c.words[0];
+                    std::vector<uint8_t> layer;
+                    for (int p = 0; p < passes; ++p) {
+                        layer = want;
+                        NeighbourReference(c.id, c.words, want, seamless == 1);
+                    }
+                    SetVectorLimit(kAvx512);
+                    ASSERT_TRUE(Same(g_image, want)) << "kind " << c.id << " form " << vectors << " " << w << "x" << h
+                                                     << " seamless " << int(seamless);
+                    EXPECT_TRUE(Same(g_layer, layer)) << "the layer holds the image before the last pass";
+                }
+}
+
 TEST(Edge, Examples) {
     Canvas(6, 1);
     FillBytes(g_image, 40, size_t(g_imageBytes));
