@@ -25,8 +25,6 @@ struct Vec {
     typedef uint16_t Words __attribute__((vector_size(N)));
     typedef int32_t Ints __attribute__((vector_size(N)));
     typedef uint32_t Uints __attribute__((vector_size(N)));
-    typedef float Floats __attribute__((vector_size(N)));
-    typedef double Doubles __attribute__((vector_size(N)));
 };
 
 template <class V>

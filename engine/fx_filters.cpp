@@ -158,34 +158,113 @@ void RunMotionBlur(EffectRecord& record) {
     });
 }
 
-// Copies the image into the layer, then sets bytes 0..2 of every image
-// pixel from the layer's pixel there (c) and its partner P(x + dx, y + dy)
-// (o): byte = pick(c, o), channel by channel.
-template <class Pick>
-void ForEachPair(int64_t dx, int64_t dy, Pick pick) {
-    CopyImageToLayer();
+// FastCopy of the image into the layer, in bands of rows.
+void CopyImageToLayerInBands() {
+    ForEachBand(g_canvasHeight, RowsPerBand(g_imageStride), [](int32_t y0, int32_t y1) {
+        FastCopy(g_layer + g_rowOffsets[y0], g_image + g_rowOffsets[y0], size_t(y1 - y0) * size_t(g_imageStride));
+    });
+}
+
+// The pieces of a row's partner columns: n columns from x on take source
+// columns from, from + 1, ... (step 1) or all the same column (step 0).
+struct ColumnRun {
+    int32_t x, n, from, step;
+};
+std::vector<ColumnRun> ColumnRuns(const std::vector<int32_t>& cols) {
+    std::vector<ColumnRun> runs;
+    const int32_t w = static_cast<int32_t>(cols.size());
+    for (int32_t x = 0; x < w;) {
+        const int32_t step = x + 1 < w && cols[size_t(x) + 1] == cols[size_t(x)] + 1 ? 1 : 0;
+        int32_t n = 1;
+        while (x + n < w && cols[size_t(x + n)] == cols[size_t(x)] + step * n) ++n;
+        runs.push_back({x, n, cols[size_t(x)], step});
+        x += n;
+    }
+    return runs;
+}
+
+// Copies the image into the layer, then sets every image row from
+// row(own, partner, out): own the layer's copy of the row, partner the
+// pixels P(x + dx, y + dy) of the row side by side, out the image row.
+template <class RowFn>
+void ForEachPair(int64_t dx, int64_t dy, RowFn row) {
+    CopyImageToLayerInBands();
     g_progressStep = RowProgressStep();
     const bool wrap = g_seamless == 1;
-    const std::vector<int32_t> cols = ShiftMap(g_canvasWidth, dx, wrap), rows = ShiftMap(g_canvasHeight, dy, wrap);
-    ForEachImageRow([&](int32_t y) {
-        const uint8_t* own = g_layer + g_rowOffsets[y];
-        const uint8_t* other = g_layer + g_rowOffsets[rows[size_t(y)]];
-        uint8_t* img = g_image + g_rowOffsets[y];
-        for (int32_t x = 0; x < g_canvasWidth; ++x) {
-            const uint8_t* o = other + cols[size_t(x)] * 4;
-            for (int ch = 0; ch < 3; ++ch) img[x * 4 + ch] = pick(own[x * 4 + ch], o[ch]);
+    const std::vector<ColumnRun> runs = ColumnRuns(ShiftMap(g_canvasWidth, dx, wrap));
+    const std::vector<int32_t> rows = ShiftMap(g_canvasHeight, dy, wrap);
+    ForEachRowBand(g_canvasHeight, g_imageStride, [&](int32_t y0, int32_t y1) {
+        std::vector<uint32_t> line(static_cast<size_t>(g_canvasWidth));
+        for (int32_t y = y0; y < y1; ++y) {
+            const uint32_t* other = reinterpret_cast<const uint32_t*>(g_layer + g_rowOffsets[rows[size_t(y)]]);
+            for (const ColumnRun& r : runs) {
+                if (r.step) std::memcpy(&line[size_t(r.x)], other + r.from, size_t(r.n) * 4);
+                else std::fill_n(&line[size_t(r.x)], r.n, other[r.from]);
+            }
+            row(g_layer + g_rowOffsets[y], reinterpret_cast<const uint8_t*>(line.data()), g_image + g_rowOffsets[y]);
         }
     });
 }
 
 // ---------------------------------------------------------------- Edge
 
+// min(255, trunc(d x |k|)) for every difference d = 0 .. 255 as
+// (d x m) >> shift: |k| is m / 2^shift with the 24-bit m of the float, so
+// the product is exact in 32 bits, as d x k is in double.
+struct EdgeGain {
+    uint32_t m = 0;
+    int32_t shift = 0;
+    bool darken = false;  // k < 0: the gain is taken away
+    explicit EdgeGain(float k) {
+        darken = k < 0;
+        const double a = std::fabs(double(k));
+        if (a >= 256) {
+            m = 256;  // every difference of 1 or more gains 256 or more
+        } else if (a > 0) {
+            int e;
+            const double f = std::frexp(a, &e);  // a = f x 2^e, 0.5 <= f < 1
+            m = static_cast<uint32_t>(std::ldexp(f, 24));
+            shift = 24 - e;
+            if (shift >= 32) m = 0, shift = 0;  // below 2^-8: d x m < 2^shift
+        }
+    }
+};
+
+// Edge's bytes b .. end - 1 of a row, byte 3 of every pixel kept: a plain
+// loop over 32-bit lanes, which the compiler turns into vectors of the form
+// it is compiled for.
+struct EdgeBytes {
+    template <bool Darken>
+    [[gnu::always_inline]] static void Loop(const uint8_t* __restrict own, const uint8_t* __restrict partner,
+                                            uint8_t* __restrict out, int64_t b, int64_t end, uint32_t m, int32_t shift) {
+        for (int64_t i = b; i < end; ++i) {
+            const uint32_t c = own[i], o = partner[i];
+            const uint32_t d = c > o ? c - o : o - c;
+            uint32_t g = (d * m) >> shift;
+            g = g < 255 ? g : 255;
+            uint32_t v;
+            if constexpr (Darken) v = c > g ? c - g : 0;
+            else v = c + g < 255 ? c + g : 255;
+            out[i] = (i & 3) == 3 ? own[i] : static_cast<uint8_t>(v);
+        }
+    }
+    template <int N>
+    [[gnu::always_inline]] static int Run(const uint8_t* own, const uint8_t* partner, uint8_t* out, int64_t b,
+                                          int64_t end, EdgeGain gain) {
+        if (gain.darken) Loop<true>(own, partner, out, b, end, gain.m, gain.shift);
+        else Loop<false>(own, partner, out, b, end, gain.m, gain.shift);
+        return 0;
+    }
+};
+
 void RunEdge(EffectRecord& record) {
     const EdgeRecord& r = RecordAs<EdgeRecord>(record);
     // 0.1 as the single-precision constant.
-    const float k = static_cast<float>(r.amount * double(0.1f));
-    const std::vector<int32_t> gain = GainTable(k);
-    ForEachPair(r.xOffset, r.yOffset, [&](int32_t c, int32_t o) { return ClampByte(int64_t(c) + gain[size_t(std::abs(c - o))]); });
+    const EdgeGain gain(static_cast<float>(r.amount * double(0.1f)));
+    const int64_t stride = g_imageStride;
+    ForEachPair(r.xOffset, r.yOffset, [&](const uint8_t* own, const uint8_t* partner, uint8_t* out) {
+        RunWidest<EdgeBytes>(own, partner, out, int64_t(0), stride, gain);
+    });
 }
 
 // ---------------------------------------------------------------- Bump
@@ -196,7 +275,11 @@ void RunBump(EffectRecord& record) {
     std::vector<int32_t> level(511);
     for (int d = -255; d <= 255; ++d)
         level[size_t(d + 255)] = ClampByte(int64_t(d) * r.contrast + r.brightness);
-    ForEachPair(r.depth, r.depth, [&](int32_t c, int32_t a) { return g_shadeTable[level[size_t(a - c + 255)]][c]; });
+    const int64_t stride = g_imageStride;
+    ForEachPair(r.depth, r.depth, [&](const uint8_t* own, const uint8_t* partner, uint8_t* out) {
+        for (int64_t b = 0; b < stride; ++b)
+            if ((b & 3) != 3) out[b] = g_shadeTable[level[size_t(partner[b] - own[b] + 255)]][own[b]];
+    });
 }
 
 // ---------------------------------------------------------------- Emboss

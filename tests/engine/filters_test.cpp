@@ -264,12 +264,15 @@ TEST(NeighbourFilters, MatchTheirReadingOverRandomRecords) {
 
 // The vector forms of the neighbour filters (16, 32 and 64 bytes at a time,
 // with the row ends in between) against the same reading, on rows of many
-// widths, split into bands of a few rows.
+// widths, split into bands of a few rows; Edge with gains above and below 1,
+// negative and saturating.
 TEST(NeighbourFilters, EveryVectorFormMatchesTheReading) {
     struct Case {
         int id;
         std::vector<int32_t> words;
-    } cases[] = {{kMedianId, {0}}, {kMaximumId, {1}}, {kMinimumId, {1}}, {kMaximumId, {2}}};
+    } cases[] = {{kMedianId, {0}},           {kMaximumId, {1}},       {kMinimumId, {1}},    {kMaximumId, {2}},
+                 {kEdgeId, {25, 1, 0}},      {kEdgeId, {-7, 2, 1}},   {kEdgeId, {3000, 0, 1}},
+                 {kEdgeId, {1, 5, 0}},       {kBumpId, {100, 3, -2}}};
     for (int32_t vectors : {kSse2, kAvx2, kAvx512})
         for (auto [w, h] : {std::pair{83, 5}, {300, 3}, {16, 7}, {3, 4}})
             for (const Case& c : cases)
@@ -283,11 +286,12 @@ TEST(NeighbourFilters, EveryVectorFormMatchesTheReading) {
                     Rec r = Record(c.id);
                     for (size_t i = 0; i < c.words.size(); ++i) (*r)[int(3 + i)] = c.words[i];
                     RunEffect(r.get());
-                    const int passes = c.id == kMedianId ? 1 : c.words[0];
+                    const std::vector<int32_t> stored(r->words() + 3, r->words() + 3 + c.words.size());
+                    const int passes = c.id == kMaximumId || c.id == kMinimumId ? c.words[0] : 1;
                     std::vector<uint8_t> layer;
                     for (int p = 0; p < passes; ++p) {
                         layer = want;
-                        NeighbourReference(c.id, c.words, want, seamless == 1);
+                        NeighbourReference(c.id, stored, want, seamless == 1);
                     }
                     SetVectorLimit(kAvx512);
                     ASSERT_TRUE(Same(g_image, want)) << "kind " << c.id << " form " << vectors << " " << w << "x" << h
