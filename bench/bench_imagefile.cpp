@@ -1,7 +1,10 @@
 // A tiny GIF file that declares a huge picture (no image data): what the GIF
 // reader and the picture loader cost for it, against writing the same planes
-// once (a fresh allocation of the 3-byte and the 4-byte planes, each set
-// with memset), at 20000 x 20000 and 32768 x 16000.
+// once (fresh zeroed blocks of the 3-byte and the 4-byte planes, each set
+// with memset over bands of rows as the loader writes them), at
+// 20000 x 20000 and 32768 x 16000. Most of a fresh plane's cost is the first
+// touch of its pages; BM_GifBombPlanesOnceSmallPages shows it with the
+// 4 KiB pages of a plain allocation, written on one thread.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,11 +12,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gifreader.h"
 #include "imagefile.h"
 #include "imagestore.h"
+#include "parallel.h"
+#include "zeroedblock.h"
 
 namespace {
 
@@ -42,7 +48,7 @@ void BM_GifBombRead(benchmark::State& state) {
         GifMemoryStream in(bytes);
         CGifReader reader;
         int32_t gw = 0, gh = 0;
-        std::unique_ptr<uint8_t[]> rgb = reader.GIFRead(in, "bomb.gif", gw, gh);
+        const ZeroedBlock rgb = reader.GIFRead(in, "bomb.gif", gw, gh);
         if (!rgb) state.SkipWithError(reader.ErrorText().c_str());
         benchmark::DoNotOptimize(rgb.get());
     }
@@ -65,6 +71,20 @@ void BM_GifBombLoad(benchmark::State& state) {
 
 // The floor: both planes allocated and written once.
 void BM_GifBombPlanesOnce(benchmark::State& state) {
+    const int h = static_cast<int>(state.range(1));
+    const size_t row = size_t(state.range(0));
+    for (auto _ : state) {
+        const ZeroedBlock rgb = MakeZeroedBlock(row * h * 3), pixels = MakeZeroedBlock(row * h * 4);
+        for (auto [plane, bytes] : {std::pair{rgb.get(), row * 3}, std::pair{pixels.get(), row * 4}})
+            ForEachBand(h, RowsPerBand(int64_t(bytes)), [&](int32_t begin, int32_t end) {
+                std::memset(plane + size_t(begin) * bytes, 7, size_t(end - begin) * bytes);
+            });
+        benchmark::DoNotOptimize(rgb.get());
+        benchmark::DoNotOptimize(pixels.get());
+    }
+}
+
+void BM_GifBombPlanesOnceSmallPages(benchmark::State& state) {
     const size_t count = size_t(state.range(0)) * size_t(state.range(1));
     for (auto _ : state) {
         std::unique_ptr<uint8_t[]> rgb(new uint8_t[count * 3]);
@@ -80,6 +100,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_GifBombPlanesOnce)->Apply(Sizes);
+BENCHMARK(BM_GifBombPlanesOnceSmallPages)->Apply(Sizes);
 BENCHMARK(BM_GifBombRead)->Apply(Sizes);
 BENCHMARK(BM_GifBombLoad)->Apply(Sizes);
 

@@ -214,7 +214,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<uint8_t[]> CGifReader::GIFRead(const std::string& path, int32_t& width, int32_t& height) {
+ZeroedBlock CGifReader::GIFRead(const std::string& path, int32_t& width, int32_t& height) {
     if (path.empty()) {
         m_errorText = "No Name Given";
         return nullptr;
@@ -228,8 +228,7 @@ std::unique_ptr<uint8_t[]> CGifReader::GIFRead(const std::string& path, int32_t&
     return GIFRead(in, path, width, height);
 }
 
-std::unique_ptr<uint8_t[]> CGifReader::GIFRead(GifByteStream& in, const std::string& name, int32_t& width,
-                                               int32_t& height) {
+ZeroedBlock CGifReader::GIFRead(GifByteStream& in, const std::string& name, int32_t& width, int32_t& height) {
     uint8_t magic[6];
     if (in.Read(magic, 6) != 6) {
         m_errorText = "Error reading GIF Magic #\n" + name;
@@ -291,8 +290,8 @@ std::unique_ptr<uint8_t[]> CGifReader::GIFRead(GifByteStream& in, const std::str
             return nullptr;
         }
         const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
-        std::unique_ptr<uint8_t[]> picture;
-        if (bytes <= MemoryBudget()) picture.reset(new (std::nothrow) uint8_t[bytes]);
+        ZeroedBlock picture;
+        if (bytes <= MemoryBudget()) picture = MakeZeroedBlock(bytes);
         if (!picture) {
             m_errorText = "Out of Memory in GIFRead";
             return nullptr;

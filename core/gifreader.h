@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "zeroedblock.h"
+
 // Where GIFRead takes its bytes from.
 class GifByteStream {
 public:
@@ -40,11 +42,10 @@ private:
 
 class CGifReader {
 public:
-    // The first image of the file at path; nullptr after an error (see ErrorText).
-    std::unique_ptr<uint8_t[]> GIFRead(const std::string& path, int32_t& width, int32_t& height);
+    // The first image of the file at path; empty after an error (see ErrorText).
+    ZeroedBlock GIFRead(const std::string& path, int32_t& width, int32_t& height);
     // The same over any byte stream; name stands for the path in the messages.
-    std::unique_ptr<uint8_t[]> GIFRead(GifByteStream& in, const std::string& name, int32_t& width,
-                                       int32_t& height);
+    ZeroedBlock GIFRead(GifByteStream& in, const std::string& name, int32_t& width, int32_t& height);
 
     // Writes width x height colour indices (rows top-down) as a GIF87a file
     // through a temporary file renamed into place. False on failure, with the

@@ -87,30 +87,32 @@ Bitmap GreyOf16Bits(FIBITMAP* src) {
     return grey;
 }
 
-// The zero-filled pixels of a w x h picture. A fresh allocation costs
-// mostly the first touch of its pages, so that is done over bands of rows
-// before the vector clears them.
+// The zero-filled pixels of a w x h picture, in a zeroed block: nothing is
+// written here, the conversion that follows is the pixels' first touch.
 bool AllocatePixels(Picture& p, int64_t w, int64_t h, std::string& error) {
-    const size_t rowBytes = static_cast<size_t>(w) * 4, bytes = rowBytes * static_cast<size_t>(h);
     try {
-        p.pixels.reserve(bytes);
+        // Zero-filled: a conversion that writes nothing leaves black, never stale memory.
+        p.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     } catch (const std::bad_alloc&) {
         error = "Not enough memory.";
         return false;
     }
-    uint8_t* block = p.pixels.data();
-    ForEachBand(static_cast<int32_t>(h), RowsPerBand(static_cast<int64_t>(rowBytes)), [&](int32_t begin, int32_t end) {
-        std::memset(block + static_cast<size_t>(begin) * rowBytes, 0, static_cast<size_t>(end - begin) * rowBytes);
-    });
-    // Zero-filled: a conversion that writes nothing leaves black, never stale memory.
-    p.pixels.resize(bytes);
     return true;
+}
+
+// Red, green, blue to the store's blue, green, red with a zero fourth byte:
+// every byte of the picture written once, whole pixels at a time.
+void RgbToStore(const uint8_t* src, uint8_t* dst, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t pixel = uint32_t(src[i * 3 + 2]) | uint32_t(src[i * 3 + 1]) << 8 | uint32_t(src[i * 3]) << 16;
+        std::memcpy(dst + i * 4, &pixel, 4);
+    }
 }
 
 bool LoadGif(const std::string& path, Picture& out, std::string& error) {
     CGifReader reader;
     int32_t w = 0, h = 0;
-    const std::unique_ptr<uint8_t[]> rgb = reader.GIFRead(path, w, h);
+    const ZeroedBlock rgb = reader.GIFRead(path, w, h);
     if (!rgb) {
         error = reader.ErrorText();
         return false;
@@ -119,17 +121,14 @@ bool LoadGif(const std::string& path, Picture& out, std::string& error) {
     if (!FitsStore(w, h, count * 3, path, error)) return false;
     Picture p;
     if (!AllocatePixels(p, w, h, error)) return false;
-    // Red, green, blue to the store's blue, green, red, over bands of rows.
+    // Over bands of rows, so that the page faults of the fresh pixels are
+    // taken side by side.
     const uint8_t* src = rgb.get();
     uint8_t* dst = p.pixels.data();
     const size_t rowPixels = static_cast<size_t>(w);
     ForEachBand(h, RowsPerBand(static_cast<int64_t>(w) * 4), [&](int32_t begin, int32_t end) {
-        const size_t first = static_cast<size_t>(begin) * rowPixels, last = static_cast<size_t>(end) * rowPixels;
-        for (size_t i = first; i < last; ++i) {
-            dst[i * 4 + 0] = src[i * 3 + 2];
-            dst[i * 4 + 1] = src[i * 3 + 1];
-            dst[i * 4 + 2] = src[i * 3 + 0];
-        }
+        const size_t first = static_cast<size_t>(begin) * rowPixels;
+        RgbToStore(src + first * 3, dst + first * 4, static_cast<size_t>(end - begin) * rowPixels);
     });
     p.width = w;
     p.height = h;

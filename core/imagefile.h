@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "host.h"  // ImageFileType
+#include "zeroedblock.h"
 
 struct Picture {
-    std::vector<uint8_t> pixels;  // width x height x 4 bytes
+    ZeroedBytes pixels;  // width x height x 4 bytes
     int32_t width = 0;
     int32_t height = 0;
 };

@@ -1,6 +1,5 @@
 #include "imagestore.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "host.h"
 #include "parallel.h"
+#include "zeroedblock.h"
 
 uint8_t* g_image = nullptr;
 uint8_t* g_layer = nullptr;
@@ -44,70 +44,27 @@ uint64_t DefaultBudget() {
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 4 * 3;
 }
 
-// Planes of 2 MiB and more come straight from the kernel as zero pages,
-// aligned to 2 MiB and advised to be backed by huge pages, so a 4096 canvas
-// takes hundreds of page faults instead of a hundred thousand. The planes a
-// render writes first are touched at once, in bands over threads, so that
-// their faults are not paid one page after another inside the first render.
-// Smaller planes come from calloc. Every plane starts all zero either way.
-constexpr size_t kHugePage = size_t(2) << 20;
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VE_CLANG_ASAN 1
-#endif
-#endif
-// The mapped planes and their lengths; never destroyed, like the planes.
-std::unordered_map<void*, size_t>& g_mappedPlanes = *new std::unordered_map<void*, size_t>;
-
-size_t PageSize() {
-    static const size_t size = [] {
-        const long s = sysconf(_SC_PAGESIZE);
-        return s > 0 ? static_cast<size_t>(s) : size_t(4096);
-    }();
-    return size;
-}
+// Planes are zeroed blocks (zeroedblock.h): a 4096 canvas takes hundreds of
+// page faults instead of a hundred thousand. The planes a render writes first
+// are touched at once, in bands over threads, so that their faults are not
+// paid one page after another inside the first render.
+// The planes and their sizes; never destroyed, like the planes.
+std::unordered_map<void*, size_t>& g_planeBytes = *new std::unordered_map<void*, size_t>;
 
 uint8_t* AllocPlane(uint64_t bytes, bool touch) {
-#if defined(__SANITIZE_ADDRESS__) || defined(VE_CLANG_ASAN)
-    // The sanitizer watches heap blocks, not mappings.
-    const bool map = false;
-#else
-    const bool map = bytes >= kHugePage;
-#endif
-    if (!map) return static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
-    const size_t page = PageSize();
-    const size_t length = (bytes + page - 1) / page * page;
-    const size_t mapped = length + kHugePage;
-    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return nullptr;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
-    if (aligned > start) munmap(raw, aligned - start);
-    const size_t tail = start + mapped - (aligned + length);
-    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
-    uint8_t* plane = reinterpret_cast<uint8_t*>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(plane, length, MADV_HUGEPAGE);  // advice: without it the plane works the same
-#endif
-    g_mappedPlanes[plane] = length;
-    if (touch) {
-        const int64_t pages = static_cast<int64_t>(length / page);
-        ForEachBand(static_cast<int32_t>(pages), 256, [&](int32_t begin, int32_t end) {
-            for (int64_t p = begin; p < end; ++p) plane[size_t(p) * page] = 0;
-        });
-    }
+    uint8_t* plane = AllocZeroedBlock(bytes);
+    if (!plane) return nullptr;
+    g_planeBytes[plane] = bytes;
+    if (touch) TouchPages(plane, bytes);
     return plane;
 }
 
 void FreePlane(uint8_t* plane) {
     if (!plane) return;
-    const auto it = g_mappedPlanes.find(plane);
-    if (it == g_mappedPlanes.end()) {
-        std::free(plane);
-        return;
-    }
-    munmap(plane, it->second);
-    g_mappedPlanes.erase(it);
+    const auto it = g_planeBytes.find(plane);
+    if (it == g_planeBytes.end()) return;  // not a plane of the store
+    FreeZeroedBlock(plane, it->second);
+    g_planeBytes.erase(it);
 }
 
 void FreeAll(uint8_t*& image, uint8_t*& layer, uint8_t*& scratch, uint8_t*& cached,

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,7 @@ uint32_t Palette256(int x, int y) {
 }
 
 // The largest and the mean difference of the colour bytes.
-std::pair<int, double> ColourDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+std::pair<int, double> ColourDifference(std::span<const uint8_t> a, std::span<const uint8_t> b) {
     int worst = 0;
     double sum = 0;
     for (size_t i = 0; i < a.size(); ++i)

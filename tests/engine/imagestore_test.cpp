@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine_test_util.h"
+#include "zeroedblock.h"
 
 TEST(ImageStore, SizesOfASmallStore) {
     ScopedHost h;
@@ -104,6 +105,40 @@ TEST(ImageStore, MemoryBudgetDecidesOutOfMemory) {
     g_bufferCount = 1;
     EXPECT_FALSE(AllocImageStore(64, 64));
     EXPECT_EQ(h.host.boxes.size(), 2u);
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VE_TEST_CLANG_ASAN 1
+#endif
+#endif
+
+// Blocks below and above the huge-page size start zero, whole and writable;
+// the large ones start on a 2 MiB boundary (where the sanitizer's heap does
+// not decide), so that huge pages can back them. A vector over them reads
+// zero where it grows into fresh storage.
+TEST(ZeroedBlocks, StartZeroWholeAndAligned) {
+    const size_t mib = size_t(1) << 20;
+    for (size_t bytes : {size_t(0), size_t(1), size_t(4097), 2 * mib - 1, 2 * mib, 5 * mib + 3}) {
+        SCOPED_TRACE(bytes);
+        const ZeroedBlock block = MakeZeroedBlock(bytes);
+        ASSERT_TRUE(block);
+        EXPECT_TRUE(std::all_of(block.get(), block.get() + bytes, [](uint8_t b) { return b == 0; }));
+        TouchPages(block.get(), bytes);
+        EXPECT_TRUE(std::all_of(block.get(), block.get() + bytes, [](uint8_t b) { return b == 0; }));
+        if (bytes > 0) {
+            block[0] = 1;
+            block[bytes - 1] = 2;
+        }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(VE_TEST_CLANG_ASAN)
+        if (bytes >= 2 * mib) EXPECT_EQ(reinterpret_cast<uintptr_t>(block.get()) % (2 * mib), 0u);
+#endif
+    }
+    ZeroedBytes bytes;
+    bytes.resize(3 * mib + 5);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; }));
+    bytes.assign(7, 9);
+    EXPECT_EQ(bytes, ZeroedBytes(7, 9));
 }
 
 TEST(PixelRoutines, FillAndCopy) {
