@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bytevec.h"
 #include "catalogue.h"
 #include "composite.h"
 #include "executor.h"
@@ -43,6 +44,83 @@ std::vector<float> Accumulated(float v, float s, int32_t n) {
         v = static_cast<float>(double(v) + s);
     }
     return out;
+}
+
+// ---------------------------------------------------------------- bilinear rows
+
+// A sampler position taken apart as SampleBlack takes it: the top-left tap
+// and the fraction (0..255). A position the sampler sends to its far path
+// (beyond 2^30 pixels, or not finite) lies outside the layer, as the tap -2
+// does.
+// Every step is done for every value and only the results are chosen, so
+// that loops of it become vectors.
+[[gnu::always_inline]] inline void TapInto(float v, int32_t& at, int32_t& fraction) {
+    const double i = std::floor(double(v));
+    const double f = (double(v) - i) * 256;
+    const bool near = std::fabs(i) < 1073741824.0;  // false for NaN too
+    at = static_cast<int32_t>(near ? i : -2.0);
+    // As sampler_detail::Fraction: a fraction that rounds up to 256 is 255.
+    const int32_t q = static_cast<int32_t>(near ? f : 0.0);
+    fraction = q > 255 ? 255 : q;
+}
+struct Tap {
+    int32_t at, fraction;
+};
+inline Tap TapOf(float v) {
+    Tap t;
+    TapInto(v, t.at, t.fraction);
+    return t;
+}
+
+// Pixels 0 .. n - 1 of `out` from the four layer taps around (ix[i],
+// iy[i]) with the fractions fx[i], fy[i], mixed as SampleBlack mixes them.
+// A tap outside the layer is black, which is the same as giving it the
+// weight 0 (and reading a pixel inside instead). Bytes 0..2 are written,
+// byte 3 is kept. A plain loop, which the compiler turns into vectors of the
+// form it is compiled for.
+struct BlackBilinearRow {
+    template <int N>
+    [[gnu::always_inline]] static int Run(const uint32_t* __restrict src, int32_t w, int32_t h,
+                                          const int32_t* __restrict ix, const int32_t* __restrict iy,
+                                          const int32_t* __restrict fx, const int32_t* __restrict fy,
+                                          uint32_t* __restrict out, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t x0 = ix[i], y0 = iy[i];
+            const bool inX0 = uint32_t(x0) < uint32_t(w), inX1 = uint32_t(x0) + 1 < uint32_t(w);
+            const bool inY0 = uint32_t(y0) < uint32_t(h), inY1 = uint32_t(y0) + 1 < uint32_t(h);
+            const uint32_t r0 = inY0 ? uint32_t(y0) * uint32_t(w) : 0, r1 = inY1 ? (uint32_t(y0) + 1) * uint32_t(w) : 0;
+            const uint32_t c0 = inX0 ? uint32_t(x0) : 0, c1 = inX1 ? uint32_t(x0) + 1 : 0;
+            const uint32_t a = src[r0 + c0], b = src[r0 + c1], c = src[r1 + c0], d = src[r1 + c1];
+            const uint32_t wx0 = inX0 ? 256 - uint32_t(fx[i]) : 0, wx1 = inX1 ? uint32_t(fx[i]) : 0;
+            const uint32_t wy0 = inY0 ? 256 - uint32_t(fy[i]) : 0, wy1 = inY1 ? uint32_t(fy[i]) : 0;
+            uint32_t result = out[i] & 0xFF000000u;
+            for (int k = 0; k < 24; k += 8) {
+                const uint32_t top = ((((a >> k) & 255) * wx0 + ((b >> k) & 255) * wx1) * wy0) >> 8;
+                const uint32_t bottom = ((((c >> k) & 255) * wx0 + ((d >> k) & 255) * wx1) * wy1) >> 8;
+                result |= ((top + bottom) >> 8) << k;
+            }
+            out[i] = result;
+        }
+        return 0;
+    }
+};
+
+// Every image row y from the layer through BlackBilinearRow, in bands;
+// taps(y, ix, iy, fx, fy) fills the taps of the row's pixels.
+template <class Taps>
+void BlackBilinearImage(Taps taps) {
+    const int32_t w = g_canvasWidth, h = g_canvasHeight;
+    const uint32_t* src = reinterpret_cast<const uint32_t*>(g_layer);
+    ForEachRowBand(h, g_imageStride, [&](int32_t y0, int32_t y1) {
+        std::vector<int32_t> at(size_t(w) * 4);
+        int32_t *ix = at.data(), *iy = ix + w, *fx = iy + w, *fy = fx + w;
+        for (int32_t y = y0; y < y1; ++y) {
+            taps(y, ix, iy, fx, fy);
+            RunWidest<BlackBilinearRow>(src, w, h, static_cast<const int32_t*>(ix), static_cast<const int32_t*>(iy),
+                                        static_cast<const int32_t*>(fx), static_cast<const int32_t*>(fy),
+                                        reinterpret_cast<uint32_t*>(g_image + g_rowOffsets[y]), w);
+        }
+    });
 }
 
 // ---------------------------------------------------------------- Zoom
@@ -89,10 +167,16 @@ void RunZoom(EffectRecord& record) {
     const float s = static_cast<float>(100.0 / static_cast<double>(p));
     const float fx0 = static_cast<float>(double(-xo) * s - double(w - zw) * s * 0.5);
     const float fy0 = static_cast<float>(double(-yo) * s - double(h - zh) * s * 0.5);
-    const std::vector<float> xs = Accumulated(fx0, s, g_canvasWidth), ys = Accumulated(fy0, s, g_canvasHeight);
-    SampleImage<SampleEdge::Black>(g_canvasHeight, [&](int32_t x, int32_t y, float& u, float& v) {
-        u = xs[size_t(x)];
-        v = ys[size_t(y)];
+    std::vector<Tap> cols, rows;
+    for (float u : Accumulated(fx0, s, g_canvasWidth)) cols.push_back(TapOf(u));
+    for (float v : Accumulated(fy0, s, g_canvasHeight)) rows.push_back(TapOf(v));
+    BlackBilinearImage([&](int32_t y, int32_t* ix, int32_t* iy, int32_t* fx, int32_t* fy) {
+        for (int32_t x = 0; x < g_canvasWidth; ++x) {
+            ix[x] = cols[size_t(x)].at;
+            fx[x] = cols[size_t(x)].fraction;
+            iy[x] = rows[size_t(y)].at;
+            fy[x] = rows[size_t(y)].fraction;
+        }
     });
     g_sampleCursor = g_imageBytes;
 }
@@ -104,6 +188,23 @@ void RunZoom(EffectRecord& record) {
 // tie 0.15625 rounds to 0.1563 (text formatting would round it to even).
 float RoundToFourDecimals(float v) { return static_cast<float>(std::round(double(v) * 10000.0) / 10000.0); }
 
+// The taps of one destination row of Rotate (dy = y - cy).
+struct RotateTaps {
+    struct Factors {
+        double c, s, cx, cy;
+    };
+    template <int N>
+    [[gnu::always_inline]] static int Run(Factors f, double dy, int32_t w, int32_t* __restrict ix,
+                                          int32_t* __restrict iy, int32_t* __restrict fx, int32_t* __restrict fy) {
+        for (int32_t x = 0; x < w; ++x) {
+            const double dx = x - f.cx;
+            TapInto(static_cast<float>(dx * f.c - dy * f.s + f.cx), ix[x], fx[x]);
+            TapInto(static_cast<float>(dy * f.c + dx * f.s + f.cy), iy[x], fy[x]);
+        }
+        return 0;
+    }
+};
+
 void RunRotate(EffectRecord& record) {
     const RotateRecord& r = RecordAs<RotateRecord>(record);
     if (r.scale <= 0) return;
@@ -114,10 +215,9 @@ void RunRotate(EffectRecord& record) {
     const double s = RoundToFourDecimals(static_cast<float>(std::sin(a) * k));
     const double c = RoundToFourDecimals(static_cast<float>(std::cos(a) * k));
     const double cx = static_cast<float>((g_canvasWidth - 1) * 0.5), cy = static_cast<float>((g_canvasHeight - 1) * 0.5);
-    SampleImage<SampleEdge::Black>(g_canvasHeight, [&](int32_t x, int32_t y, float& u, float& v) {
-        const double dx = x - cx, dy = y - cy;
-        u = static_cast<float>(dx * c - dy * s + cx);
-        v = static_cast<float>(dy * c + dx * s + cy);
+    const RotateTaps::Factors f{c, s, cx, cy};
+    BlackBilinearImage([&](int32_t y, int32_t* ix, int32_t* iy, int32_t* fx, int32_t* fy) {
+        RunWidest<RotateTaps>(f, double(y) - cy, g_canvasWidth, ix, iy, fx, fy);
     });
     g_sampleCursor = g_imageBytes;
 }

@@ -169,6 +169,53 @@ TEST(Rotate, RightAnglesAndRoundedFactors) {
     EXPECT_NE(float(0.1563), float(0.1562));
 }
 
+// The bilinear Zoom and Rotate in every vector form against the walk of the
+// cursor sampler, over magnifications and shrinks, offsets that push the
+// picture off the canvas, odd angles and widths that leave vector tails.
+TEST(Resampling, EveryVectorFormMatchesTheSamplerWalk) {
+    struct Case {
+        int id;
+        int32_t a, b, c;  // Zoom: percent, x and y offset; Rotate: angle, scale
+    } cases[] = {{kZoomId, 150, 0, 0}, {kZoomId, 37, 5, -3}, {kZoomId, 1600, -20, 11}, {kZoomId, 100, 90, 0},
+                 {kRotateId, 30, 100, 0}, {kRotateId, -123, 37, 0}, {kRotateId, 90, 250, 0}, {kRotateId, 721, 9, 0}};
+    for (int32_t vectors : {kSse2, kAvx2, kAvx512})
+        for (auto [w, h] : {std::pair{83, 21}, {16, 9}, {1, 1}, {200, 3}})
+            for (const Case& c : cases) {
+                ScopedThreads threads(3);
+                SetVectorLimit(vectors);
+                Canvas(w, h);
+                Picture(g_image, uint32_t(w + c.a));
+                const auto start = Copy(g_image);
+                if (c.id == kZoomId) RunKind(kZoomId, {{3, c.a}, {4, c.b}, {5, c.c}, {7, 1}});
+                else RunKind(kRotateId, {{3, c.a}, {4, c.b}});
+                SetVectorLimit(kAvx512);
+                const auto result = Copy(g_image);
+                FastCopy(g_image, start.data(), start.size());
+                FastCopy(g_layer, start.data(), start.size());
+                g_sampleCursor = 0;
+                if (c.id == kZoomId) {
+                    const int32_t xo = std::clamp(c.b, 1 - w, w - 1), yo = std::clamp(c.c, 1 - h, h - 1);
+                    const float s = float(100.0 / c.a);
+                    const int64_t zw = int64_t(w) * c.a / 100, zh = int64_t(h) * c.a / 100;
+                    float fy = float(-yo * double(s) - double(h - zh) * s * 0.5);
+                    for (int y = 0; y < h; ++y, fy = float(double(fy) + s)) {
+                        float fx = float(-xo * double(s) - double(w - zw) * s * 0.5);
+                        for (int x = 0; x < w; ++x, fx = float(double(fx) + s)) SampleBlack(fx, fy);
+                    }
+                } else {
+                    const double a = -c.a * 0.017453292519943295, k = 100.0 / c.b;
+                    auto four = [](float v) { return float(std::round(double(v) * 10000) / 10000); };
+                    const double sn = four(float(std::sin(a) * k)), cs = four(float(std::cos(a) * k));
+                    const double cx = float((w - 1) * 0.5), cy = float((h - 1) * 0.5);
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            SampleBlack(float((x - cx) * cs - (y - cy) * sn + cx), float((y - cy) * cs + (x - cx) * sn + cy));
+                }
+                ASSERT_TRUE(Same(g_image, result)) << "kind " << c.id << " " << c.a << " form " << vectors << " " << w
+                                                   << "x" << h;
+            }
+}
+
 // Seamless by the letter, limited to the rows and columns that exist.
 void SeamlessReference(std::vector<uint8_t>& img, int d) {
     const int w = g_canvasWidth, h = g_canvasHeight;
