@@ -1,13 +1,18 @@
 #include "brush.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
+#include <vector>
 
 #include "canvaswalk.h"
 #include "composite.h"
 #include "executor.h"
 #include "fixmath.h"
 #include "imagestore.h"
+#include "parallel.h"
 
 uint8_t* g_drawTarget = nullptr;
 uint8_t g_drawColor[3] = {0, 0, 0};
@@ -34,51 +39,154 @@ float BrushWeight(float d, float radius, float exponent) {
 inline int WrapCoord(int64_t v, int n) { return static_cast<int>(WrapInto(v, n)); }
 inline int ClipCoord(int64_t v, int n) { return static_cast<int>(ClipInto(v, n)); }
 
-inline void PutColor(uint8_t* p) {
-    p[0] = g_drawColor[2];
-    p[1] = g_drawColor[1];
-    p[2] = g_drawColor[0];
+// Which build of the brush g_brushMask holds (BuildBrush and UseBrush set it).
+uint64_t g_brushVersion = 0;
+uint64_t g_brushBuilds = 0;
+
+// The colour of a stamp in pixel byte order: blue, green, red.
+struct StampColor {
+    uint8_t b, g, r;
+};
+
+StampColor CurrentColor() { return {g_drawColor[2], g_drawColor[1], g_drawColor[0]}; }
+
+inline void PutColor(uint8_t* p, StampColor c) {
+    p[0] = c.b;
+    p[1] = c.g;
+    p[2] = c.r;
 }
 
-// Moves the three colour bytes of p toward the drawing colour by the mask
-// value m (0 = all the way, 255 = not at all) through the lerp table.
-inline void BlendColor(uint8_t* p, int m) {
+// Moves the three colour bytes of p toward the colour by the mask value m
+// (0 = all the way, 255 = not at all) through the lerp table.
+inline void BlendColor(uint8_t* p, int m, StampColor c) {
     const uint8_t* row = g_lerpZero + m * 512;
-    const uint8_t b = g_drawColor[2], g = g_drawColor[1], r = g_drawColor[0];
-    p[0] = static_cast<uint8_t>(b + row[p[0] - b]);
-    p[1] = static_cast<uint8_t>(g + row[p[1] - g]);
-    p[2] = static_cast<uint8_t>(r + row[p[2] - r]);
+    p[0] = static_cast<uint8_t>(c.b + row[p[0] - c.b]);
+    p[1] = static_cast<uint8_t>(c.g + row[p[1] - c.g]);
+    p[2] = static_cast<uint8_t>(c.r + row[p[2] - c.r]);
 }
 
+// The rows y0 .. y1 - 1 of one stamp of radius t at (x, y) in the plane:
+// the 2t x 2t mask from its top row and left column, each coordinate wrapped
+// into the canvas or the pixel skipped when it falls outside. Rows outside
+// y0 .. y1 are left alone, so stamps drawn band by band give the same pixels
+// as stamps drawn whole.
 template <bool Wrap>
-void PlotBrush(int x, int y) {
-    uint8_t* plane = g_drawTarget;
+void StampRows(uint8_t* plane, int x, int y, int t, const uint8_t* mask, StampColor color, int y0, int y1) {
     const int w = g_canvasWidth, h = g_canvasHeight;
-    if (!plane || w <= 0 || h <= 0) return;
-    const int t = BrushRadius();
     if (t < 2) {
         const int px = Wrap ? WrapCoord(x, w) : ClipCoord(x, w);
         const int py = Wrap ? WrapCoord(y, h) : ClipCoord(y, h);
-        if (px >= 0 && py >= 0) PutColor(PixelAt(plane, px, py));
+        if (px >= 0 && py >= y0 && py < y1) PutColor(PixelAt(plane, px, py), color);
         return;
     }
     const int side = 2 * t;
+    const int64_t top = int64_t(y) - t;
+    // Rows that are not wrapped: the ones inside the band, found at once.
+    int64_t r0 = 0, r1 = side;
+    const bool plain = !Wrap || (top >= 0 && top + side <= h);
+    if (plain) {
+        r0 = std::max<int64_t>(0, y0 - top);
+        r1 = std::min<int64_t>(side, y1 - top);
+        if (r0 >= r1) return;
+    }
     int columns[2 * kMaxBrushRadius];
     for (int c = 0; c < side; ++c) {
         const int64_t v = int64_t(x) - t + c;
         columns[c] = Wrap ? WrapCoord(v, w) : ClipCoord(v, w);
     }
-    for (int r = 0; r < side; ++r) {
-        const int64_t v = int64_t(y) - t + r;
-        const int py = Wrap ? WrapCoord(v, h) : ClipCoord(v, h);
-        if (py < 0) continue;
+    for (int64_t r = r0; r < r1; ++r) {
+        const int py = plain ? static_cast<int>(top + r) : WrapCoord(top + r, h);
+        if (py < y0 || py >= y1) continue;
         uint8_t* row = plane + g_rowOffsets[py];
-        const uint8_t* mask = g_brushMask + r * side;
+        const uint8_t* m = mask + r * side;
         for (int c = 0; c < side; ++c) {
             const int px = columns[c];
-            if (Wrap || px >= 0) BlendColor(row + px * 4, mask[c]);
+            if (Wrap || px >= 0) BlendColor(row + px * 4, m[c], color);
         }
     }
+}
+
+// The open batch: its stamps in drawing order and copies of the masks they
+// use.
+struct Stamp {
+    int32_t x, y;
+    uint16_t mask;  // index into masks
+    bool wrap;
+    StampColor color;
+};
+struct MaskCopy {
+    uint64_t version;
+    int32_t radius;
+    std::vector<uint8_t> bytes;  // 2 radius x 2 radius (none below 2)
+};
+struct StampBatch {
+    bool open = false;
+    uint8_t* target = nullptr;
+    std::vector<Stamp> stamps;
+    std::vector<MaskCopy> masks;
+    size_t lastMask = 0;  // where the next stamp looks first
+};
+StampBatch g_batch;
+
+// A batch is drawn once it holds this many stamps or masks.
+constexpr size_t kBatchStamps = size_t(1) << 20;
+constexpr size_t kBatchMasks = 64;
+
+void DrawBatch() {
+    StampBatch& b = g_batch;
+    if (!b.stamps.empty() && b.target && g_canvasWidth > 0 && g_canvasHeight > 0) {
+        // About two bands a thread: every band walks the whole list.
+        const int32_t h = g_canvasHeight;
+        const int32_t rows = std::max(RowsPerBand(int64_t(g_canvasWidth) * 4), h / (2 * ParallelThreads()));
+        ForEachBand(h, rows, [&](int32_t y0, int32_t y1) {
+            for (const Stamp& s : b.stamps) {
+                const MaskCopy& m = b.masks[s.mask];
+                if (s.wrap) StampRows<true>(b.target, s.x, s.y, m.radius, m.bytes.data(), s.color, y0, y1);
+                else StampRows<false>(b.target, s.x, s.y, m.radius, m.bytes.data(), s.color, y0, y1);
+            }
+        });
+    }
+    b.stamps.clear();
+    b.masks.clear();
+}
+
+// Records one stamp; false when the list cannot grow (no memory), after
+// drawing what the batch held.
+bool RecordStamp(int x, int y, bool wrap) {
+    StampBatch& b = g_batch;
+    if (b.target != g_drawTarget || b.stamps.size() >= kBatchStamps) {
+        DrawBatch();
+        b.target = g_drawTarget;
+    }
+    const int32_t t = BrushRadius();
+    auto same = [&](const MaskCopy& m) { return m.version == g_brushVersion && m.radius == t; };
+    try {
+        size_t index = b.lastMask;
+        if (index >= b.masks.size() || !same(b.masks[index]))
+            index = static_cast<size_t>(std::find_if(b.masks.begin(), b.masks.end(), same) - b.masks.begin());
+        if (index == b.masks.size()) {
+            if (b.masks.size() >= kBatchMasks) {
+                DrawBatch();
+                index = 0;
+            }
+            const size_t bytes = t < 2 ? 0 : size_t(4) * t * t;
+            b.masks.push_back({g_brushVersion, t, std::vector<uint8_t>(g_brushMask, g_brushMask + bytes)});
+        }
+        b.lastMask = index;
+        b.stamps.push_back({x, y, static_cast<uint16_t>(index), wrap, CurrentColor()});
+    } catch (const std::bad_alloc&) {
+        DrawBatch();
+        return false;
+    }
+    return true;
+}
+
+template <bool Wrap>
+void PlotBrush(int x, int y) {
+    uint8_t* plane = g_drawTarget;
+    if (!plane || g_canvasWidth <= 0 || g_canvasHeight <= 0) return;
+    if (g_batch.open && RecordStamp(x, y, Wrap)) return;
+    StampRows<Wrap>(plane, x, y, BrushRadius(), g_brushMask, CurrentColor(), 0, g_canvasHeight);
 }
 
 template <bool Wrap>
@@ -151,6 +259,30 @@ void BuildBrush() {
             g_brushMask[r * side + c] = static_cast<uint8_t>(255 - coverage);
         }
     }
+    g_brushVersion = ++g_brushBuilds;
+}
+
+SavedBrush SaveBrush() {
+    const int32_t t = BrushRadius();
+    return {g_brushThickness, g_brushVersion, std::vector<uint8_t>(g_brushMask, g_brushMask + size_t(4) * t * t)};
+}
+
+void UseBrush(const SavedBrush& brush) {
+    g_brushThickness = brush.thickness;
+    std::copy(brush.mask.begin(), brush.mask.end(), g_brushMask);
+    g_brushVersion = brush.version;
+}
+
+void OpenStampBatch() {
+    DrawBatch();
+    // On one thread the stamps are drawn as they come: the same pixels
+    // without the list.
+    g_batch.open = ParallelThreads() > 1;
+}
+
+void CloseStampBatch() {
+    DrawBatch();
+    g_batch.open = false;
 }
 
 void SetDrawColor(const Rgb& color) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "fixmath.h"
 #include "record.h"
@@ -37,6 +38,27 @@ void PlotImageClip(int x, int y);
 void EvaluateBezier(int n, float* outX, float* outY);
 float DeCasteljau(int coordinate, float t);  // coordinate 0 = x, 1 = y
 float Lerp(float t, float a, float b);
+
+// A built brush kept aside: its thickness and mask, made current again by
+// UseBrush (the same stamps as building it again).
+struct SavedBrush {
+    int32_t thickness;
+    uint64_t version;  // which build the mask came from
+    std::vector<uint8_t> mask;
+};
+SavedBrush SaveBrush();
+void UseBrush(const SavedBrush& brush);
+
+// Stamp batches. While a batch is open, the brush stamps (PlotBrushWrap,
+// PlotBrushClip and the lines and outlines made of them) are recorded with
+// the target, colour, radius and mask in force, and drawn when the batch
+// holds many or is closed: over bands of rows, every band taking all the
+// stamps in order and writing only its own rows, so that every pixel meets
+// the same stamps in the same order as when they are drawn one by one.
+// Nothing may read or write the target otherwise while a batch is open.
+// Opening a batch draws what an earlier one left; closing draws the rest.
+void OpenStampBatch();
+void CloseStampBatch();
 
 // The radius the stamps and BuildBrush use: g_brushThickness limited to
 // 1..64, so a hand-made record never reaches past the 128 x 128 mask.

@@ -13,6 +13,7 @@
 
 #include "canvaswalk.h"
 #include "fixmath.h"
+#include "hsvrows.h"
 #include "imagestore.h"
 #include "parallel.h"
 
@@ -327,7 +328,11 @@ struct Simd {
 template <int Mode>
 void BlendRunSimd(const uint8_t* src, uint8_t* dst, int64_t n, const RunParams& p) {
     if constexpr (Mode == kBlendValue || Mode == kBlendColor) {
-        BlendRunScalar<Mode>(src, dst, n, p);
+        // The vector form as far as it goes; the rest, and always the last
+        // pixel of a run that leaves its conversion state, pixel by pixel.
+        const int64_t vector = p.last ? n - 1 : n;
+        const int64_t done = vector > 0 ? HsvBlendRunVector(Mode == kBlendValue, p.opacity, src, dst, vector) : 0;
+        BlendRunScalar<Mode>(src + done * 4, dst + done * 4, n - done, p);
     } else {
         const Simd simd(p.opacity);
         int64_t i = 0;

@@ -10,12 +10,17 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "canvaswalk.h"
 #include "catalogue.h"
 #include "composite.h"
 #include "executor.h"
 #include "fixmath.h"
 #include "fx_adjust.h"
+#include "hsvrows.h"
 #include "imagestore.h"
 #include "kinds.h"
 #include "parallel.h"
@@ -38,10 +43,37 @@ void ForEachRow(F&& f) {
     });
 }
 
+#if defined(__x86_64__)
+bool HasByteShuffles() {
+    static const bool present = __builtin_cpu_supports("avx512vbmi");
+    return present;
+}
+
+// Bytes i .. of a row through the table, 64 at a time: two two-register
+// byte shuffles look up the table's halves, the top bit of each byte picks
+// between them. Returns where it stopped.
+__attribute__((target("avx512bw,avx512vbmi"))) int32_t MapBytesVbmi(const Table& table, uint8_t* row,
+                                                                      int32_t n) {
+    const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
+    const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
+    int32_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i v = _mm512_loadu_si512(row + i);
+        const __m512i low = _mm512_permutex2var_epi8(t0, v, t1), high = _mm512_permutex2var_epi8(t2, v, t3);
+        _mm512_storeu_si512(row + i, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high));
+    }
+    return i;
+}
+#endif
+
 // Every byte of every pixel (byte 3 included) through one table.
 void MapEveryByte(const Table& table) {
     ForEachRow([&](uint8_t* row, int32_t) {
-        for (int32_t b = 0; b < g_imageStride; ++b) row[b] = table[row[b]];
+        int32_t b = 0;
+#if defined(__x86_64__)
+        if (VectorLevel() >= kAvx512 && HasByteShuffles()) b = MapBytesVbmi(table, row, g_imageStride);
+#endif
+        for (; b < g_imageStride; ++b) row[b] = table[row[b]];
     });
 }
 
@@ -143,33 +175,20 @@ void RunShifter(EffectRecord& record) {
 
 void RunHsv(EffectRecord& record) {
     const HsvRecord& r = RecordAs<HsvRecord>(record);
-    const int32_t hue = r.hue, saturation = r.saturation, value = r.value;
-    // The products in double precision, each stored as a float. The hue and
-    // saturation factors are the single-precision 1/180 and 0.01; the value
-    // factor is written without a precision, so it is the double 0.01.
-    const double hueFactor = 0.0055555557f, saturationFactor = 0.01f, valueFactor = 0.01;
+    const HsvScale scale{r.hue, r.saturation, r.value};
     // Each pixel converts through a state of its own; the last pixel's state
     // is left in the conversion globals, as a pass through them would leave it.
     HsvColor last{};
+    const int64_t w = g_canvasWidth;
     ForEachRow([&](uint8_t* row, int32_t y) {
-        HsvColor hsv{};
-        for (int32_t b = 0; b < g_imageStride; b += 4) {
-            uint8_t* p = row + b;
-            hsv.c[0] = p[0];
-            hsv.c[1] = p[1];
-            hsv.c[2] = p[2];
-            hsv.FromRgb();
-            hsv.hue = static_cast<float>(hue * double(hsv.hue) * hueFactor);
-            hsv.saturation = static_cast<float>(saturation * double(hsv.saturation) * saturationFactor);
-            hsv.value = static_cast<float>(value * double(hsv.value) * valueFactor);
-            hsv.ToRgb();
-            // ToRgb limits the components to 255; a hand-made negative
-            // factor could leave one below 0.
-            for (int c = 0; c < 3; ++c) p[c] = ToByte(hsv.c[c]);
+        if (y < g_canvasHeight - 1) {
+            HsvScaleRun(row, w, scale);
+            return;
         }
-        if (y == g_canvasHeight - 1) last = hsv;
+        HsvScaleRun(row, w - 1, scale);
+        last = ScaleHsvPixel(row + (w - 1) * 4, scale);
     });
-    if (g_canvasWidth > 0) last.Publish();
+    if (w > 0) last.Publish();
 }
 
 constexpr WordDesc kGammaWords[] = {VE_WORD(GammaRecord, gammaPercent, 100)};

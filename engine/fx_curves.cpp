@@ -4,7 +4,6 @@
 // run clears the layer, seeds from its variant, draws with the soft brush and
 // composites the layer onto the image.
 #include <cmath>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -55,7 +54,7 @@ void RunSplines(EffectRecord& record) {
             DrawLineSeamless(TruncToInt32(g_bezierX[k - 1]), TruncToInt32(g_bezierY[k - 1]),
                              TruncToInt32(g_bezierX[k]), TruncToInt32(g_bezierY[k]));
     }
-    CompositeLayer(g_layer);
+    EndStrokes();
 }
 
 void RunWorms(EffectRecord& record) {
@@ -79,7 +78,7 @@ void RunWorms(EffectRecord& record) {
             y += Random(b + 1) > b / 2 ? 1 : -1;
         }
     }
-    CompositeLayer(g_layer);
+    EndStrokes();
 }
 
 void RunFibers(EffectRecord& record) {
@@ -101,7 +100,7 @@ void RunFibers(EffectRecord& record) {
         }
     }
     if (mesh.empty()) {
-        CompositeLayer(g_layer);
+        EndStrokes();
         return;
     }
     SpreadProgressOverItems(int64_t(nx) * ny);
@@ -122,28 +121,24 @@ void RunFibers(EffectRecord& record) {
     // per cell: the same tables as rebuilding both in every cell.
     g_brushThickness = thickness;
     BuildBrush();
-    const size_t lineBytes = size_t(4) * BrushRadius() * BrushRadius();
-    const std::vector<uint8_t> lineMask(g_brushMask, g_brushMask + lineBytes);
+    const SavedBrush line = SaveBrush();
     g_brushThickness = spot;
     BuildBrush();
-    const size_t spotBytes = size_t(4) * BrushRadius() * BrushRadius();
-    const std::vector<uint8_t> spotMask(g_brushMask, g_brushMask + spotBytes);
+    const SavedBrush dot = SaveBrush();
     for (int32_t j = 0; j < ny; ++j) {
         for (int32_t i = 0; i < nx; ++i) {
             StepProgress();
-            g_brushThickness = thickness;
-            std::memcpy(g_brushMask, lineMask.data(), lineBytes);
+            UseBrush(line);
             SetDrawColor(r.color);
             const StrokePoint p = at(i, j), right = at(i + 1, j), below = at(i, j + 1);
             DrawLineSeamless(p.x, p.y, right.x, right.y);
             DrawLineSeamless(p.x, p.y, below.x, below.y);
-            g_brushThickness = spot;
-            std::memcpy(g_brushMask, spotMask.data(), spotBytes);
+            UseBrush(dot);
             SetDrawColor(r.color);
             PlotBrushSeamless(p.x, p.y);
         }
     }
-    CompositeLayer(g_layer);
+    EndStrokes();
 }
 
 void RunTrees(EffectRecord& record) {
@@ -167,7 +162,7 @@ void RunTrees(EffectRecord& record) {
             DrawLineSeamless(b.x1, b.y1, b.x2, b.y2);
         }
     }
-    CompositeLayer(g_layer);
+    EndStrokes();
 }
 
 constexpr WordClamp kClampBig = ClampAtMostUnsigned(kBig);

@@ -34,7 +34,7 @@ void RunLines(EffectRecord& record) {
         StepProgress();
         DrawLineSeamless(p.x, p.y, end.x, end.y);
     }
-    CompositeLayer(g_layer);
+    EndStrokes();
 }
 
 void RunPoints(EffectRecord& record) {
@@ -57,7 +57,7 @@ void RunPoints(EffectRecord& record) {
             PlotBrushClip(x, y);
         }
     }
-    CompositeLayer(g_layer);
+    EndStrokes();
 }
 
 void RunCircles(EffectRecord& record) {
@@ -84,7 +84,7 @@ void RunCircles(EffectRecord& record) {
             }
         }
     }
-    CompositeLayer(g_layer);
+    EndStrokes();
 }
 
 void RunRectangles(EffectRecord& record) {
@@ -107,7 +107,7 @@ void RunRectangles(EffectRecord& record) {
             DrawLineSeamless(x, y + rh, x + rw, y + rh);
         }
     }
-    CompositeLayer(g_layer);
+    EndStrokes();
 }
 
 // The rows Lines, Circles and Rectangles share, around their three own words.

@@ -19,6 +19,12 @@ void BeginStrokes(const CompositeWords& composite, int32_t variant, int32_t thic
     SetRandomSeed(variant);
     SetBrushFromRecord(thickness, hardness);
     BuildBrush();
+    OpenStampBatch();
+}
+
+void EndStrokes() {
+    CloseStampBatch();
+    CompositeLayer(g_layer);
 }
 
 void BeginStrokes(const CompositeWords& composite, int32_t variant, int32_t thickness, int32_t hardness,

@@ -29,10 +29,12 @@ StrokePoint StrokeEnd(int32_t x, int32_t y, double length, int32_t degrees);
 // The common start of a stroke or curve generator: the composite inputs
 // loaded, the layer cleared, the generator seeded with the variant, the
 // brush set from thickness and hardness (and the line step, where the kind
-// has one) and built.
+// has one) and built, and a stamp batch opened (brush.h).
 void BeginStrokes(const CompositeWords& composite, int32_t variant, int32_t thickness, int32_t hardness);
 void BeginStrokes(const CompositeWords& composite, int32_t variant, int32_t thickness, int32_t hardness,
                   int32_t step);
+// Their common end: the stamp batch drawn and the layer composited.
+void EndStrokes();
 
 // A random item colour: three Random(255) draws, the first for blue, then
 // green, then red; each channel is draw + word - 255, raised to 0.

@@ -1,5 +1,6 @@
 // The soft brush, the stamps, the stepped lines, the plain plots and the
 // Bezier evaluation.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -316,4 +317,53 @@ TEST(Bezier, TablesAreNeverOverrun) {
     g_bezierCount = -4;
     EvaluateBezier(-3, x.data(), y.data());
     EXPECT_EQ(DeCasteljau(1, 0.5f), 0.0f);
+}
+
+// Stamps recorded in a batch and drawn over bands give the plane that
+// drawing them one by one gives: overlapping stamps of several brushes
+// (built, saved and used again, thickness 1 included) and colours, wrapped
+// and clipped, at the edges and on canvases smaller than a stamp, on a
+// patterned layer, over every thread count.
+TEST(StampBatch, SameAsStampsDrawnOneByOne) {
+    for (auto [w, h] : {std::pair{61, 47}, std::pair{7, 5}, std::pair{1, 30}, std::pair{200, 3}}) {
+        UseCanvas(w, h);
+        FillPattern(g_layer, 17);
+        const std::vector<uint8_t> start(g_layer, g_layer + g_imageBytes);
+        auto draw = [&] {
+            SetRandomSeed(3);
+            g_brushThickness = 5;
+            g_brushHardness = 0.3f;
+            BuildBrush();
+            const SavedBrush wide = SaveBrush();
+            g_brushThickness = 1;
+            BuildBrush();
+            const SavedBrush dot = SaveBrush();
+            for (int i = 0; i < 400; ++i) {
+                if (i % 5 == 0) {  // more builds than a batch keeps masks
+                    g_brushThickness = 2 + (i / 5) % 9;
+                    g_brushHardness = 0.0125f * float(i / 5);
+                    BuildBrush();
+                } else if (i % 7 == 0) {
+                    UseBrush(i % 2 ? wide : dot);
+                }
+                SetDrawColor({Random(256), Random(256), Random(256)});
+                const int x = Random(w + 20) - 10, y = Random(h + 20) - 10;
+                if (i % 3 == 0) PlotBrushClip(x, y);
+                else if (i % 3 == 1) PlotBrushWrap(x, y);
+                else DrawLineSeamless(x, y, x + Random(30) - 15, y + Random(30) - 15);
+            }
+        };
+        g_seamless = 1;
+        draw();
+        const std::vector<uint8_t> want(g_layer, g_layer + g_imageBytes);
+        for (int32_t threads : kThreadCounts) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " threads " << threads);
+            ScopedThreads scope(threads);
+            std::copy(start.begin(), start.end(), g_layer);
+            OpenStampBatch();
+            draw();
+            CloseStampBatch();
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), g_layer));
+        }
+    }
 }
