@@ -1,8 +1,10 @@
 #include "smoothing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -12,6 +14,7 @@
 #endif
 
 #include "composite.h"
+#include "divider.h"
 #include "executor.h"
 #include "fixmath.h"
 #include "imagestore.h"
@@ -120,32 +123,6 @@ std::vector<int32_t> WindowMap(int32_t n, int32_t reach) {
     return map;
 }
 
-// floor(s / d) for every s below 2^27 by one multiplication: with
-// k = 27 + ceil(log2 d) and m = ceil(2^k / d) the rounding error of m stays
-// below what could carry the product into the next integer. The blur sums
-// stay below 2^27 (at most 1024 taps x 256 x 255). m stays below 2^28 + 1.
-struct Divider {
-    uint64_t m;
-    int k;
-    explicit Divider(uint32_t d) {
-        int l = 0;
-        while ((uint64_t(1) << l) < d) ++l;
-        k = 27 + l;
-        m = ((uint64_t(1) << k) + d - 1) / d;
-    }
-    uint8_t operator()(uint32_t s) const { return static_cast<uint8_t>((uint64_t(s) * m) >> k); }
-#if defined(__SSE2__)
-    // The same for four 32-bit lanes: the 64-bit products of the even and
-    // the odd lanes, shifted, put back together.
-    __m128i Div4(__m128i s) const {
-        const __m128i mul = _mm_set1_epi32(static_cast<int32_t>(m)), shift = _mm_cvtsi32_si128(k);
-        const __m128i even = _mm_srl_epi64(_mm_mul_epu32(s, mul), shift);
-        const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(s, 32), mul), shift);
-        return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
-    }
-#endif
-};
-
 #if defined(__SSE2__)
 // Sixteen 32-bit quotients as sixteen bytes, byte 3 of every pixel taken
 // from keep instead, stored at out.
@@ -209,8 +186,7 @@ __attribute__((target("avx2"))) int64_t WeightedLineAvx2(const uint8_t* const* t
     return i;
 }
 
-// The same in 64-byte steps with AVX-512 (BW). (GCC 12's AVX-512 headers
-// trip its own uninitialised-use warning.)
+// GCC 12's AVX-512 headers trip its own uninitialised-use warning.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 __attribute__((target("avx512bw"))) inline __m512i Div16(const Divider& div, __m512i s) {
@@ -221,33 +197,69 @@ __attribute__((target("avx512bw"))) inline __m512i Div16(const Divider& div, __m
     return _mm512_or_si512(even, _mm512_slli_epi64(odd, 32));
 }
 
-__attribute__((target("avx512bw"))) int64_t WeightedLineAvx512(const uint8_t* const* taps, int32_t n,
-                                                               const int32_t* weights, const Divider& div,
-                                                               int64_t i, int64_t end, const uint8_t* keep,
-                                                               uint8_t* out) {
-    __m512i pairs[kGaussKernelSize / 2];
-    for (int32_t p = 0; p < n / 2; ++p)
-        pairs[p] = _mm512_set1_epi32(static_cast<int32_t>(uint32_t(weights[2 * p]) | uint32_t(weights[2 * p + 1]) << 16));
-    const __m512i zero = _mm512_setzero_si512();
-    for (; i + 64 <= end; i += 64) {
-        __m512i sum[4] = {zero, zero, zero, zero};
-        for (int32_t p = 0; p < n / 2; ++p) {
-            const __m512i a = _mm512_loadu_si512(taps[2 * p] + i);
-            const __m512i b = _mm512_loadu_si512(taps[2 * p + 1] + i);
-            const __m512i lo = _mm512_unpacklo_epi8(a, b), hi = _mm512_unpackhi_epi8(a, b);
-            sum[0] = _mm512_add_epi32(sum[0], _mm512_madd_epi16(_mm512_unpacklo_epi8(lo, zero), pairs[p]));
-            sum[1] = _mm512_add_epi32(sum[1], _mm512_madd_epi16(_mm512_unpackhi_epi8(lo, zero), pairs[p]));
-            sum[2] = _mm512_add_epi32(sum[2], _mm512_madd_epi16(_mm512_unpacklo_epi8(hi, zero), pairs[p]));
-            sum[3] = _mm512_add_epi32(sum[3], _mm512_madd_epi16(_mm512_unpackhi_epi8(hi, zero), pairs[p]));
-        }
-        const __m512i bytes = _mm512_packus_epi16(_mm512_packs_epi32(Div16(div, sum[0]), Div16(div, sum[1])),
-                                                  _mm512_packs_epi32(Div16(div, sum[2]), Div16(div, sum[3])));
-        // Byte 3 of every pixel from keep.
-        const __mmask64 colour = 0x7777777777777777ull;
-        const __m512i old = _mm512_loadu_si512(keep + i);
-        _mm512_storeu_si512(out + i, _mm512_mask_blend_epi8(colour, old, bytes));
+// The same in 64-byte steps with AVX-512 (BW), and with the vector neural
+// network instructions, which fuse each multiply-add into its sum.
+// FixedPairs > 0: a window of 2 FixedPairs taps known when compiling, so
+// that the loop over the taps unrolls and the weights stay in registers.
+#define VE_WEIGHTED_LINE_512(NAME, TARGET, ADD_PRODUCTS)                                                     \
+    template <int FixedPairs>                                                                                \
+    __attribute__((target(TARGET))) int64_t NAME(const uint8_t* const* taps, int32_t n, const int32_t* weights, \
+                                                 const Divider& div, int64_t i, int64_t end, const uint8_t* keep,  \
+                                                 uint8_t* out) {                                                  \
+        const int32_t count = FixedPairs > 0 ? FixedPairs : n / 2;                                               \
+        __m512i pairs[kGaussKernelSize / 2];                                                                     \
+        for (int32_t p = 0; p < count; ++p)                                                                      \
+            pairs[p] = _mm512_set1_epi32(                                                                        \
+                static_cast<int32_t>(uint32_t(weights[2 * p]) | uint32_t(weights[2 * p + 1]) << 16));           \
+        const __m512i zero = _mm512_setzero_si512();                                                             \
+        const __m512 r = _mm512_set1_ps(div.reciprocal);                                                         \
+        for (; i + 64 <= end; i += 64) {                                                                         \
+            __m512i sum[4] = {zero, zero, zero, zero};                                                           \
+            for (int32_t p = 0; p < count; ++p) {                                                                \
+                const __m512i a = _mm512_loadu_si512(taps[2 * p] + i);                                           \
+                const __m512i b = _mm512_loadu_si512(taps[2 * p + 1] + i);                                       \
+                const __m512i lo = _mm512_unpacklo_epi8(a, b), hi = _mm512_unpackhi_epi8(a, b);                  \
+                sum[0] = ADD_PRODUCTS(sum[0], _mm512_unpacklo_epi8(lo, zero), pairs[p]);                         \
+                sum[1] = ADD_PRODUCTS(sum[1], _mm512_unpackhi_epi8(lo, zero), pairs[p]);                         \
+                sum[2] = ADD_PRODUCTS(sum[2], _mm512_unpacklo_epi8(hi, zero), pairs[p]);                         \
+                sum[3] = ADD_PRODUCTS(sum[3], _mm512_unpackhi_epi8(hi, zero), pairs[p]);                         \
+            }                                                                                                    \
+            __m512i q[4];                                                                                        \
+            for (int k = 0; k < 4; ++k)                                                                          \
+                q[k] = div.reciprocal > 0 ? _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(sum[k]), r))     \
+                                          : Div16(div, sum[k]);                                                  \
+            const __m512i bytes = _mm512_packus_epi16(_mm512_packs_epi32(q[0], q[1]), _mm512_packs_epi32(q[2], q[3])); \
+            /* Byte 3 of every pixel from keep. */                                                               \
+            const __mmask64 colour = 0x7777777777777777ull;                                                      \
+            const __m512i old = _mm512_loadu_si512(keep + i);                                                    \
+            _mm512_storeu_si512(out + i, _mm512_mask_blend_epi8(colour, old, bytes));                            \
+        }                                                                                                        \
+        return i;                                                                                                \
     }
-    return i;
+#define VE_MADD_ADD(s, x, w) _mm512_add_epi32(s, _mm512_madd_epi16(x, w))
+VE_WEIGHTED_LINE_512(WeightedLineAvx512, "avx512bw", VE_MADD_ADD)
+VE_WEIGHTED_LINE_512(WeightedLineVnni, "avx512bw,avx512vnni", _mm512_dpwssd_epi32)
+#undef VE_MADD_ADD
+#undef VE_WEIGHTED_LINE_512
+
+bool HasVnni() {
+    static const bool present = __builtin_cpu_supports("avx512vnni");
+    return present;
+}
+
+// The wide forms of a window: unrolled for windows of up to 32 taps.
+using WideLine = int64_t (*)(const uint8_t* const*, int32_t, const int32_t*, const Divider&, int64_t, int64_t,
+                             const uint8_t*, uint8_t*);
+constexpr int32_t kUnrolledPairs = 16;
+template <int... P>
+constexpr std::array<WideLine, sizeof...(P)> WideForms(std::integer_sequence<int, P...>, bool vnni) {
+    return {(vnni ? &WeightedLineVnni<P> : &WeightedLineAvx512<P>)...};
+}
+WideLine WideFormFor(int32_t n) {
+    static const auto vnni = WideForms(std::make_integer_sequence<int, kUnrolledPairs + 1>{}, true);
+    static const auto plain = WideForms(std::make_integer_sequence<int, kUnrolledPairs + 1>{}, false);
+    const auto& forms = HasVnni() ? vnni : plain;
+    return forms[size_t(n / 2 <= kUnrolledPairs ? n / 2 : 0)];
 }
 #pragma GCC diagnostic pop
 #endif
@@ -262,7 +274,7 @@ void WeightedLine(const uint8_t* const* taps, int32_t n, const int32_t* weights,
     int64_t i = begin;
 #if defined(__x86_64__)
     const int32_t level = VectorLevel();
-    if (level >= kAvx512) i = WeightedLineAvx512(taps, n, weights, div, i, end, keep, out);
+    if (level >= kAvx512) i = WideFormFor(n)(taps, n, weights, div, i, end, keep, out);
     if (level >= kAvx2) i = WeightedLineAvx2(taps, n, weights, div, i, end, keep, out);
 #endif
 #if defined(__SSE2__)
@@ -376,6 +388,88 @@ void MovingColumns(const uint8_t* const* rows, int32_t n, const Divider& div, in
     }
 }
 
+#if defined(__x86_64__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define VE_AVX512 __attribute__((target("avx512bw,avx512vl")))
+
+VE_AVX512 inline __m512i Div32(const Divider16& div, __m512i s) {
+    return _mm512_srl_epi16(_mm512_mulhi_epu16(s, _mm512_set1_epi16(static_cast<int16_t>(div.m))),
+                            _mm_cvtsi32_si128(div.shift));
+}
+
+// Thirty-two 16-bit quotients as bytes at out, byte 3 of every pixel taken
+// from keep instead; only the first `count` bytes are written.
+VE_AVX512 inline void StoreQuotients(__m512i q, const uint8_t* keep, uint8_t* out, int count) {
+    const __mmask32 lanes = count >= 32 ? ~__mmask32(0) : (__mmask32(1) << count) - 1;
+    const __m256i bytes = _mm512_cvtepi16_epi8(q);
+    const __m256i old = _mm256_maskz_loadu_epi8(lanes, keep);
+    _mm256_mask_storeu_epi8(out, lanes, _mm256_mask_blend_epi8(0x77777777u, old, bytes));
+}
+
+// BoxBlur's row pass with 16-bit sums (n x 255 fits): running totals of the
+// gathered line taken modulo 2^16, whose differences are the window sums
+// exactly. prefix has room for w + n + 8 pixels of four 16-bit totals.
+VE_AVX512 void MovingRow16(const uint8_t* line, int64_t w, int32_t n, const Divider16& div, uint16_t* prefix,
+                           const uint8_t* keep, uint8_t* out) {
+    const int64_t pixels = w + n - 1;
+    const __m512i zero = _mm512_setzero_si512();
+    std::memset(prefix, 0, 8);
+    __m512i carry = zero;
+    for (int64_t k = 0; k < pixels; k += 8) {
+        const int64_t left = std::min<int64_t>(8, pixels - k);
+        const __mmask32 lanes = left >= 8 ? ~__mmask32(0) : (__mmask32(1) << (left * 4)) - 1;
+        __m512i v = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(lanes, line + k * 4));
+        // Totals within the eight pixels, then the totals before them.
+        v = _mm512_add_epi16(v, _mm512_alignr_epi64(v, zero, 7));
+        v = _mm512_add_epi16(v, _mm512_alignr_epi64(v, zero, 6));
+        v = _mm512_add_epi16(v, _mm512_alignr_epi64(v, zero, 4));
+        v = _mm512_add_epi16(v, carry);
+        _mm512_storeu_si512(prefix + (k + 1) * 4, v);
+        carry = _mm512_permutexvar_epi64(_mm512_set1_epi64(7), v);
+    }
+    for (int64_t x = 0; x < w; x += 8) {
+        const __m512i hi = _mm512_loadu_si512(prefix + (x + n) * 4), lo = _mm512_loadu_si512(prefix + x * 4);
+        const int count = static_cast<int>(std::min<int64_t>(8, w - x) * 4);
+        StoreQuotients(Div32(div, _mm512_sub_epi16(hi, lo)), keep + x * 4, out + x * 4, count);
+    }
+}
+
+// BoxBlur's column pass with 16-bit running sums, for the rows of one band.
+VE_AVX512 void MovingColumns16(const uint8_t* const* rows, int32_t n, const Divider16& div, int32_t y0, int32_t y1,
+                               int64_t bytes, uint16_t* sum) {
+    for (int64_t i = 0; i < bytes; i += 32) {
+        const int count = static_cast<int>(std::min<int64_t>(32, bytes - i));
+        const __mmask32 lanes = count >= 32 ? ~__mmask32(0) : (__mmask32(1) << count) - 1;
+        __m512i s = _mm512_setzero_si512();
+        for (int32_t k = y0; k < y0 + n; ++k)
+            s = _mm512_add_epi16(s, _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(lanes, rows[k] + i)));
+        _mm512_storeu_si512(sum + i, s);
+    }
+    for (int32_t y = y0; y < y1; ++y) {
+        uint8_t* out = g_image + g_rowOffsets[y];
+        const uint8_t* keep = rows[y + n / 2];  // the layer row of row y: byte 3 as in the image
+        // The window moves down one row (not for the band's first row).
+        const uint8_t* add = y > y0 ? rows[y + n - 1] : nullptr;
+        const uint8_t* sub = y > y0 ? rows[y - 1] : nullptr;
+        for (int64_t i = 0; i < bytes; i += 32) {
+            const int count = static_cast<int>(std::min<int64_t>(32, bytes - i));
+            const __mmask32 lanes = count >= 32 ? ~__mmask32(0) : (__mmask32(1) << count) - 1;
+            __m512i s = _mm512_loadu_si512(sum + i);
+            if (add) {
+                s = _mm512_add_epi16(s, _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(lanes, add + i)));
+                s = _mm512_sub_epi16(s, _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(lanes, sub + i)));
+                _mm512_storeu_si512(sum + i, s);
+            }
+            StoreQuotients(Div32(div, s), keep + i, out + i, count);
+        }
+    }
+}
+
+#undef VE_AVX512
+#pragma GCC diagnostic pop
+#endif
+
 // One image row with its window reach on both sides, wrapped or clamped:
 // pixel k of the line is column map[k] of the row.
 void GatherRow(const uint8_t* row, const std::vector<int32_t>& map, int32_t reach, int64_t w, uint8_t* line) {
@@ -399,9 +493,10 @@ void SeparablePasses(int32_t reach, RowFilter rowFilter, ColumnFilter columnFilt
     const std::vector<int32_t> columns = WindowMap(w, reach);
     ForEachRowBand(h, bytes, [&](int32_t y0, int32_t y1) {
         // 16 bytes of slack for the vector loads at the line's end; a
-        // 32-bit scratch entry for every byte of the line.
+        // 32-bit scratch entry for every byte of the line, and room for
+        // eight pixels more.
         std::vector<uint8_t> line(columns.size() * 4 + 16);
-        std::vector<uint32_t> scratch(columns.size() * 4);
+        std::vector<uint32_t> scratch(columns.size() * 4 + 32);
         for (int32_t y = y0; y < y1; ++y) {
             const uint8_t* row = g_image + g_rowOffsets[y];
             GatherRow(row, columns, reach, w, line.data());
@@ -445,7 +540,10 @@ int32_t BuildGaussKernel(int32_t radius, int32_t roughness) {
 
 void GaussianBlur(int32_t radius, int32_t roughness) {
     const int32_t w = RunRadius(radius) + 1, n = 2 * w;
-    const Divider bySum(static_cast<uint32_t>(BuildGaussKernel(radius, roughness)));
+    const uint32_t sum = static_cast<uint32_t>(BuildGaussKernel(radius, roughness));
+    Divider bySum(sum);
+    // The wide form divides through a float reciprocal where one is exact.
+    if (VectorLevel() >= kAvx512) bySum.FindReciprocal(sum);
     const int64_t bytes = int64_t(g_canvasWidth) * 4;
     // Taps d = -w .. w - 1 around a pixel: window positions x .. x + n - 1.
     // The column pass goes through the rows in strips narrow enough that
@@ -459,18 +557,36 @@ void GaussianBlur(int32_t radius, int32_t roughness) {
             WeightedLine(taps, n, g_gaussKernel, bySum, 0, bytes, row, out);
         },
         [&](const uint8_t* const* rows, int32_t y0, int32_t y1) {
+            // Byte 3 comes from the layer row of the same row, which holds the
+            // image's and is in the cache already.
             for (int64_t b = 0; b < bytes; b += strip)
                 for (int32_t y = y0; y < y1; ++y) {
                     uint8_t* out = g_image + g_rowOffsets[y];
-                    WeightedLine(rows + y, n, g_gaussKernel, bySum, b, std::min(bytes, b + strip), out, out);
+                    WeightedLine(rows + y, n, g_gaussKernel, bySum, b, std::min(bytes, b + strip), rows[y + w], out);
                 }
         });
 }
 
 void BoxBlur(int32_t radius) {
     const int32_t w = RunRadius(radius) + 1, n = 2 * w;
-    const Divider byCount(static_cast<uint32_t>(n));
     const int64_t width = g_canvasWidth;
+#if defined(__x86_64__)
+    // Windows whose sums fit 16 bits, with a 16-bit divider for their count.
+    Divider16 small;
+    if (VectorLevel() >= kAvx512 && small.Find(static_cast<uint32_t>(n))) {
+        SeparablePasses(
+            w,
+            [&](const uint8_t* line, uint32_t* scratch, const uint8_t* row, uint8_t* out) {
+                MovingRow16(line, width, n, small, reinterpret_cast<uint16_t*>(scratch), row, out);
+            },
+            [&](const uint8_t* const* rows, int32_t y0, int32_t y1) {
+                std::vector<uint16_t> sum(static_cast<size_t>(width) * 4 + 32);
+                MovingColumns16(rows, n, small, y0, y1, width * 4, sum.data());
+            });
+        return;
+    }
+#endif
+    const Divider byCount(static_cast<uint32_t>(n));
     // The window of x is x - w .. x + w - 1: window positions x .. x + n - 1.
     SeparablePasses(
         w,
