@@ -284,6 +284,76 @@ void RunBump(EffectRecord& record) {
 
 // ---------------------------------------------------------------- Emboss
 
+// The brightness tables as multiplications: trunc(v x 0.246) and the others
+// are (v x m) >> 16 for every byte v with the right m, found once and
+// checked against the tables over all 256 values; a table without one is
+// read as it is.
+struct BrightnessWeights {
+    uint32_t red = 0, green = 0, blue = 0;
+    bool exact = false;
+    BrightnessWeights() {
+        auto find = [](const uint8_t* table, uint32_t& m) {
+            for (m = uint32_t(table[255]) * 256; m < (uint32_t(table[255]) + 1) * 257; ++m) {
+                bool all = true;
+                for (uint32_t v = 0; v < 256 && all; ++v) all = ((v * m) >> 16) == table[v];
+                if (all) return true;
+            }
+            return false;
+        };
+        exact = find(g_weightRed, red) && find(g_weightGreen, green) && find(g_weightBlue, blue);
+    }
+};
+
+// The height map cells of one image row: the brightness of each pixel.
+struct BrightnessRow {
+    template <int N>
+    [[gnu::always_inline]] static int Run(const BrightnessWeights& k, const uint8_t* __restrict p,
+                                          uint8_t* __restrict cells, int64_t w) {
+        if (!k.exact) {
+            for (int64_t x = 0; x < w; ++x)
+                cells[x] = static_cast<uint8_t>(g_weightRed[p[4 * x + 2]] + g_weightGreen[p[4 * x + 1]] +
+                                                g_weightBlue[p[4 * x]]);
+            return 0;
+        }
+        const uint32_t r = k.red, g = k.green, b = k.blue;
+        for (int64_t x = 0; x < w; ++x)
+            cells[x] = static_cast<uint8_t>(((p[4 * x + 2] * r) >> 16) + ((p[4 * x + 1] * g) >> 16) +
+                                            ((p[4 * x] * b) >> 16));
+        return 0;
+    }
+};
+
+struct EmbossLight {
+    int32_t lx, ly, nzLz, nzSq, flatShade;
+};
+
+// One image row of Emboss from the map rows y (top), y + 1, y + 2 and
+// y + D + 1 (bottom, its own pointer): the shade of every pixel, then its
+// colour bytes scaled by it. Every step is done for every pixel and only the
+// results are chosen, so that the loop becomes vectors.
+struct EmbossRow {
+    template <int N>
+    [[gnu::always_inline]] static int Run(const EmbossLight& l, const uint8_t* __restrict top,
+                                          const uint8_t* __restrict bottom, int64_t stride, int64_t D, int64_t w,
+                                          uint8_t* __restrict img) {
+        const uint8_t* mid = top + stride;
+        const uint8_t* low = mid + stride;
+        for (int64_t x = 0; x < w; ++x) {
+            const int32_t nx = top[x - 1] + mid[x - 1] + low[x - 1] - top[x + D] - mid[x + D] - low[x + D];
+            const int32_t ny = bottom[x - 1] + bottom[x] + bottom[x + 1] - top[x - 1] - top[x] - top[x + 1];
+            const bool flat = nx == 0 && ny == 0;
+            const int32_t ndotl = nx * l.lx + ny * l.ly + l.nzLz;
+            // Off the flat case the root is at least 1, so the quotient fits.
+            const double root = std::sqrt(double(flat ? 1 : nx * nx + ny * ny + l.nzSq));
+            const int32_t lit = static_cast<int32_t>(double(ndotl) / root);
+            const uint32_t shade = uint32_t(flat ? l.flatShade : (ndotl < 0 ? 0 : lit));
+            for (int ch = 0; ch < 3; ++ch)
+                img[4 * x + ch] = static_cast<uint8_t>((img[4 * x + ch] * shade) >> 8);
+        }
+        return 0;
+    }
+};
+
 void RunEmboss(EffectRecord& record) {
     const EmbossRecord& r = RecordAs<EmbossRecord>(record);
     const uint8_t* source = g_image;
@@ -300,12 +370,11 @@ void RunEmboss(EffectRecord& record) {
     const int64_t mapStride = w + 2;
     std::vector<uint8_t> map(static_cast<size_t>(mapStride * (h + D + 2)));
     const bool wrap = g_seamless == 1;
+    const BrightnessWeights weights;
     ForEachBand(static_cast<int32_t>(h), RowsPerBand(g_imageStride), [&](int32_t y0, int32_t y1) {
         for (int64_t j = y0; j < y1; ++j) {
-            const uint8_t* p = source + g_rowOffsets[j];
             uint8_t* cells = map.data() + j * mapStride + 1;
-            for (int64_t x = 0; x < w; ++x, p += 4)
-                cells[x] = static_cast<uint8_t>(g_weightRed[p[2]] + g_weightGreen[p[1]] + g_weightBlue[p[0]]);
+            RunWidest<BrightnessRow>(weights, source + g_rowOffsets[j], cells, w);
             cells[-1] = wrap ? cells[w - 1] : cells[0];
             cells[w] = wrap ? cells[0] : cells[w - 1];
         }
@@ -323,24 +392,11 @@ void RunEmboss(EffectRecord& record) {
     // An elevation outside 0..180 turns Lz negative: a shade below 0 counts as 0.
     const int32_t flatShade = std::max(lz, 0);
     g_progressStep = RowProgressStep();
+    const EmbossLight light{lx, ly, nzLz, nzSq, flatShade};
     ForEachImageRow([&](int32_t y) {
-        auto m = [&](int64_t i, int64_t j) -> int32_t { return map[static_cast<size_t>(j * mapStride + i + 1)]; };
-        uint8_t* img = g_image + g_rowOffsets[y];
-        for (int64_t x = 0; x < w; ++x) {
-            const int32_t nx =
-                m(x - 1, y) + m(x - 1, y + 1) + m(x - 1, y + 2) - m(x + D, y) - m(x + D, y + 1) - m(x + D, y + 2);
-            const int32_t ny = m(x - 1, y + D + 1) + m(x, y + D + 1) + m(x + 1, y + D + 1) - m(x - 1, y) - m(x, y) -
-                               m(x + 1, y);
-            int32_t shade;
-            if (nx == 0 && ny == 0) {
-                shade = flatShade;
-            } else {
-                const int32_t ndotl = nx * lx + ny * ly + nzLz;
-                shade = ndotl < 0 ? 0 : static_cast<int32_t>(ndotl / std::sqrt(double(nx * nx + ny * ny + nzSq)));
-            }
-            uint8_t* p = img + x * 4;
-            for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<uint8_t>((p[ch] * shade) >> 8);
-        }
+        // Cell (i, j) of the map is byte j x mapStride + i + 1.
+        const uint8_t* row = map.data() + int64_t(y) * mapStride + 1;
+        RunWidest<EmbossRow>(light, row, row + (D + 1) * mapStride, mapStride, D, w, g_image + g_rowOffsets[y]);
     });
 }
 

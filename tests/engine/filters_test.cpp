@@ -418,6 +418,30 @@ TEST(Emboss, MatchesItsReadingOverRandomRecords) {
     }
 }
 
+TEST(Emboss, EveryVectorFormMatchesTheReading) {
+    const std::vector<int32_t> records[] = {
+        {8, 45, 100, 0, 1, 0}, {1, 200, 30, 0, 4, 0}, {255, 10, 170, 1, 2, 1}, {2000, 300, 60, 0, 0, 0}, {3, 0, 90, 0, 128, 0}};
+    for (int32_t vectors : {kSse2, kAvx2, kAvx512})
+        for (auto [w, h] : {std::pair{83, 7}, {200, 5}, {17, 3}})
+            for (const auto& words : records)
+                for (uint8_t seamless : {0, 1}) {
+                    ScopedThreads threads(3);
+                    SetVectorLimit(vectors);
+                    Canvas(w, h, 2);
+                    g_seamless = seamless;
+                    Picture(g_image, uint32_t(w + words[0]));
+                    Picture(g_buffers[1], uint32_t(h + words[1]));
+                    std::vector<uint8_t> want = Copy(g_image);
+                    const std::vector<uint8_t> source = words[3] ? Copy(g_buffers[1]) : want;
+                    Rec r = Record(kEmbossId);
+                    for (size_t i = 0; i < words.size(); ++i) (*r)[int(3 + i)] = words[i];
+                    RunEffect(r.get());
+                    SetVectorLimit(kAvx512);
+                    EmbossReference(words, source.data(), want, seamless == 1);
+                    ASSERT_TRUE(Same(g_image, want)) << "form " << vectors << " " << w << "x" << h << " contrast " << words[0];
+                }
+}
+
 TEST(Rank, PlusSignDiamondAndCounts) {
     for (bool largest : {true, false}) {
         const int id = largest ? kMaximumId : kMinimumId;
