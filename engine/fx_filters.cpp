@@ -55,13 +55,59 @@ void ForEachImageRow(RowFn&& row) {
 
 inline uint8_t ClampByte(int64_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-// trunc(d x k) for d = 0 .. 255, limited to -256 .. 256: added to a byte and
-// limited to 0..255, it gives the byte that the unlimited product gives.
-std::vector<int32_t> GainTable(double k) {
-    std::vector<int32_t> gain(256);
-    for (int d = 0; d < 256; ++d) gain[static_cast<size_t>(d)] = static_cast<int32_t>(std::clamp(std::trunc(d * k), -256.0, 256.0));
-    return gain;
-}
+// The change trunc(d x k) makes to a byte for a difference d = 0 .. 255:
+// min(255, trunc(d x |k|)) is (d x m) >> shift, |k| being m / 2^shift with
+// the 24-bit m of the float, so the product is exact in 32 bits as d x k is
+// in double; it is added (k > 0) or taken away (k < 0) and the byte limited
+// to 0..255, as the unlimited sum would be.
+struct ByteGain {
+    uint32_t m = 0;
+    int32_t shift = 0;
+    bool darken = false;
+    explicit ByteGain(float k) {
+        darken = k < 0;
+        const double a = std::fabs(double(k));
+        if (a >= 256) {
+            m = 256;  // every difference of 1 or more gains 256 or more
+        } else if (a > 0) {
+            int e;
+            const double f = std::frexp(a, &e);  // a = f x 2^e, 0.5 <= f < 1
+            m = static_cast<uint32_t>(std::ldexp(f, 24));
+            shift = 24 - e;
+            if (shift >= 32) m = 0, shift = 0;  // below 2^-8: d x m < 2^shift
+        }
+    }
+    // Byte c changed by the gain of d; plain operations, so that loops of
+    // it become vectors.
+    template <bool Darken>
+    [[gnu::always_inline]] static uint32_t Apply(uint32_t c, uint32_t d, uint32_t m, int32_t shift) {
+        uint32_t g = (d * m) >> shift;
+        g = g < 255 ? g : 255;
+        if constexpr (Darken) return c > g ? c - g : 0;
+        else return c + g < 255 ? c + g : 255;
+    }
+};
+
+// A row of Unsharp Mask: every byte (byte 3 too) that is more than half the
+// threshold above its blurred copy gains.
+struct UnsharpBytes {
+    template <bool Darken>
+    [[gnu::always_inline]] static void Loop(uint8_t* __restrict img, const uint8_t* __restrict blurred, int64_t n,
+                                            int32_t threshold, uint32_t m, int32_t shift) {
+        for (int64_t i = 0; i < n; ++i) {
+            const int32_t c = img[i], d = c - blurred[i];
+            const uint32_t v = ByteGain::Apply<Darken>(uint32_t(c), uint32_t(d), m, shift);
+            img[i] = d > 0 && 2 * d > threshold ? static_cast<uint8_t>(v) : static_cast<uint8_t>(c);
+        }
+    }
+    template <int N>
+    [[gnu::always_inline]] static int Run(uint8_t* img, const uint8_t* blurred, int64_t n, int32_t threshold,
+                                          ByteGain gain) {
+        if (gain.darken) Loop<true>(img, blurred, n, threshold, gain.m, gain.shift);
+        else Loop<false>(img, blurred, n, threshold, gain.m, gain.shift);
+        return 0;
+    }
+};
 
 // ---------------------------------------------------------------- Blur
 
@@ -93,25 +139,72 @@ void RunUnsharpMask(EffectRecord& record) {
     const float k = static_cast<float>(r.amount * double(0.01f));
     g_progressStep = static_cast<float>(32.0 / g_canvasHeight / (double(radius) + 1));
     BlurPass(g_layer, radius);
-    const std::vector<int32_t> gain = GainTable(k);
-    const int32_t threshold = r.threshold;
+    const ByteGain gain(k);
     ForEachImageRow([&](int32_t y) {
-        uint8_t* img = g_image + g_rowOffsets[y];
-        const uint8_t* blurred = g_layer + g_rowOffsets[y];
-        for (int32_t b = 0; b < g_imageStride; ++b) {
-            const int32_t d = img[b] - blurred[b];
-            if (d > 0 && 2 * d > threshold) img[b] = ClampByte(int64_t(img[b]) + gain[static_cast<size_t>(d)]);
-        }
+        RunWidest<UnsharpBytes>(g_image + g_rowOffsets[y], static_cast<const uint8_t*>(g_layer + g_rowOffsets[y]),
+                                int64_t(g_imageStride), r.threshold, gain);
     });
 }
 
 // ---------------------------------------------------------------- Motion Blur
 
+// FastCopy of the image into the layer, in bands of rows.
+void CopyImageToLayerInBands() {
+    ForEachBand(g_canvasHeight, RowsPerBand(g_imageStride), [](int32_t y0, int32_t y1) {
+        FastCopy(g_layer + g_rowOffsets[y0], g_image + g_rowOffsets[y0], size_t(y1 - y0) * size_t(g_imageStride));
+    });
+}
+
+// s / n for the sums of n taps of bytes (s <= 255 n, n <= 32768).
+struct MotionQuotient {
+    static constexpr uint32_t kMaxShortTaps = 180;
+    uint32_t m = 0;
+    int32_t k = 0;
+    uint64_t reciprocal = 0;  // beyond kMaxShortTaps: s x reciprocal >> 48
+    explicit MotionQuotient(uint32_t n) {
+        if (n <= kMaxShortTaps) {
+            // The smallest k with 255 n x n < 2^k keeps s x e below 2^k, and
+            // s x m below 2^32.
+            while ((uint64_t(1) << k) <= uint64_t(255) * n * n) ++k;
+            m = static_cast<uint32_t>(((uint64_t(1) << k) + n - 1) / n);
+        } else {
+            reciprocal = ((uint64_t(1) << 48) + n - 1) / n;
+        }
+    }
+};
+
+// sum[i] += in[i] for i < n.
+template <class Acc>
+struct AddBytes {
+    template <int N>
+    [[gnu::always_inline]] static int Run(Acc* __restrict sum, const uint8_t* __restrict in, int64_t n) {
+        for (int64_t i = 0; i < n; ++i) sum[i] = static_cast<Acc>(sum[i] + in[i]);
+        return 0;
+    }
+};
+
+// Bytes 0..2 of every pixel of out from its sums, byte 3 kept.
+template <class Acc>
+struct DivideSums {
+    template <int N>
+    [[gnu::always_inline]] static int Run(const Acc* __restrict sum, MotionQuotient q, uint8_t* __restrict out,
+                                          int64_t n) {
+        if constexpr (sizeof(Acc) == 2) {
+            for (int64_t i = 0; i < n; ++i)
+                out[i] = (i & 3) == 3 ? out[i] : static_cast<uint8_t>((uint32_t(sum[i]) * q.m) >> q.k);
+        } else {
+            for (int64_t i = 0; i < n; ++i)
+                if ((i & 3) != 3) out[i] = static_cast<uint8_t>((uint64_t(sum[i]) * q.reciprocal) >> 48);
+        }
+        return 0;
+    }
+};
+
 void RunMotionBlur(EffectRecord& record) {
     const MotionBlurRecord& r = RecordAs<MotionBlurRecord>(record);
     const int64_t L = r.length;
     if (L <= 0) return;  // a stored 0, or a canvas side of one pixel
-    CopyImageToLayer();
+    CopyImageToLayerInBands();
     const double a = r.angle * kRadiansPerDegree;
     const double s = static_cast<float>(std::sin(a)), c = static_cast<float>(std::cos(a));
     const int64_t n = 2 * L;
@@ -129,13 +222,15 @@ void RunMotionBlur(EffectRecord& record) {
         if (wrap) return v < 0 ? v + size : (v >= size ? v - size : v);
         return v < 0 ? 0 : (v >= size ? size - 1 : v);
     };
-    // Reciprocal of n: sums stay below 2^24 (n <= 32768 taps of 255).
-    const uint64_t shiftBits = 48;
-    const uint64_t reciprocal = ((uint64_t(1) << shiftBits) + uint64_t(n) - 1) / uint64_t(n);
-    ForEachRowBand(static_cast<int32_t>(h), g_imageStride, [&](int32_t y0, int32_t y1) {
-        std::vector<uint32_t> sum(static_cast<size_t>(w) * 4);
+    // Up to 180 taps the sums fit 16 bits and the quotient of a sum s by n is
+    // (s x m) >> k in 32 bits (s x e < 2^k with e = m x n - 2^k, for every
+    // s up to 255 n); beyond, 32-bit sums and a 64-bit reciprocal.
+    const auto rows = [&](auto zero, int32_t y0, int32_t y1) {
+        using Acc = decltype(zero);
+        std::vector<Acc> sum(static_cast<size_t>(w) * 4);
+        const MotionQuotient q(static_cast<uint32_t>(n));
         for (int32_t y = y0; y < y1; ++y) {
-            std::fill(sum.begin(), sum.end(), 0u);
+            std::fill(sum.begin(), sum.end(), Acc(0));
             for (int64_t i = 0; i < n; ++i) {
                 const int64_t ox = dx[static_cast<size_t>(i)];
                 const uint8_t* src = g_layer + g_rowOffsets[place(y + dy[static_cast<size_t>(i)], h)];
@@ -144,24 +239,16 @@ void RunMotionBlur(EffectRecord& record) {
                 const int64_t x0 = std::clamp<int64_t>(-ox, 0, w), x1 = std::clamp<int64_t>(w - ox, x0, w);
                 for (int64_t x = 0; x < x0; ++x)
                     for (int k = 0; k < 4; ++k) sum[size_t(x * 4 + k)] += src[place(x + ox, w) * 4 + k];
-                uint32_t* out = sum.data() + x0 * 4;
-                const uint8_t* in = src + (x0 + ox) * 4;
-                for (int64_t b = 0; b < (x1 - x0) * 4; ++b) out[b] += in[b];
+                RunWidest<AddBytes<Acc>>(sum.data() + x0 * 4, src + (x0 + ox) * 4, (x1 - x0) * 4);
                 for (int64_t x = x1; x < w; ++x)
                     for (int k = 0; k < 4; ++k) sum[size_t(x * 4 + k)] += src[place(x + ox, w) * 4 + k];
             }
-            uint8_t* img = g_image + g_rowOffsets[y];
-            for (int64_t x = 0; x < w; ++x)
-                for (int k = 0; k < 3; ++k)
-                    img[x * 4 + k] = static_cast<uint8_t>((uint64_t(sum[size_t(x * 4 + k)]) * reciprocal) >> shiftBits);
+            RunWidest<DivideSums<Acc>>(static_cast<const Acc*>(sum.data()), q, g_image + g_rowOffsets[y], w * 4);
         }
-    });
-}
-
-// FastCopy of the image into the layer, in bands of rows.
-void CopyImageToLayerInBands() {
-    ForEachBand(g_canvasHeight, RowsPerBand(g_imageStride), [](int32_t y0, int32_t y1) {
-        FastCopy(g_layer + g_rowOffsets[y0], g_image + g_rowOffsets[y0], size_t(y1 - y0) * size_t(g_imageStride));
+    };
+    ForEachRowBand(static_cast<int32_t>(h), g_imageStride, [&](int32_t y0, int32_t y1) {
+        if (n <= MotionQuotient::kMaxShortTaps) rows(uint16_t(0), y0, y1);
+        else rows(uint32_t(0), y0, y1);
     });
 }
 
@@ -208,28 +295,6 @@ void ForEachPair(int64_t dx, int64_t dy, RowFn row) {
 
 // ---------------------------------------------------------------- Edge
 
-// min(255, trunc(d x |k|)) for every difference d = 0 .. 255 as
-// (d x m) >> shift: |k| is m / 2^shift with the 24-bit m of the float, so
-// the product is exact in 32 bits, as d x k is in double.
-struct EdgeGain {
-    uint32_t m = 0;
-    int32_t shift = 0;
-    bool darken = false;  // k < 0: the gain is taken away
-    explicit EdgeGain(float k) {
-        darken = k < 0;
-        const double a = std::fabs(double(k));
-        if (a >= 256) {
-            m = 256;  // every difference of 1 or more gains 256 or more
-        } else if (a > 0) {
-            int e;
-            const double f = std::frexp(a, &e);  // a = f x 2^e, 0.5 <= f < 1
-            m = static_cast<uint32_t>(std::ldexp(f, 24));
-            shift = 24 - e;
-            if (shift >= 32) m = 0, shift = 0;  // below 2^-8: d x m < 2^shift
-        }
-    }
-};
-
 // Edge's bytes b .. end - 1 of a row, byte 3 of every pixel kept: a plain
 // loop over 32-bit lanes, which the compiler turns into vectors of the form
 // it is compiled for.
@@ -239,18 +304,13 @@ struct EdgeBytes {
                                             uint8_t* __restrict out, int64_t b, int64_t end, uint32_t m, int32_t shift) {
         for (int64_t i = b; i < end; ++i) {
             const uint32_t c = own[i], o = partner[i];
-            const uint32_t d = c > o ? c - o : o - c;
-            uint32_t g = (d * m) >> shift;
-            g = g < 255 ? g : 255;
-            uint32_t v;
-            if constexpr (Darken) v = c > g ? c - g : 0;
-            else v = c + g < 255 ? c + g : 255;
+            const uint32_t v = ByteGain::Apply<Darken>(c, c > o ? c - o : o - c, m, shift);
             out[i] = (i & 3) == 3 ? own[i] : static_cast<uint8_t>(v);
         }
     }
     template <int N>
     [[gnu::always_inline]] static int Run(const uint8_t* own, const uint8_t* partner, uint8_t* out, int64_t b,
-                                          int64_t end, EdgeGain gain) {
+                                          int64_t end, ByteGain gain) {
         if (gain.darken) Loop<true>(own, partner, out, b, end, gain.m, gain.shift);
         else Loop<false>(own, partner, out, b, end, gain.m, gain.shift);
         return 0;
@@ -260,7 +320,7 @@ struct EdgeBytes {
 void RunEdge(EffectRecord& record) {
     const EdgeRecord& r = RecordAs<EdgeRecord>(record);
     // 0.1 as the single-precision constant.
-    const EdgeGain gain(static_cast<float>(r.amount * double(0.1f)));
+    const ByteGain gain(static_cast<float>(r.amount * double(0.1f)));
     const int64_t stride = g_imageStride;
     ForEachPair(r.xOffset, r.yOffset, [&](const uint8_t* own, const uint8_t* partner, uint8_t* out) {
         RunWidest<EdgeBytes>(own, partner, out, int64_t(0), stride, gain);

@@ -126,6 +126,27 @@ TEST(UnsharpMask, ThresholdAndDirection) {
     }
 }
 
+TEST(UnsharpMask, EveryVectorFormMatchesTheRule) {
+    for (int32_t vectors : {kSse2, kAvx2, kAvx512})
+        for (auto [amount, threshold] : {std::pair{150, 0}, {3, 51}, {-40, -5}, {INT_MAX, 7}, {100000, 300}, {77, 20}}) {
+            ScopedThreads threads(3);
+            SetVectorLimit(vectors);
+            Canvas(83, 5);
+            Picture(g_image, uint32_t(amount));
+            const auto start = Copy(g_image);
+            std::vector<uint8_t> blurred = start;
+            BlurPass(blurred.data(), 2);
+            RunKind(kUnsharpMaskId, {{3, amount}, {4, 2}, {5, threshold}});
+            SetVectorLimit(kAvx512);
+            const double k = float(amount * double(0.01f));
+            for (int32_t i = 0; i < g_imageBytes; ++i) {
+                const int d = start[size_t(i)] - blurred[size_t(i)];
+                const double v = d > 0 && 2 * d > threshold ? start[size_t(i)] + std::trunc(d * k) : start[size_t(i)];
+                ASSERT_EQ(g_image[i], uint8_t(std::clamp(v, 0.0, 255.0))) << "byte " << i << " form " << vectors;
+            }
+        }
+}
+
 // Motion Blur by the letter: the 2L taps, wrapped once or clamped.
 void MotionBlurReference(const std::vector<uint8_t>& layer, std::vector<uint8_t>& out, int32_t L, int32_t angle,
                          bool wrap) {
@@ -192,6 +213,25 @@ TEST(MotionBlur, SpanAndReference) {
         RunKind(kMotionBlurId, {{3, L}});
         EXPECT_TRUE(Same(g_image, before)) << w << "x" << h;
     }
+}
+
+// Every vector form, with the sums of up to 180 taps in 16 bits and longer
+// ones in 32, on pictures with saturated areas (sums at their largest).
+TEST(MotionBlur, EveryVectorFormMatchesTheReference) {
+    for (int32_t vectors : {kSse2, kAvx2, kAvx512})
+        for (auto [L, angle, seamless] : {std::tuple{90, 90, 0}, {91, 0, 1}, {90, 33, 1}, {7, 250, 0}, {1, 90, 1}}) {
+            ScopedThreads threads(3);
+            SetVectorLimit(vectors);
+            Canvas(187, 183);
+            g_seamless = uint8_t(seamless);
+            Picture(g_image, uint32_t(L * angle));
+            for (int32_t i = 0; i < g_imageBytes / 2; ++i) g_image[i] = 255;
+            auto want = Copy(g_image);
+            RunKind(kMotionBlurId, {{3, L}, {4, angle}});
+            SetVectorLimit(kAvx512);
+            MotionBlurReference(Copy(g_layer), want, L, angle, seamless == 1);
+            ASSERT_TRUE(Same(g_image, want)) << "form " << vectors << " L " << L << " angle " << angle;
+        }
 }
 
 // Edge, Bump, Maximum, Minimum and Median by the letter.
