@@ -123,6 +123,10 @@ struct StampBatch {
     bool open = false;
     uint8_t* target = nullptr;
     std::vector<Stamp> stamps;
+    // The rows each stamp may touch, first and past the last, so that a band
+    // passes over the others at a glance: the whole range for a wrapped
+    // stamp that crosses an edge.
+    std::vector<int32_t> spans;
     std::vector<MaskCopy> masks;
     size_t lastMask = 0;  // where the next stamp looks first
 };
@@ -139,7 +143,10 @@ void DrawBatch() {
         const int32_t h = g_canvasHeight;
         const int32_t rows = std::max(RowsPerBand(int64_t(g_canvasWidth) * 4), h / (2 * ParallelThreads()));
         ForEachBand(h, rows, [&](int32_t y0, int32_t y1) {
-            for (const Stamp& s : b.stamps) {
+            const int32_t* span = b.spans.data();
+            for (size_t k = 0; k < b.stamps.size(); ++k) {
+                if (span[2 * k] >= y1 || span[2 * k + 1] <= y0) continue;
+                const Stamp& s = b.stamps[k];
                 const MaskCopy& m = b.masks[s.mask];
                 if (s.wrap) StampRows<true>(b.target, s.x, s.y, m.radius, m.bytes.data(), s.color, y0, y1);
                 else StampRows<false>(b.target, s.x, s.y, m.radius, m.bytes.data(), s.color, y0, y1);
@@ -147,6 +154,7 @@ void DrawBatch() {
         });
     }
     b.stamps.clear();
+    b.spans.clear();
     b.masks.clear();
 }
 
@@ -173,6 +181,11 @@ bool RecordStamp(int x, int y, bool wrap) {
             b.masks.push_back({g_brushVersion, t, std::vector<uint8_t>(g_brushMask, g_brushMask + bytes)});
         }
         b.lastMask = index;
+        // Rows y - t .. y + t - 1 (the row y alone below 2), or all of them.
+        int64_t top = t < 2 ? y : int64_t(y) - t, bottom = t < 2 ? int64_t(y) + 1 : int64_t(y) + t;
+        if (wrap && (top < 0 || bottom > g_canvasHeight)) top = INT32_MIN, bottom = INT32_MAX;
+        b.spans.push_back(static_cast<int32_t>(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX)));
+        b.spans.push_back(static_cast<int32_t>(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX)));
         b.stamps.push_back({x, y, static_cast<uint16_t>(index), wrap, CurrentColor()});
     } catch (const std::bad_alloc&) {
         DrawBatch();
