@@ -64,3 +64,10 @@ void ForEachShiftedRunInBands(int64_t dx, int64_t dy, bool wrap, Run&& run) {
         for (int64_t y = begin; y < end; ++y) ShiftedRunsOfRow(y, dx, dy, wrap, run);
     });
 }
+
+// The image copied into the layer (FastCopy) in bands of rows.
+inline void CopyImageToLayerInBands() {
+    ForEachBand(g_canvasHeight, RowsPerBand(g_imageStride), [](int32_t y0, int32_t y1) {
+        FastCopy(g_layer + g_rowOffsets[y0], g_image + g_rowOffsets[y0], size_t(y1 - y0) * size_t(g_imageStride));
+    });
+}

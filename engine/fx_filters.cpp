@@ -134,7 +134,7 @@ void RunGaussianBlur(EffectRecord& record) {
 void RunUnsharpMask(EffectRecord& record) {
     const UnsharpMaskRecord& r = RecordAs<UnsharpMaskRecord>(record);
     const int32_t radius = std::max(r.radius, 0);
-    CopyImageToLayer();
+    CopyImageToLayerInBands();
     // 0.01 as the single-precision constant; d x k in double.
     const float k = static_cast<float>(r.amount * double(0.01f));
     g_progressStep = static_cast<float>(32.0 / g_canvasHeight / (double(radius) + 1));
@@ -147,13 +147,6 @@ void RunUnsharpMask(EffectRecord& record) {
 }
 
 // ---------------------------------------------------------------- Motion Blur
-
-// FastCopy of the image into the layer, in bands of rows.
-void CopyImageToLayerInBands() {
-    ForEachBand(g_canvasHeight, RowsPerBand(g_imageStride), [](int32_t y0, int32_t y1) {
-        FastCopy(g_layer + g_rowOffsets[y0], g_image + g_rowOffsets[y0], size_t(y1 - y0) * size_t(g_imageStride));
-    });
-}
 
 // s / n for the sums of n taps of bytes (s <= 255 n, n <= 32768).
 struct MotionQuotient {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bytevec.h"
+#include "canvaswalk.h"
 #include "catalogue.h"
 #include "composite.h"
 #include "executor.h"
@@ -125,12 +126,61 @@ void BlackBilinearImage(Taps taps) {
 
 // ---------------------------------------------------------------- Zoom
 
+// The bilinear Zoom's taps along one axis: for every destination column
+// (or row) the two source columns it mixes and their weights, a tap outside
+// the layer as weight 0 on column 0 (what SampleBlack's black tap adds).
+struct TapPairs {
+    std::vector<int32_t> first, second;
+    std::vector<uint32_t> weight0, weight1;
+    TapPairs(const std::vector<float>& positions, int32_t n) {
+        for (float v : positions) {
+            const Tap t = TapOf(v);
+            const bool in0 = uint32_t(t.at) < uint32_t(n), in1 = uint32_t(t.at) + 1 < uint32_t(n);
+            first.push_back(in0 ? t.at : 0);
+            second.push_back(in1 ? t.at + 1 : 0);
+            weight0.push_back(in0 ? uint32_t(256 - t.fraction) : 0);
+            weight1.push_back(in1 ? uint32_t(t.fraction) : 0);
+        }
+    }
+};
+
+// A layer row mixed across: mix[4x + k] = channel k of the first pixel x
+// weight0 + of the second x weight1 (at most 255 x 256).
+struct AcrossRow {
+    template <int N>
+    [[gnu::always_inline]] static int Run(const uint32_t* __restrict src, const TapPairs& t, uint16_t* __restrict mix,
+                                          int64_t w) {
+        const int32_t *c0 = t.first.data(), *c1 = t.second.data();
+        const uint32_t *w0 = t.weight0.data(), *w1 = t.weight1.data();
+        for (int64_t x = 0; x < w; ++x) {
+            const uint32_t a = src[c0[x]], b = src[c1[x]];
+            for (int k = 0; k < 4; ++k)
+                mix[4 * x + k] = static_cast<uint16_t>(((a >> (8 * k)) & 255) * w0[x] + ((b >> (8 * k)) & 255) * w1[x]);
+        }
+        return 0;
+    }
+};
+
+// Bytes 0..2 of a destination row from the two mixed lines, as SampleBlack
+// adds its top and bottom pairs; byte 3 kept.
+struct DownRow {
+    template <int N>
+    [[gnu::always_inline]] static int Run(const uint16_t* __restrict top, const uint16_t* __restrict bottom,
+                                          uint32_t wy0, uint32_t wy1, uint8_t* __restrict out, int64_t n) {
+        for (int64_t i = 0; i < n; ++i) {
+            const uint32_t v = (((uint32_t(top[i]) * wy0) >> 8) + ((uint32_t(bottom[i]) * wy1) >> 8)) >> 8;
+            out[i] = (i & 3) == 3 ? out[i] : static_cast<uint8_t>(v);
+        }
+        return 0;
+    }
+};
+
 void RunZoom(EffectRecord& record) {
     const ZoomRecord& r = RecordAs<ZoomRecord>(record);
     const int64_t p = r.zoomInPercents;
     if (p <= 0) return;
     const int64_t w = g_canvasWidth, h = g_canvasHeight, xo = r.xOffset, yo = r.yOffset;
-    CopyImageToLayer();
+    CopyImageToLayerInBands();
     g_progressStep = RowProgressStep();
     const int64_t zw = (w * p) / 100, zh = (h * p) / 100;
     if (r.antialiasing == 0) {
@@ -167,15 +217,30 @@ void RunZoom(EffectRecord& record) {
     const float s = static_cast<float>(100.0 / static_cast<double>(p));
     const float fx0 = static_cast<float>(double(-xo) * s - double(w - zw) * s * 0.5);
     const float fy0 = static_cast<float>(double(-yo) * s - double(h - zh) * s * 0.5);
-    std::vector<Tap> cols, rows;
-    for (float u : Accumulated(fx0, s, g_canvasWidth)) cols.push_back(TapOf(u));
-    for (float v : Accumulated(fy0, s, g_canvasHeight)) rows.push_back(TapOf(v));
-    BlackBilinearImage([&](int32_t y, int32_t* ix, int32_t* iy, int32_t* fx, int32_t* fy) {
-        for (int32_t x = 0; x < g_canvasWidth; ++x) {
-            ix[x] = cols[size_t(x)].at;
-            fx[x] = cols[size_t(x)].fraction;
-            iy[x] = rows[size_t(y)].at;
-            fy[x] = rows[size_t(y)].fraction;
+    const TapPairs cols(Accumulated(fx0, s, g_canvasWidth), g_canvasWidth);
+    const TapPairs rows(Accumulated(fy0, s, g_canvasHeight), g_canvasHeight);
+    const uint32_t* layer = reinterpret_cast<const uint32_t*>(g_layer);
+    // Each layer row mixed across once (into a 16-bit line), the two lines
+    // of a destination row kept for the rows after it that read them too.
+    ForEachRowBand(g_canvasHeight, g_imageStride, [&](int32_t y0, int32_t y1) {
+        struct Line {
+            int32_t row = -1;
+            std::vector<uint16_t> mix;
+        } a, b;
+        a.mix.resize(size_t(w) * 4);
+        b.mix.resize(size_t(w) * 4);
+        auto mixed = [&](Line& line, int32_t row) {
+            if (line.row == row) return;
+            line.row = row;
+            RunWidest<AcrossRow>(layer + int64_t(row) * w, cols, line.mix.data(), w);
+        };
+        for (int32_t y = y0; y < y1; ++y) {
+            const int32_t r0 = rows.first[size_t(y)], r1 = rows.second[size_t(y)];
+            if (b.row == r0) std::swap(a, b);
+            mixed(a, r0);
+            mixed(b, r1);
+            RunWidest<DownRow>(static_cast<const uint16_t*>(a.mix.data()), static_cast<const uint16_t*>(b.mix.data()),
+                               rows.weight0[size_t(y)], rows.weight1[size_t(y)], g_image + g_rowOffsets[y], w * 4);
         }
     });
     g_sampleCursor = g_imageBytes;
@@ -209,7 +274,7 @@ void RunRotate(EffectRecord& record) {
     const RotateRecord& r = RecordAs<RotateRecord>(record);
     if (r.scale <= 0) return;
     g_sampleCursor = 0;
-    CopyImageToLayer();
+    CopyImageToLayerInBands();
     g_progressStep = RowProgressStep();
     const double a = -double(r.angle) * kRadiansPerDegree, k = 100.0 / r.scale;
     const double s = RoundToFourDecimals(static_cast<float>(std::sin(a) * k));
@@ -301,7 +366,7 @@ void RunTilt(EffectRecord& record) {
     const TiltRecord& r = RecordAs<TiltRecord>(record);
     const int32_t w = g_canvasWidth, h = g_canvasHeight, tx = r.xOffset, ty = r.yOffset;
     const bool wrap = g_seamless == 1;
-    CopyImageToLayer();
+    CopyImageToLayerInBands();
     // The cursor a walk of g_sampleCursor would leave at the last pixel.
     const int32_t lastPixel = (h - 1) * g_imageStride + 4 * (w - 1) + (wrap ? 0 : 4);
     auto shear = [&](int32_t steps, auto position) {
@@ -322,7 +387,7 @@ void RunTilt(EffectRecord& record) {
             u = static_cast<float>(double(x) - acc[size_t(y)]);
             v = static_cast<float>(y);
         });
-        CopyImageToLayer();
+        CopyImageToLayerInBands();
     }
     if (ty != 0) {
         // Column x slides down by the accumulated x x Ty / W.
