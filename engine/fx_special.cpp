@@ -204,6 +204,12 @@ void RunZoom(EffectRecord& record) {
                     std::memset(dst, 0, size_t(g_imageStride));
                     continue;
                 }
+                // A row that shows the same source row as the one above is
+                // a copy of it.
+                if (y > y0 && rows[size_t(y)] == rows[size_t(y) - 1]) {
+                    std::memcpy(dst, g_image + g_rowOffsets[y - 1], size_t(g_imageStride));
+                    continue;
+                }
                 const uint32_t* src = reinterpret_cast<const uint32_t*>(g_layer + g_rowOffsets[rows[size_t(y)]]);
                 for (int64_t x = 0; x < w; ++x) {
                     const int32_t sx = cols[size_t(x)];
