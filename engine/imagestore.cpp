@@ -191,9 +191,38 @@ void FreeImageStore() {
     FreeAll(g_image, g_layer, g_scratch, g_cachedImage, g_buffers, g_layerDibBits);
 }
 
-void FillBytes(void* dst, uint8_t value, size_t n) { std::memset(dst, value, n); }
+namespace {
 
-void FastCopy(void* dst, const void* src, size_t n) { std::memcpy(dst, src, n); }
+// Blocks of a few MiB and more are filled and copied in pieces over bands
+// of threads: a canvas-sized clear then costs what the memory bus allows
+// rather than what one core writes.
+constexpr size_t kPiece = size_t(1) << 20;
+
+template <class F>
+void InPieces(size_t n, F&& piece) {
+    if (n < 4 * kPiece) {
+        piece(size_t(0), n);
+        return;
+    }
+    const size_t pieces = (n + kPiece - 1) / kPiece;
+    ForEachBand(static_cast<int32_t>(std::min<size_t>(pieces, INT32_MAX)), 1, [&](int32_t begin, int32_t end) {
+        const size_t from = size_t(begin) * kPiece, to = std::min(n, size_t(end) * kPiece);
+        piece(from, to - from);
+    });
+}
+
+}  // namespace
+
+void FillBytes(void* dst, uint8_t value, size_t n) {
+    uint8_t* d = static_cast<uint8_t*>(dst);
+    InPieces(n, [&](size_t at, size_t bytes) { std::memset(d + at, value, bytes); });
+}
+
+void FastCopy(void* dst, const void* src, size_t n) {
+    uint8_t* d = static_cast<uint8_t*>(dst);
+    const uint8_t* s = static_cast<const uint8_t*>(src);
+    InPieces(n, [&](size_t at, size_t bytes) { std::memcpy(d + at, s + at, bytes); });
+}
 
 void StretchCopy32(int x, int y, int srcW, int srcH, int dstW, int dstH, int bufW, int bufH,
                    const uint32_t* src, uint32_t* dst) {

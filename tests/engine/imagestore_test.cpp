@@ -151,6 +151,19 @@ TEST(PixelRoutines, FillAndCopy) {
     FastCopy(dst, src, 67);
     EXPECT_EQ(std::memcmp(dst, src, 67), 0);
     EXPECT_EQ(dst[67], 0);
+    // Blocks large enough to be split over threads, ends included.
+    const size_t n = (size_t(9) << 20) + 5;
+    std::vector<uint8_t> big(n + 1, 7), copy(n + 1, 0);
+    for (int32_t threads : kThreadCounts) {
+        ScopedThreads scope(threads);
+        FillBytes(big.data(), static_cast<uint8_t>(threads + 1), n);
+        EXPECT_EQ(std::count(big.begin(), big.end() - 1, uint8_t(threads + 1)), std::ptrdiff_t(n));
+        EXPECT_EQ(big[n], 7);
+        for (size_t i = 0; i < n; i += 4099) big[i] = static_cast<uint8_t>(i >> 12);
+        FastCopy(copy.data(), big.data(), n);
+        EXPECT_TRUE(std::equal(big.begin(), big.end() - 1, copy.begin()));
+        EXPECT_EQ(copy[n], 0);
+    }
 }
 
 TEST(PixelRoutines, StretchCopy) {
