@@ -197,7 +197,6 @@ void RunMotionBlur(EffectRecord& record) {
     const MotionBlurRecord& r = RecordAs<MotionBlurRecord>(record);
     const int64_t L = r.length;
     if (L <= 0) return;  // a stored 0, or a canvas side of one pixel
-    CopyImageToLayerInBands();
     const double a = r.angle * kRadiansPerDegree;
     const double s = static_cast<float>(std::sin(a)), c = static_cast<float>(std::cos(a));
     const int64_t n = 2 * L;
@@ -207,6 +206,10 @@ void RunMotionBlur(EffectRecord& record) {
         dx[static_cast<size_t>(i)] = static_cast<int32_t>(t * s);
         dy[static_cast<size_t>(i)] = static_cast<int32_t>(t * c);
     }
+    // A line that stays in its row reads only the row itself: each row is
+    // copied into the layer just before it is read and overwritten.
+    const bool ownRows = std::all_of(dy.begin(), dy.end(), [](int32_t d) { return d == 0; });
+    if (!ownRows) CopyImageToLayerInBands();
     g_progressStep = RowProgressStep();
     const int64_t w = g_canvasWidth, h = g_canvasHeight;
     const bool wrap = g_seamless == 1;
@@ -223,6 +226,7 @@ void RunMotionBlur(EffectRecord& record) {
         std::vector<Acc> sum(static_cast<size_t>(w) * 4);
         const MotionQuotient q(static_cast<uint32_t>(n));
         for (int32_t y = y0; y < y1; ++y) {
+            if (ownRows) std::memcpy(g_layer + g_rowOffsets[y], g_image + g_rowOffsets[y], size_t(g_imageStride));
             std::fill(sum.begin(), sum.end(), Acc(0));
             for (int64_t i = 0; i < n; ++i) {
                 const int64_t ox = dx[static_cast<size_t>(i)];
@@ -243,6 +247,12 @@ void RunMotionBlur(EffectRecord& record) {
         if (n <= MotionQuotient::kMaxShortTaps) rows(uint16_t(0), y0, y1);
         else rows(uint32_t(0), y0, y1);
     });
+}
+
+bool RowsMapToThemselves(const std::vector<int32_t>& rows) {
+    for (size_t y = 0; y < rows.size(); ++y)
+        if (rows[y] != int32_t(y)) return false;
+    return true;
 }
 
 // The pieces of a row's partner columns: n columns from x on take source
@@ -268,14 +278,18 @@ std::vector<ColumnRun> ColumnRuns(const std::vector<int32_t>& cols) {
 // pixels P(x + dx, y + dy) of the row side by side, out the image row.
 template <class RowFn>
 void ForEachPair(int64_t dx, int64_t dy, RowFn row) {
-    CopyImageToLayerInBands();
     g_progressStep = RowProgressStep();
     const bool wrap = g_seamless == 1;
     const std::vector<ColumnRun> runs = ColumnRuns(ShiftMap(g_canvasWidth, dx, wrap));
     const std::vector<int32_t> rows = ShiftMap(g_canvasHeight, dy, wrap);
+    // When every partner lies in the pixel's own row, each row is copied
+    // just before it is read and overwritten; otherwise the whole image first.
+    const bool ownRows = RowsMapToThemselves(rows);
+    if (!ownRows) CopyImageToLayerInBands();
     ForEachRowBand(g_canvasHeight, g_imageStride, [&](int32_t y0, int32_t y1) {
         std::vector<uint32_t> line(static_cast<size_t>(g_canvasWidth));
         for (int32_t y = y0; y < y1; ++y) {
+            if (ownRows) std::memcpy(g_layer + g_rowOffsets[y], g_image + g_rowOffsets[y], size_t(g_imageStride));
             const uint32_t* other = reinterpret_cast<const uint32_t*>(g_layer + g_rowOffsets[rows[size_t(y)]]);
             for (const ColumnRun& r : runs) {
                 if (r.step) std::memcpy(&line[size_t(r.x)], other + r.from, size_t(r.n) * 4);
