@@ -325,7 +325,8 @@ TEST(Bezier, TablesAreNeverOverrun) {
 // and clipped, at the edges and on canvases smaller than a stamp, on a
 // patterned layer, over every thread count.
 TEST(StampBatch, SameAsStampsDrawnOneByOne) {
-    for (auto [w, h] : {std::pair{61, 47}, std::pair{7, 5}, std::pair{1, 30}, std::pair{200, 3}}) {
+    for (auto size : {std::pair{61, 47}, std::pair{7, 5}, std::pair{1, 30}, std::pair{200, 3}}) {
+        const int w = size.first, h = size.second;  // named copies: the lambda below captures them
         UseCanvas(w, h);
         FillPattern(g_layer, 17);
         const std::vector<uint8_t> start(g_layer, g_layer + g_imageBytes);
