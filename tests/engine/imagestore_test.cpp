@@ -86,8 +86,9 @@ TEST(ImageStore, FitToStoreLimitsKeepsTheAspect) {
         EXPECT_EQ(h, c.fitH) << c.w << "x" << c.h;
         EXPECT_NE(PlaneBytes(w, h), 0u);
         // The largest that fits: one pixel more on the longer side does not.
-        if (c.changed && std::max(w, h) < kMaxCanvasSide && std::max(c.w, c.h) > 1)
+        if (c.changed && std::max(w, h) < kMaxCanvasSide && std::max(c.w, c.h) > 1) {
             EXPECT_EQ(PlaneBytes(int64_t(w) + (w >= h), int64_t(h) + (h > w)), 0u) << c.w << "x" << c.h;
+        }
     }
 }
 
@@ -131,7 +132,7 @@ TEST(ZeroedBlocks, StartZeroWholeAndAligned) {
             block[bytes - 1] = 2;
         }
 #if !defined(__SANITIZE_ADDRESS__) && !defined(VE_TEST_CLANG_ASAN)
-        if (bytes >= 2 * mib) EXPECT_EQ(reinterpret_cast<uintptr_t>(block.get()) % (2 * mib), 0u);
+        if (bytes >= 2 * mib) { EXPECT_EQ(reinterpret_cast<uintptr_t>(block.get()) % (2 * mib), 0u); }
 #endif
     }
     ZeroedBytes bytes;

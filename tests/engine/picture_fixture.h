@@ -21,7 +21,8 @@
 namespace fixture {
 
 // A w x h canvas with `buffers` black buffers, both generators reset to
-// their start, the subtractive one selected, wrapping off, progress at 0.
+// their start, the subtractive one selected, wrapping off, progress at 0,
+// no style size (so no scaling of a test before leaks into this one).
 inline void Canvas(int w, int h, int buffers = 3) {
     InitTablesOnce();
     g_bufferCount = buffers;
@@ -31,6 +32,8 @@ inline void Canvas(int w, int h, int buffers = 3) {
     g_seamless = 0;
     g_progressPos = 0;
     g_progressStep = 0;
+    g_styleWidth = 0;
+    g_styleHeight = 0;
 }
 
 // Fills every byte of the plane's pixels (byte 3 too) from a seeded LCG.

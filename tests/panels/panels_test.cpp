@@ -1152,7 +1152,7 @@ TEST_F(PanelsTest, AddingADeformationScalesItsWords) {
         ShowEffectPanel(c.name);
         ASSERT_EQ(g_effectList.size(), 1u);
         for (auto [word, value] : c.sized) EXPECT_EQ(Entry()[word], value) << word;
-        if (c.variantWord >= 0) EXPECT_EQ(Entry()[c.variantWord], variant);
+        if (c.variantWord >= 0) { EXPECT_EQ(Entry()[c.variantWord], variant); }
     }
     // Two Twirls get two variants.
     FreeScriptEntries();

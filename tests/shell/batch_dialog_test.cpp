@@ -375,7 +375,7 @@ TEST_F(BatchDialogTest, StartRunsTheScriptOverEveryInputAndRebuildsTheStyle) {
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x)
             ASSERT_EQ(saved.pixel(x, y) & 0xFFFFFF, ~source.pixel(x, y) & 0xFFFFFF) << x << "," << y;
-    for (size_t i = 0; i < inputs.size(); ++i) EXPECT_EQ(FileBytes(inputs[i]), inputBytes[i]) << i;
+    for (size_t i = 0; i < static_cast<size_t>(inputs.size()); ++i) EXPECT_EQ(FileBytes(inputs[i]), inputBytes[i]) << i;
 
     // The style is as it was, rendered again at its size and cached.
     EXPECT_EQ(RecordBytes(), records);

@@ -93,9 +93,9 @@ TEST_F(VideoCommands, EveryRenderIsAFrameAndStopSaysHowMany) {
         const std::vector<uint8_t> b = ReadAll(Out("count.avi"));
         ASSERT_GE(b.size(), 224u);
         EXPECT_EQ(U32(b, 48), uint32_t(renders));
-        if (renders == 0) EXPECT_EQ(dialog->StatusText(), "Ready");
-        if (renders == 1) EXPECT_EQ(dialog->StatusText(), "Record is completed. Saved 1 frame.");
-        if (renders == 3) EXPECT_EQ(dialog->StatusText(), "Record is completed. Saved 3 frames.");
+        if (renders == 0) { EXPECT_EQ(dialog->StatusText(), "Ready"); }
+        if (renders == 1) { EXPECT_EQ(dialog->StatusText(), "Record is completed. Saved 1 frame."); }
+        if (renders == 3) { EXPECT_EQ(dialog->StatusText(), "Record is completed. Saved 3 frames."); }
     }
     EXPECT_EQ(asked, std::vector<bool>(3, false));
     EXPECT_EQ(g_aviFolder, out.path().toStdString() + "/");
@@ -110,7 +110,7 @@ TEST_F(VideoCommands, CommandsThatChangeTheCanvasStayGreyWhileRecording) {
     EXPECT_FALSE(Enabled(cmd::StartRecord));
     EXPECT_TRUE(Enabled(cmd::StopRecord));
     for (int id : locked)
-        if (dialog->Action(id)) EXPECT_FALSE(Enabled(id)) << id;
+        if (dialog->Action(id)) { EXPECT_FALSE(Enabled(id)) << id; }
     EXPECT_FALSE(dialog->RecentFilesMenu()->isEnabled());
     // Add and Cancel enable Merge and Batch Processing again, but not now.
     auto* tree = Control<QTreeWidget>(ctl::EffectsTree);
@@ -125,7 +125,7 @@ TEST_F(VideoCommands, CommandsThatChangeTheCanvasStayGreyWhileRecording) {
     EXPECT_TRUE(asked.empty());
     dialog->OnCommand(cmd::StopRecord);
     for (int id : locked)
-        if (dialog->Action(id)) EXPECT_TRUE(Enabled(id)) << id;
+        if (dialog->Action(id)) { EXPECT_TRUE(Enabled(id)) << id; }
     EXPECT_TRUE(Enabled(cmd::StartRecord));
     EXPECT_FALSE(Enabled(cmd::StopRecord));
     EXPECT_TRUE(dialog->RecentFilesMenu()->isEnabled());
