@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,60 +41,139 @@ enum class Form { Soft, Hard };
 // they lie inside the image, its right and lower ones still old. At the
 // wrapped edges the reads fall where they fall in the plane, which gives
 // exactly the mix of old and new values that a pass in place gives.
+//
+// RowSpan computes bytes b0 .. b1 - 1 (whole pixels) of row y, once the
+// bytes left of b0 in the row and the row above (up to b1) are new and the
+// rest still old. partial holds b1 - b0 entries.
+template <Form F, bool Wrap>
+void RowSpan(uint8_t* plane, int32_t y, int32_t b0, int32_t b1, uint16_t* partial) {
+    const int32_t h = g_canvasHeight, stride = g_imageStride;
+    uint8_t* row = plane + g_rowOffsets[y];
+    const uint8_t* up = y > 0 ? row - stride : (Wrap ? plane + g_rowOffsets[h - 1] : row);
+    const uint8_t* down = y < h - 1 ? row + stride : (Wrap ? plane : row);
+    auto put = [&](int32_t b, int32_t left, int32_t right) {
+        const int32_t c = row[b];
+        const int32_t s = left + right + up[b] + down[b];
+        int32_t v;
+        if constexpr (F == Form::Hard) v = s >> 2;
+        else if constexpr (Wrap) v = (s >> 3) + (c >> 1);
+        else v = ((s >> 2) + c) >> 1;
+        row[b] = static_cast<uint8_t>(v);
+    };
+    // Bytes of the first and last pixel (the same pixel when w is 1).
+    auto edge = [&](int32_t b) {
+        const int32_t left = b >= 4 ? row[b - 4] : (Wrap ? row[b + stride - 4] : row[b]);
+        const int32_t right = b < stride - 4 ? row[b + 4] : (Wrap ? row[b - stride + 4] : row[b]);
+        put(b, left, right);
+    };
+    if (b0 == 0)
+        for (int32_t b = 0; b < std::min(4, stride); ++b) edge(b);
+    // The pixels between the first and the last.
+    const int32_t m0 = std::max(b0, 4), m1 = std::min(b1, stride - 4);
+    if (m1 > m0) {
+#if defined(__SSE2__)
+        // Everything but the left neighbour is an old value, summed for the
+        // whole span first; then one pixel after the other, its four bytes
+        // side by side, the new left pixel feeding the next one.
+        uint16_t* t = partial - m0;
+        const __m128i zero = _mm_setzero_si128();
+        auto eight = [&](const uint8_t* p) {
+            return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+        };
+        int32_t b = m0;
+        for (; b + 8 <= m1; b += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + b),
+                             _mm_add_epi16(eight(row + b + 4), _mm_add_epi16(eight(up + b), eight(down + b))));
+        for (; b < m1; ++b) t[b] = static_cast<uint16_t>(row[b + 4] + up[b] + down[b]);
+        auto bytes = [&](int32_t b) {
+            int32_t v;
+            std::memcpy(&v, row + b, 4);
+            return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+        };
+        __m128i left = bytes(m0 - 4);
+        for (b = m0; b < m1; b += 4) {
+            const __m128i sum = _mm_add_epi16(left, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + b)));
+            if constexpr (F == Form::Hard) left = _mm_srli_epi16(sum, 2);
+            else if constexpr (Wrap) left = _mm_add_epi16(_mm_srli_epi16(sum, 3), _mm_srli_epi16(bytes(b), 1));
+            else left = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(sum, 2), bytes(b)), 1);
+            const int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(left, zero));
+            std::memcpy(row + b, &v, 4);
+        }
+#else
+        (void)partial;
+        for (int32_t b = m0; b < m1; ++b) put(b, row[b - 4], row[b + 4]);
+#endif
+    }
+    if (b1 == stride)
+        for (int32_t b = std::max(4, stride - 4); b < stride; ++b) edge(b);
+}
+
+// The blocks of the wavefront: bands of rows, cut into spans of bytes.
+constexpr int32_t kWaveRows = 4;
+constexpr int32_t kWaveSpanBytes = 256;
+
+struct alignas(64) SpanCount {
+    std::atomic<int32_t> done{0};
+};
+
+void WaitUntil(const std::atomic<int32_t>& count, int32_t value) {
+    for (int32_t n = 0; count.load(std::memory_order_acquire) < value; ++n) {
+        if (n < 256) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
+
+// A byte depends only on new values left of it and above it, so block
+// (band i, span j) may run once blocks (i - 1, j) and (i, j - 1) are done.
+// Then every byte it reads right of it or below it is still old, since the
+// blocks that write those depend on this one, and the wrapped edges keep
+// their mix: row 0 reads the last row before the last band reaches that
+// span, and the last band reads row 0 after band 0 has passed it; a row's
+// first pixel reads the last pixel before its own band's last span, whose
+// last pixel reads the new first one.
+//
+// The bands are claimed in order, one whole band at a time, by the threads of
+// the pool, so a band only ever waits on a band a running thread holds.
+template <Form F, bool Wrap>
+void WavePass(uint8_t* plane) {
+    const int32_t h = g_canvasHeight, stride = g_imageStride;
+    const int32_t bands = (h + kWaveRows - 1) / kWaveRows;
+    const int32_t spans = (stride + kWaveSpanBytes - 1) / kWaveSpanBytes;
+    std::vector<SpanCount> finished(static_cast<size_t>(bands));
+    std::atomic<int32_t> next{0};
+    const int32_t threads = std::min(ParallelThreads(), bands);
+    ForEachBand(threads, 1, [&](int32_t, int32_t) {
+        std::vector<uint16_t> partial(static_cast<size_t>(kWaveSpanBytes));
+        for (int32_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < bands;) {
+            const int32_t y0 = i * kWaveRows, y1 = std::min(h, y0 + kWaveRows);
+            for (int32_t j = 0; j < spans; ++j) {
+                if (i > 0) WaitUntil(finished[static_cast<size_t>(i - 1)].done, j + 1);
+                const int32_t b0 = j * kWaveSpanBytes, b1 = std::min(stride, b0 + kWaveSpanBytes);
+                for (int32_t y = y0; y < y1; ++y) RowSpan<F, Wrap>(plane, y, b0, b1, partial.data());
+                finished[static_cast<size_t>(i)].done.store(j + 1, std::memory_order_release);
+            }
+        }
+    });
+}
+
 template <Form F, bool Wrap>
 void OnePass(uint8_t* plane) {
     const int32_t h = g_canvasHeight, stride = g_imageStride;
+    // Worth the threads when the plane holds two bands' worth of rows.
+    if (ParallelThreads() > 1 && h > kWaveRows && h >= 2 * RowsPerBand(stride)) {
+        WavePass<F, Wrap>(plane);
+        StepProgressTimes(h);
+        return;
+    }
     std::vector<uint16_t> partial(static_cast<size_t>(stride));
     for (int32_t y = 0; y < h; ++y) {
         StepProgress();
-        uint8_t* row = plane + g_rowOffsets[y];
-        const uint8_t* up = y > 0 ? row - stride : (Wrap ? plane + g_rowOffsets[h - 1] : row);
-        const uint8_t* down = y < h - 1 ? row + stride : (Wrap ? plane : row);
-        auto put = [&](int32_t b, int32_t left, int32_t right) {
-            const int32_t c = row[b];
-            const int32_t s = left + right + up[b] + down[b];
-            int32_t v;
-            if constexpr (F == Form::Hard) v = s >> 2;
-            else if constexpr (Wrap) v = (s >> 3) + (c >> 1);
-            else v = ((s >> 2) + c) >> 1;
-            row[b] = static_cast<uint8_t>(v);
-        };
-        // Bytes of the first and last pixel (the same pixel when w is 1).
-        auto edge = [&](int32_t b) {
-            const int32_t left = b >= 4 ? row[b - 4] : (Wrap ? row[b + stride - 4] : row[b]);
-            const int32_t right = b < stride - 4 ? row[b + 4] : (Wrap ? row[b - stride + 4] : row[b]);
-            put(b, left, right);
-        };
-        const int32_t firstEnd = std::min(4, stride);
-        for (int32_t b = 0; b < firstEnd; ++b) edge(b);
-#if defined(__SSE2__)
-        // The pixels between: everything but the left neighbour is an old
-        // value, summed for the whole row first; then one pixel after the
-        // other, its four bytes side by side, the new left pixel feeding the
-        // next one.
-        if (stride > 8) {
-            uint16_t* t = partial.data();
-            for (int32_t b = 4; b < stride - 4; ++b) t[b] = static_cast<uint16_t>(row[b + 4] + up[b] + down[b]);
-            const __m128i zero = _mm_setzero_si128();
-            auto bytes = [&](int32_t b) {
-                int32_t v;
-                std::memcpy(&v, row + b, 4);
-                return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
-            };
-            __m128i left = bytes(0);
-            for (int32_t b = 4; b < stride - 4; b += 4) {
-                const __m128i sum = _mm_add_epi16(left, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + b)));
-                if constexpr (F == Form::Hard) left = _mm_srli_epi16(sum, 2);
-                else if constexpr (Wrap) left = _mm_add_epi16(_mm_srli_epi16(sum, 3), _mm_srli_epi16(bytes(b), 1));
-                else left = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(sum, 2), bytes(b)), 1);
-                const int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(left, zero));
-                std::memcpy(row + b, &v, 4);
-            }
-        }
-#else
-        for (int32_t b = 4; b < stride - 4; ++b) put(b, row[b - 4], row[b + 4]);
-#endif
-        for (int32_t b = std::max(4, stride - 4); b < stride; ++b) edge(b);
+        RowSpan<F, Wrap>(plane, y, 0, stride, partial.data());
     }
 }
 

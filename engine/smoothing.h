@@ -13,10 +13,12 @@
 // g_layer as their copy of the image.
 //
 // GaussianBlur and BoxBlur split both passes into bands of rows over threads
-// (parallel.h). BlurPass and HardBlurPass stay on the calling thread: they
-// work in place in row order, so every byte depends on the new values left
-// of it and above it, and a row can only go as far as the row above has
-// gone; within a row, one pixel's four bytes go at once.
+// (parallel.h). BlurPass and HardBlurPass work in place in row order, so
+// every byte depends on the new values left of it and above it: they split a
+// pass into blocks of a few rows by a span of bytes that run as a wavefront,
+// a block once the one above it and the one left of it are done (the
+// progress steps follow each pass on the calling thread); within a row, one
+// pixel's four bytes go at once.
 #pragma once
 
 #include <cstdint>

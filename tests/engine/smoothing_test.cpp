@@ -107,6 +107,63 @@ TEST(HardBlurPass, UniformAndOneDarkByte) {
     }
 }
 
+// One pass read byte by byte: rows top to bottom, bytes left to right, each
+// new value written back at once, the neighbours taken from the table of
+// wrapped or clamped edges.
+void PlainPass(std::vector<uint8_t>& p, bool hard) {
+    const int h = g_canvasHeight, stride = g_imageStride;
+    const bool wrap = g_seamless == 1;
+    auto at = [&](int y, int b) { return int(p[size_t(y) * size_t(stride) + size_t(b)]); };
+    for (int y = 0; y < h; ++y)
+        for (int b = 0; b < stride; ++b) {
+            const int c = at(y, b);
+            const int left = b >= 4 ? at(y, b - 4) : wrap ? at(y, b + stride - 4) : c;
+            const int right = b < stride - 4 ? at(y, b + 4) : wrap ? at(y, b - stride + 4) : c;
+            const int up = y > 0 ? at(y - 1, b) : wrap ? at(h - 1, b) : c;
+            const int down = y < h - 1 ? at(y + 1, b) : wrap ? at(0, b) : c;
+            const int s = left + right + up + down;
+            const int v = hard ? s >> 2 : wrap ? (s >> 3) + (c >> 1) : ((s >> 2) + c) >> 1;
+            p[size_t(y) * size_t(stride) + size_t(b)] = static_cast<uint8_t>(v);
+        }
+}
+
+// The passes split over threads (blocks of rows and column spans) and their
+// wide forms against the plain reading: single rows and columns, sizes just
+// below, at and above the blocks' and the vector loops' sizes, odd sizes,
+// both forms, both edge modes, one and two passes, with the progress count.
+TEST(BlurPass, FastFormsMatchThePlainReading) {
+    const std::pair<int, int> sizes[] = {{1, 1},  {1, 37},  {37, 1},  {2, 2},   {3, 5},   {5, 3},  {9, 4},
+                                         {17, 8}, {63, 9},  {64, 16}, {65, 17}, {66, 7},  {127, 31}, {129, 33},
+                                         {200, 3}, {7, 70}, {300, 41}, {257, 12}};
+    for (auto [w, h] : sizes)
+        for (uint8_t seamless : {0, 1})
+            for (int form = 0; form < 3; ++form) {
+                const bool hard = form == 2;
+                const int32_t passes = form == 1 ? 2 : 1;
+                Canvas(w, h);
+                g_seamless = seamless;
+                Picture(g_image, uint32_t(w * 131 + h * 7 + form));
+                auto want = Copy(g_image);
+                const auto source = want;
+                for (int32_t p = 0; p < passes; ++p) PlainPass(want, hard);
+                for (int32_t vectors : {kAvx512, kAvx2, kSse2})
+                    for (int32_t threads : kThreadCounts) {
+                        SCOPED_TRACE(testing::Message() << w << "x" << h << " wrap " << int(seamless) << " form "
+                                                        << form << " vectors " << vectors << " threads " << threads);
+                        ScopedThreads scope(threads);
+                        SetVectorLimit(vectors);
+                        std::copy(source.begin(), source.end(), g_image);
+                        g_progressPos = 0;
+                        g_progressStep = 1;
+                        if (hard) HardBlurPass(g_image);
+                        else BlurPass(g_image, passes);
+                        SetVectorLimit(kAvx512);
+                        EXPECT_TRUE(Same(g_image, want));
+                        EXPECT_EQ(g_progressPos, float(h * passes));
+                    }
+            }
+}
+
 TEST(GaussKernel, WeightsOfKnownRadiiAndRoughness) {
     struct Case {
         int32_t radius, roughness;
