@@ -160,6 +160,151 @@ VE_AVX2 int64_t HsvBlendRunAvx2(bool valueMode, int32_t opacity, const uint8_t* 
 
 #undef VE_AVX2
 
+#define VE_AVX512 __attribute__((target("avx512f,avx512vl,avx512bw")))
+// GCC 12's 512-bit conversion intrinsics start from an undefined register,
+// which its own flow analysis takes for an uninitialised read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Eight pixels in 32-bit lanes, with their doubles in 512-bit lanes.
+struct Lanes8 {
+    __m256i c0, c1, c2;
+};
+
+VE_AVX512 inline Lanes8 Unpack8(__m256i px) {
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    return {_mm256_and_si256(px, low), _mm256_and_si256(_mm256_srli_epi32(px, 8), low),
+            _mm256_and_si256(_mm256_srli_epi32(px, 16), low)};
+}
+VE_AVX512 inline __m256i Max3(const Lanes8& c) { return _mm256_max_epi32(c.c0, _mm256_max_epi32(c.c1, c.c2)); }
+VE_AVX512 inline __m512d ToDouble8(__m256i v) { return _mm512_cvtepi32_pd(v); }
+VE_AVX512 inline __m512d AsFloat8(__m512d v) { return _mm512_cvtps_pd(_mm512_cvtpd_ps(v)); }
+// Truncation, INT32_MIN for NaN and out-of-range values, as TruncToInt32.
+VE_AVX512 inline __m256i Trunc8(__m512d v) { return _mm512_cvttpd_epi32(v); }
+VE_AVX512 inline __m256i Select8(__mmask8 mask, __m256i yes, __m256i no) { return _mm256_mask_blend_epi32(mask, no, yes); }
+
+// FromRgb's hue and saturation, each through one single-precision division
+// of integers. With d = max - min, FromRgb's doubles round to the float
+// nearest to the exact quotients d / max and 60 (b d + n) / d (plus 360 when
+// negative), where b is 0, 2 or 4 by the sector and n the sector's
+// difference: those quotients have denominators of at most 255, so they are
+// floats or lie far from the midway points between floats, further than the
+// few double roundings on the way can move them. A float division rounds the
+// exact quotient once, to the same float. The tests compare both over every
+// colour. A grey pixel (d = 0) has saturation 0 and hue -1.
+VE_AVX512 inline void HueAndSaturation8(const Lanes8& c, __m256i mx, __m256& hue, __m256& saturation) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i d = _mm256_sub_epi32(mx, _mm256_min_epi32(c.c0, _mm256_min_epi32(c.c1, c.c2)));
+    const __mmask8 coloured = _mm256_cmpneq_epi32_mask(d, zero);
+    const __m256 fd = _mm256_cvtepi32_ps(d);
+    saturation = _mm256_maskz_div_ps(coloured, fd, _mm256_cvtepi32_ps(mx));
+    // The sector of the largest component, the first that holds on ties.
+    const __mmask8 first = _mm256_cmpeq_epi32_mask(c.c0, mx);
+    const __mmask8 second = static_cast<__mmask8>(~first & _mm256_cmpeq_epi32_mask(c.c1, mx));
+    const __m256i n = Select8(first, _mm256_sub_epi32(c.c1, c.c2),
+                              Select8(second, _mm256_sub_epi32(c.c2, c.c0), _mm256_sub_epi32(c.c0, c.c1)));
+    const __m256i b60 = Select8(first, zero, Select8(second, _mm256_set1_epi32(120), _mm256_set1_epi32(240)));
+    __m256i a = _mm256_add_epi32(_mm256_mullo_epi32(n, _mm256_set1_epi32(60)), _mm256_mullo_epi32(b60, d));
+    // Only the first sector goes below 0: one turn of 360 d.
+    a = _mm256_mask_add_epi32(a, _mm256_cmplt_epi32_mask(a, zero), a, _mm256_mullo_epi32(d, _mm256_set1_epi32(360)));
+    hue = _mm256_mask_div_ps(_mm256_set1_ps(-1.0f), coloured, _mm256_cvtepi32_ps(a), fd);
+}
+
+// ToRgb as the four-lane form above, eight lanes at a time.
+VE_AVX512 inline Lanes8 ToRgb8(__m512d hue, __m512d saturation, __m512d value, const Lanes8& keep) {
+    const __m512d one = _mm512_set1_pd(1);
+    saturation = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(saturation, one, _CMP_GT_OQ), saturation, one);
+    const __m256i v = Trunc8(value);
+    const __m512d quotient = AsFloat8(_mm512_mul_pd(hue, _mm512_set1_pd(1.0 / 60.0)));
+    const __m256i i = Trunc8(quotient);
+    const __m512d f = AsFloat8(_mm512_sub_pd(quotient, ToDouble8(i)));
+    const __m256i p = Trunc8(_mm512_mul_pd(_mm512_sub_pd(one, saturation), value));
+    const __m256i q = Trunc8(_mm512_mul_pd(_mm512_sub_pd(one, _mm512_mul_pd(f, saturation)), value));
+    const __m256i t = Trunc8(_mm512_mul_pd(_mm512_sub_pd(one, _mm512_mul_pd(_mm512_sub_pd(one, f), saturation)), value));
+    const __mmask8 s0 = _mm256_cmpeq_epi32_mask(i, _mm256_set1_epi32(0)), s1 = _mm256_cmpeq_epi32_mask(i, _mm256_set1_epi32(1)),
+                   s2 = _mm256_cmpeq_epi32_mask(i, _mm256_set1_epi32(2)), s3 = _mm256_cmpeq_epi32_mask(i, _mm256_set1_epi32(3)),
+                   s4 = _mm256_cmpeq_epi32_mask(i, _mm256_set1_epi32(4)), s5 = _mm256_cmpeq_epi32_mask(i, _mm256_set1_epi32(5));
+    // Saturation 0: every component is the value.
+    const __mmask8 grey = _mm512_cmp_pd_mask(saturation, _mm512_setzero_pd(), _CMP_EQ_OQ);
+    Lanes8 out;
+    out.c0 = Select8(s0 | s5 | grey, v, Select8(s1, q, Select8(s2 | s3, p, Select8(s4, t, keep.c0))));
+    out.c1 = Select8(s1 | s2 | grey, v, Select8(s0, t, Select8(s4 | s5, p, Select8(s3, q, keep.c1))));
+    out.c2 = Select8(s3 | s4 | grey, v, Select8(s0 | s1, p, Select8(s2, t, Select8(s5, q, keep.c2))));
+    return out;
+}
+
+VE_AVX512 inline __m256i ToByte8(__m256i v) {
+    return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+VE_AVX512 inline __m256i Pack8(const Lanes8& c, __m256i keep) {
+    const __m256i colour = _mm256_or_si256(
+        ToByte8(c.c0), _mm256_or_si256(_mm256_slli_epi32(ToByte8(c.c1), 8), _mm256_slli_epi32(ToByte8(c.c2), 16)));
+    return _mm256_or_si256(colour, _mm256_and_si256(keep, _mm256_set1_epi32(int32_t(0xFF000000u))));
+}
+
+VE_AVX512 int64_t HsvScaleRunAvx512(uint8_t* px, int64_t n, const HsvScale& s) {
+    const __m512d hueFactor = _mm512_set1_pd(s.hue), satFactor = _mm512_set1_pd(s.saturation),
+                  valFactor = _mm512_set1_pd(s.value);
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i* at = reinterpret_cast<__m256i*>(px + i * 4);
+        const __m256i pixels = _mm256_loadu_si256(at);
+        const Lanes8 c = Unpack8(pixels);
+        const __m256i mx = Max3(c);
+        __m256 hue0, saturation0;
+        HueAndSaturation8(c, mx, hue0, saturation0);
+        const __m512d hue =
+            AsFloat8(_mm512_mul_pd(_mm512_mul_pd(hueFactor, _mm512_cvtps_pd(hue0)), _mm512_set1_pd(kHueFactor)));
+        const __m512d saturation = AsFloat8(
+            _mm512_mul_pd(_mm512_mul_pd(satFactor, _mm512_cvtps_pd(saturation0)), _mm512_set1_pd(kSaturationFactor)));
+        const __m512d value = AsFloat8(_mm512_mul_pd(_mm512_mul_pd(valFactor, ToDouble8(mx)), _mm512_set1_pd(kValueFactor)));
+        _mm256_storeu_si256(at, Pack8(ToRgb8(hue, saturation, value, c), pixels));
+    }
+    return i;
+}
+
+VE_AVX512 inline __m256i Scale8(__m256i s, __m256i op) {
+    const __m256i x = _mm256_mullo_epi32(s, op);
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8);
+}
+
+VE_AVX512 int64_t HsvBlendRunAvx512(bool valueMode, int32_t opacity, const uint8_t* src, uint8_t* dst, int64_t n) {
+    const __m256i op = _mm256_set1_epi32(opacity);
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i * 4));
+        const Lanes8 s = Unpack8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i * 4)));
+        const Lanes8 S{Scale8(s.c0, op), Scale8(s.c1, op), Scale8(s.c2, op)};
+        const Lanes8 D = Unpack8(d);
+        const Lanes8& hs = valueMode ? D : S;
+        const Lanes8& va = valueMode ? S : D;
+        __m256 hue, saturation;
+        HueAndSaturation8(hs, Max3(hs), hue, saturation);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i * 4),
+                            Pack8(ToRgb8(_mm512_cvtps_pd(hue), _mm512_cvtps_pd(saturation), ToDouble8(Max3(va)), va), d));
+    }
+    return i;
+}
+
+VE_AVX512 int64_t HueAndSaturationAvx512(const uint8_t* px, int64_t n, float* hue, float* saturation) {
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const Lanes8 c = Unpack8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + i * 4)));
+        __m256 h, s;
+        HueAndSaturation8(c, Max3(c), h, s);
+        _mm256_storeu_ps(hue + i, h);
+        _mm256_storeu_ps(saturation + i, s);
+    }
+    return i;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#undef VE_AVX512
+
 #endif
 
 }  // namespace
@@ -180,15 +325,28 @@ HsvColor ScaleHsvPixel(uint8_t* p, const HsvScale& s) {
 void HsvScaleRun(uint8_t* px, int64_t n, const HsvScale& scale) {
     int64_t i = 0;
 #if defined(__x86_64__)
-    if (VectorLevel() >= kAvx2) i = HsvScaleRunAvx2(px, n, scale);
+    if (VectorLevel() >= kAvx512) i = HsvScaleRunAvx512(px, n, scale);
+    if (VectorLevel() >= kAvx2) i += HsvScaleRunAvx2(px + i * 4, n - i, scale);
 #endif
     for (; i < n; ++i) ScaleHsvPixel(px + i * 4, scale);
 }
 
 int64_t HsvBlendRunVector(bool valueMode, int32_t opacity, const uint8_t* src, uint8_t* dst, int64_t n) {
 #if defined(__x86_64__)
-    if (VectorLevel() >= kAvx2) return HsvBlendRunAvx2(valueMode, opacity, src, dst, n);
-#endif
+    int64_t i = 0;
+    if (VectorLevel() >= kAvx512) i = HsvBlendRunAvx512(valueMode, opacity, src, dst, n);
+    if (VectorLevel() >= kAvx2) i += HsvBlendRunAvx2(valueMode, opacity, src + i * 4, dst + i * 4, n - i);
+    return i;
+#else
     (void)valueMode, (void)opacity, (void)src, (void)dst, (void)n;
+    return 0;
+#endif
+}
+
+int64_t HueAndSaturationVector(const uint8_t* px, int64_t n, float* hue, float* saturation) {
+#if defined(__x86_64__)
+    if (VectorLevel() >= kAvx512) return HueAndSaturationAvx512(px, n, hue, saturation);
+#endif
+    (void)px, (void)n, (void)hue, (void)saturation;
     return 0;
 }

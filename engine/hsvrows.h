@@ -33,3 +33,9 @@ void HsvScaleRun(uint8_t* px, int64_t n, const HsvScale& scale);
 // do not overlap. Returns how many it blended: a multiple of its lane count
 // (0 where the processor has no vector form), the rest is the caller's.
 int64_t HsvBlendRunVector(bool valueMode, int32_t opacity, const uint8_t* src, uint8_t* dst, int64_t n);
+
+// FromRgb's hue and saturation of the first pixels of a run of n, by the
+// widest vector form, into hue[] and saturation[]. Returns how many it
+// converted (0 where the processor has no such form). The tests hold it
+// against FromRgb on every colour.
+int64_t HueAndSaturationVector(const uint8_t* px, int64_t n, float* hue, float* saturation);

@@ -55,7 +55,7 @@ TEST(HsvRows, ScaleRunsGiveThePixelByPixelConversion) {
         HsvScaleRun(got.data(), n, s);
         EXPECT_EQ(FirstDifference(got, want), -1);
         // Runs of every length up to a few vectors, and without the vector forms.
-        for (int32_t level : {kAvx2, kSse2}) {
+        for (int32_t level : {kAvx512, kAvx2, kSse2}) {
             const VectorLimit limit(level);
             for (int64_t len = 0; len < 20; ++len) {
                 std::vector<uint8_t> part(colours.begin() + 4000, colours.begin() + 4000 + len * 4);
@@ -64,6 +64,25 @@ TEST(HsvRows, ScaleRunsGiveThePixelByPixelConversion) {
             }
         }
     }
+}
+
+// The single-precision divisions of the widest form give FromRgb's hue and
+// saturation bit for bit, on every colour.
+TEST(HsvRows, VectorHueAndSaturationAreFromRgbsOnEveryColour) {
+    const std::vector<uint8_t> colours = Colours(1);
+    const int64_t n = int64_t(colours.size() / 4);
+    std::vector<float> hue(size_t(n), 7.0f), saturation(size_t(n), 7.0f);
+    const int64_t done = HueAndSaturationVector(colours.data(), n, hue.data(), saturation.data());
+    if (done == 0) GTEST_SKIP() << "no vector form on this processor";
+    ASSERT_EQ(done, n);
+    int64_t wrong = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        HsvColor c{{colours[size_t(i) * 4], colours[size_t(i) * 4 + 1], colours[size_t(i) * 4 + 2]}, 0, 0, 0};
+        c.FromRgb();
+        if (std::memcmp(&c.hue, &hue[size_t(i)], 4) != 0 || std::memcmp(&c.saturation, &saturation[size_t(i)], 4) != 0)
+            if (wrong++ == 0) ADD_FAILURE() << "colour " << i << ": " << hue[size_t(i)] << " " << saturation[size_t(i)];
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // A spread of destination colours under changing sources, and of source
@@ -78,18 +97,21 @@ TEST(HsvRows, BlendRunsGiveThePixelByPixelBlend) {
     }
     for (int32_t code : {kBlendValue, kBlendColor})
         for (int32_t opacity : {255, 37})
-            for (bool colourIsSource : {false, true}) {
-                SCOPED_TRACE(testing::Message() << code << " " << opacity << " " << colourIsSource);
-                const std::vector<uint8_t>& src = colourIsSource ? colours : other;
-                const std::vector<uint8_t>& dst = colourIsSource ? other : colours;
-                g_blendCode = code;
-                g_opacity = opacity;
-                BuildOpacityTable();
-                std::vector<uint8_t> want = dst, got = dst;
-                for (int64_t i = 0; i < n; ++i) BlendPixel(&src[size_t(i) * 4], &want[size_t(i) * 4]);
-                const int64_t done = HsvBlendRunVector(code == kBlendValue, opacity, src.data(), got.data(), n);
-                std::copy(want.begin() + done * 4, want.end(), got.begin() + done * 4);
-                EXPECT_EQ(FirstDifference(got, want), -1);
-            }
+            for (bool colourIsSource : {false, true})
+                for (int32_t level : {kAvx512, kAvx2}) {
+                    const VectorLimit limit(level);
+                    SCOPED_TRACE(testing::Message() << code << " " << opacity << " " << colourIsSource << " " << level);
+                    const std::vector<uint8_t>& src = colourIsSource ? colours : other;
+                    const std::vector<uint8_t>& dst = colourIsSource ? other : colours;
+                    g_blendCode = code;
+                    g_opacity = opacity;
+                    BuildOpacityTable();
+                    std::vector<uint8_t> want = dst, got = dst;
+                    for (int64_t i = 0; i < n; ++i) BlendPixel(&src[size_t(i) * 4], &want[size_t(i) * 4]);
+                    const int64_t done = HsvBlendRunVector(code == kBlendValue, opacity, src.data(), got.data(), n);
+                    std::copy(want.begin() + done * 4, want.end(), got.begin() + done * 4);
+                    EXPECT_EQ(FirstDifference(got, want), -1);
+                }
     g_opacity = 255;
 }
+
