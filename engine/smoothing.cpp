@@ -108,9 +108,144 @@ void RowSpan(uint8_t* plane, int32_t y, int32_t b0, int32_t b1, uint16_t* partia
         for (int32_t b = std::max(4, stride - 4); b < stride; ++b) edge(b);
 }
 
-// The blocks of the wavefront: bands of rows, cut into spans of bytes.
-constexpr int32_t kWaveRows = 4;
-constexpr int32_t kWaveSpanBytes = 256;
+// The passes go through bands of rows in steps: at step s, row r of a band
+// (counted from the band's first row) computes pixel s - r. Every pixel a
+// step computes has its left neighbour and its upper one in the band from
+// the step before, and its right and lower ones still to come, so the rows
+// of a band can go side by side, a pixel apart, and a range of steps is
+// still a valid order of the pass: each row done over its pixels of those
+// steps, rows in order.
+constexpr int32_t kBandRows = 8;
+
+// Rows r0 .. r1 - 1 of the band from row y0 at steps s0 .. s1 - 1, row by row.
+template <Form F, bool Wrap>
+void BandRows(uint8_t* plane, int32_t y0, int32_t r0, int32_t r1, int32_t s0, int32_t s1, uint16_t* partial) {
+    const int32_t w = g_canvasWidth;
+    for (int32_t r = r0; r < r1; ++r) {
+        const int32_t p0 = std::clamp(s0 - r, 0, w), p1 = std::clamp(s1 - r, 0, w);
+        if (p0 < p1) RowSpan<F, Wrap>(plane, y0 + r, p0 * 4, p1 * 4, partial);
+    }
+}
+
+#if defined(__SSE2__)
+constexpr int32_t kChunkSteps = 64;
+
+// 2K rows of the band from row y0 at steps a .. e - 1, where every pixel
+// lies inside its row (neither the first nor the last). Two rows share a
+// vector (row 2k in the low half, 2k + 1 in the high half, a pixel behind),
+// so K chains of two rows run side by side: each step's sum takes the
+// pixel's new left neighbour from the vector of the step before, and its
+// new upper one from the same vector (row 2k + 1) or the one before it (row
+// 2k); the upper neighbours of the band's first row and every old value
+// come from tables made for a chunk of steps before the chunk runs.
+template <Form F, bool Wrap, int K>
+void SkewedSteps(uint8_t* plane, int32_t y0, int32_t a, int32_t e) {
+    constexpr int32_t R = 2 * K;
+    const int32_t h = g_canvasHeight, stride = g_imageStride;
+    uint8_t* row[R];
+    const uint8_t* down[R];
+    for (int32_t r = 0; r < R; ++r) {
+        row[r] = plane + g_rowOffsets[y0 + r];
+        down[r] = y0 + r < h - 1 ? row[r] + stride : (Wrap ? plane : row[r]);
+    }
+    const uint8_t* up = y0 > 0 ? row[0] - stride : (Wrap ? plane + g_rowOffsets[h - 1] : row[0]);
+    const __m128i zero = _mm_setzero_si128();
+    auto pixel = [&](const uint8_t* p) {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+    };
+    auto two = [&](const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    };
+    // t: the old right and lower neighbours (and for row 0 the new upper
+    // one); c: the byte itself, halved for the wrap form.
+    alignas(16) uint16_t t[R][kChunkSteps * 4], c[R][kChunkSteps * 4];
+    __m128i left[K];
+    for (int32_t k = 0; k < K; ++k)
+        left[k] = _mm_unpacklo_epi64(pixel(row[2 * k] + (a - 2 * k - 1) * 4), pixel(row[2 * k + 1] + (a - 2 * k - 2) * 4));
+    for (int32_t cs = a; cs < e; cs += kChunkSteps) {
+        const int32_t n = std::min(kChunkSteps, e - cs);
+        for (int32_t r = 0; r < R; ++r) {
+            const int64_t b0 = int64_t(cs - r) * 4;
+            const uint8_t* self = row[r] + b0;
+            const uint8_t* below = down[r] + b0;
+            const uint8_t* above = up + b0;
+            int32_t i = 0;
+            auto put = [&](int32_t at, __m128i self16, __m128i right16, __m128i below16, __m128i above16) {
+                __m128i s = _mm_add_epi16(right16, below16);
+                if (r == 0) s = _mm_add_epi16(s, above16);
+                _mm_store_si128(reinterpret_cast<__m128i*>(t[r] + at * 4), s);
+                if constexpr (F == Form::Soft)
+                    _mm_store_si128(reinterpret_cast<__m128i*>(c[r] + at * 4), Wrap ? _mm_srli_epi16(self16, 1) : self16);
+            };
+            for (; i + 2 <= n; i += 2)
+                put(i, two(self + i * 4), two(self + i * 4 + 4), two(below + i * 4), r == 0 ? two(above + i * 4) : zero);
+            if (i < n)
+                put(i, pixel(self + i * 4), pixel(self + i * 4 + 4), pixel(below + i * 4),
+                    r == 0 ? pixel(above + i * 4) : zero);
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t s = cs + i;
+            __m128i next[K];
+            for (int32_t k = 0; k < K; ++k) {
+                const __m128i old = _mm_castpd_si128(
+                    _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t[2 * k] + i * 4))),
+                                 reinterpret_cast<const double*>(t[2 * k + 1] + i * 4)));
+                const __m128i above =
+                    k == 0 ? _mm_slli_si128(left[0], 8)
+                           : _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(left[k - 1]), _mm_castsi128_pd(left[k]), 1));
+                const __m128i sum = _mm_add_epi16(_mm_add_epi16(left[k], old), above);
+                if constexpr (F == Form::Hard) {
+                    next[k] = _mm_srli_epi16(sum, 2);
+                } else {
+                    const __m128i self = _mm_castpd_si128(
+                        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c[2 * k] + i * 4))),
+                                     reinterpret_cast<const double*>(c[2 * k + 1] + i * 4)));
+                    if constexpr (Wrap) next[k] = _mm_add_epi16(_mm_srli_epi16(sum, 3), self);
+                    else next[k] = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(sum, 2), self), 1);
+                }
+            }
+            for (int32_t k = 0; k < K; ++k) {
+                left[k] = next[k];
+                const __m128i bytes = _mm_packus_epi16(next[k], next[k]);
+                const int32_t lo = _mm_cvtsi128_si32(bytes), hi = _mm_cvtsi128_si32(_mm_srli_epi64(bytes, 32));
+                std::memcpy(row[2 * k] + int64_t(s - 2 * k) * 4, &lo, 4);
+                std::memcpy(row[2 * k + 1] + int64_t(s - 2 * k - 1) * 4, &hi, 4);
+            }
+        }
+    }
+}
+#endif
+
+// Rows 0 .. rows - 1 of the band from row y0 at steps s0 .. s1 - 1.
+template <Form F, bool Wrap>
+void BandSteps(uint8_t* plane, int32_t y0, int32_t rows, int32_t s0, int32_t s1, uint16_t* partial) {
+#if defined(__SSE2__)
+    const int32_t w = g_canvasWidth, h = g_canvasHeight;
+    const int32_t paired = rows & ~1;
+    // The steps at which every row of the pairs is inside; not when the band
+    // is the whole plane and wraps, whose last row reads the first one's
+    // new values.
+    const int32_t a = std::max(s0, paired), e = std::min(s1, w - 1);
+    if (paired > 0 && a < e && !(Wrap && rows == h)) {
+        BandRows<F, Wrap>(plane, y0, 0, paired, s0, a, partial);
+        switch (paired / 2) {
+            case 1: SkewedSteps<F, Wrap, 1>(plane, y0, a, e); break;
+            case 2: SkewedSteps<F, Wrap, 2>(plane, y0, a, e); break;
+            case 3: SkewedSteps<F, Wrap, 3>(plane, y0, a, e); break;
+            default: SkewedSteps<F, Wrap, 4>(plane, y0, a, e); break;
+        }
+        BandRows<F, Wrap>(plane, y0, 0, paired, e, s1, partial);
+        BandRows<F, Wrap>(plane, y0, paired, rows, s0, s1, partial);
+        return;
+    }
+#endif
+    BandRows<F, Wrap>(plane, y0, 0, rows, s0, s1, partial);
+}
+
+// The steps of a band, cut into spans for the threads.
+constexpr int32_t kSpanSteps = 64;
 
 struct alignas(64) SpanCount {
     std::atomic<int32_t> done{0};
@@ -128,33 +263,34 @@ void WaitUntil(const std::atomic<int32_t>& count, int32_t value) {
     }
 }
 
-// A byte depends only on new values left of it and above it, so block
-// (band i, span j) may run once blocks (i - 1, j) and (i, j - 1) are done.
-// Then every byte it reads right of it or below it is still old, since the
-// blocks that write those depend on this one, and the wrapped edges keep
-// their mix: row 0 reads the last row before the last band reaches that
-// span, and the last band reads row 0 after band 0 has passed it; a row's
-// first pixel reads the last pixel before its own band's last span, whose
-// last pixel reads the new first one.
+// Block (band i, span j) may run once blocks (i, j - 1) and (i - 1, j + 1)
+// are done: its first row's upper neighbours lie up to a span ahead in the
+// last row of the band above. Every byte it reads right of it or below it is
+// then still old, since the blocks that write those wait for this one, and
+// the wrapped edges keep their mix: row 0 reads the last row before the last
+// band reaches those pixels, the last band reads row 0 after band 0 has
+// passed them, and a row's first pixel reads the last one before its own
+// band's later block writes it, whose last pixel reads the new first one.
 //
 // The bands are claimed in order, one whole band at a time, by the threads of
 // the pool, so a band only ever waits on a band a running thread holds.
 template <Form F, bool Wrap>
 void WavePass(uint8_t* plane) {
     const int32_t h = g_canvasHeight, stride = g_imageStride;
-    const int32_t bands = (h + kWaveRows - 1) / kWaveRows;
-    const int32_t spans = (stride + kWaveSpanBytes - 1) / kWaveSpanBytes;
+    const int32_t bands = (h + kBandRows - 1) / kBandRows;
+    const int32_t steps = g_canvasWidth + kBandRows - 1;
+    const int32_t spans = (steps + kSpanSteps - 1) / kSpanSteps;
     std::vector<SpanCount> finished(static_cast<size_t>(bands));
     std::atomic<int32_t> next{0};
     const int32_t threads = std::min(ParallelThreads(), bands);
     ForEachBand(threads, 1, [&](int32_t, int32_t) {
-        std::vector<uint16_t> partial(static_cast<size_t>(kWaveSpanBytes));
+        std::vector<uint16_t> partial(static_cast<size_t>(stride));
         for (int32_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < bands;) {
-            const int32_t y0 = i * kWaveRows, y1 = std::min(h, y0 + kWaveRows);
+            const int32_t y0 = i * kBandRows, rows = std::min(kBandRows, h - y0);
             for (int32_t j = 0; j < spans; ++j) {
-                if (i > 0) WaitUntil(finished[static_cast<size_t>(i - 1)].done, j + 1);
-                const int32_t b0 = j * kWaveSpanBytes, b1 = std::min(stride, b0 + kWaveSpanBytes);
-                for (int32_t y = y0; y < y1; ++y) RowSpan<F, Wrap>(plane, y, b0, b1, partial.data());
+                if (i > 0) WaitUntil(finished[static_cast<size_t>(i - 1)].done, std::min(j + 2, spans));
+                BandSteps<F, Wrap>(plane, y0, rows, j * kSpanSteps, std::min(steps, (j + 1) * kSpanSteps),
+                                   partial.data());
                 finished[static_cast<size_t>(i)].done.store(j + 1, std::memory_order_release);
             }
         }
@@ -165,15 +301,17 @@ template <Form F, bool Wrap>
 void OnePass(uint8_t* plane) {
     const int32_t h = g_canvasHeight, stride = g_imageStride;
     // Worth the threads when the plane holds two bands' worth of rows.
-    if (ParallelThreads() > 1 && h > kWaveRows && h >= 2 * RowsPerBand(stride)) {
+    if (ParallelThreads() > 1 && h > kBandRows && h >= 2 * RowsPerBand(stride)) {
         WavePass<F, Wrap>(plane);
         StepProgressTimes(h);
         return;
     }
     std::vector<uint16_t> partial(static_cast<size_t>(stride));
-    for (int32_t y = 0; y < h; ++y) {
-        StepProgress();
-        RowSpan<F, Wrap>(plane, y, 0, stride, partial.data());
+    const int32_t steps = g_canvasWidth + kBandRows - 1;
+    for (int32_t y0 = 0; y0 < h; y0 += kBandRows) {
+        const int32_t rows = std::min(kBandRows, h - y0);
+        StepProgressTimes(rows);
+        BandSteps<F, Wrap>(plane, y0, rows, 0, steps, partial.data());
     }
 }
 
