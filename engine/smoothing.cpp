@@ -247,20 +247,17 @@ void BandSteps(uint8_t* plane, int32_t y0, int32_t rows, int32_t s0, int32_t s1,
 // The steps of a band, cut into spans for the threads.
 constexpr int32_t kSpanSteps = 64;
 
-struct alignas(64) SpanCount {
+// The progress of a band: the spans done, and the spans taken by a thread
+// (one more than done while a thread runs the band's next block).
+struct alignas(64) BandCount {
     std::atomic<int32_t> done{0};
+    std::atomic<int32_t> taken{0};
 };
 
-void WaitUntil(const std::atomic<int32_t>& count, int32_t value) {
-    for (int32_t n = 0; count.load(std::memory_order_acquire) < value; ++n) {
-        if (n < 256) {
+inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
+    __builtin_ia32_pause();
 #endif
-        } else {
-            std::this_thread::yield();
-        }
-    }
 }
 
 // Block (band i, span j) may run once blocks (i, j - 1) and (i - 1, j + 1)
@@ -272,26 +269,63 @@ void WaitUntil(const std::atomic<int32_t>& count, int32_t value) {
 // passed them, and a row's first pixel reads the last one before its own
 // band's later block writes it, whose last pixel reads the new first one.
 //
-// The bands are claimed in order, one whole band at a time, by the threads of
-// the pool, so a band only ever waits on a band a running thread holds.
+// Any thread takes any block that is ready, one block at a time (the next
+// one of the band it has just done when it can), so a thread that the
+// machine holds back stalls the blocks after its own block only while it
+// runs that block, never while it waits.
 template <Form F, bool Wrap>
 void WavePass(uint8_t* plane) {
     const int32_t h = g_canvasHeight, stride = g_imageStride;
     const int32_t bands = (h + kBandRows - 1) / kBandRows;
     const int32_t steps = g_canvasWidth + kBandRows - 1;
     const int32_t spans = (steps + kSpanSteps - 1) / kSpanSteps;
-    std::vector<SpanCount> finished(static_cast<size_t>(bands));
-    std::atomic<int32_t> next{0};
+    std::vector<BandCount> count(static_cast<size_t>(bands));
+    std::atomic<int32_t> firstOpen{0};  // every band before it is done
+    auto ready = [&](int32_t i, int32_t j) {
+        return i == 0 || count[static_cast<size_t>(i - 1)].done.load(std::memory_order_acquire) >= std::min(j + 2, spans);
+    };
+    // Takes the next block of band i when it is ready and nobody runs it.
+    auto take = [&](int32_t i) {
+        BandCount& c = count[static_cast<size_t>(i)];
+        int32_t j = c.done.load(std::memory_order_acquire);
+        return j < spans && c.taken.load(std::memory_order_relaxed) == j && ready(i, j) &&
+               c.taken.compare_exchange_strong(j, j + 1, std::memory_order_acq_rel);
+    };
     const int32_t threads = std::min(ParallelThreads(), bands);
     ForEachBand(threads, 1, [&](int32_t, int32_t) {
         std::vector<uint16_t> partial(static_cast<size_t>(stride));
-        for (int32_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < bands;) {
-            const int32_t y0 = i * kBandRows, rows = std::min(kBandRows, h - y0);
-            for (int32_t j = 0; j < spans; ++j) {
-                if (i > 0) WaitUntil(finished[static_cast<size_t>(i - 1)].done, std::min(j + 2, spans));
-                BandSteps<F, Wrap>(plane, y0, rows, j * kSpanSteps, std::min(steps, (j + 1) * kSpanSteps),
-                                   partial.data());
-                finished[static_cast<size_t>(i)].done.store(j + 1, std::memory_order_release);
+        int32_t band = -1, idle = 0;
+        for (;;) {
+            int32_t low = firstOpen.load(std::memory_order_acquire);
+            while (low < bands && count[static_cast<size_t>(low)].done.load(std::memory_order_acquire) == spans) ++low;
+            if (low == bands) return;
+            if (band < 0 || !take(band)) {
+                band = -1;
+                // Only bands whose band above has done a block can be ready.
+                for (int32_t i = low; i < bands; ++i) {
+                    if (take(i)) {
+                        band = i;
+                        break;
+                    }
+                    if (count[static_cast<size_t>(i)].done.load(std::memory_order_acquire) == 0) break;
+                }
+            }
+            if (band < 0) {
+                if (++idle < 64) Pause();
+                else std::this_thread::yield();
+                continue;
+            }
+            idle = 0;
+            BandCount& c = count[static_cast<size_t>(band)];
+            const int32_t j = c.done.load(std::memory_order_relaxed);
+            const int32_t y0 = band * kBandRows, rows = std::min(kBandRows, h - y0);
+            BandSteps<F, Wrap>(plane, y0, rows, j * kSpanSteps, std::min(steps, (j + 1) * kSpanSteps), partial.data());
+            c.done.store(j + 1, std::memory_order_release);
+            if (j + 1 == spans) {
+                int32_t seen = firstOpen.load(std::memory_order_relaxed);
+                while (seen <= band && !firstOpen.compare_exchange_weak(seen, band + 1, std::memory_order_acq_rel)) {
+                }
+                band = -1;
             }
         }
     });
@@ -306,12 +340,14 @@ void OnePass(uint8_t* plane) {
         StepProgressTimes(h);
         return;
     }
+    // The same blocks in order, which keeps each block's rows in the cache.
     std::vector<uint16_t> partial(static_cast<size_t>(stride));
     const int32_t steps = g_canvasWidth + kBandRows - 1;
     for (int32_t y0 = 0; y0 < h; y0 += kBandRows) {
         const int32_t rows = std::min(kBandRows, h - y0);
         StepProgressTimes(rows);
-        BandSteps<F, Wrap>(plane, y0, rows, 0, steps, partial.data());
+        for (int32_t s = 0; s < steps; s += kSpanSteps)
+            BandSteps<F, Wrap>(plane, y0, rows, s, std::min(steps, s + kSpanSteps), partial.data());
     }
 }
 
