@@ -130,6 +130,53 @@ void BandRows(uint8_t* plane, int32_t y0, int32_t r0, int32_t r1, int32_t s0, in
 #if defined(__SSE2__)
 constexpr int32_t kChunkSteps = 64;
 
+// The tables of a chunk for one row of pixels p .. p + n - 1 (self points
+// at pixel p): t = the old right and lower neighbours, plus the upper ones
+// for the band's first row (above not null); c = the byte itself, halved for
+// the wrap form (the hard form needs none). Entries i0 .. n - 1 are made.
+template <Form F, bool Wrap>
+void OldTables(const uint8_t* self, const uint8_t* below, const uint8_t* above, int32_t i0, int32_t n, uint16_t* t,
+               uint16_t* c) {
+    const __m128i zero = _mm_setzero_si128();
+    auto put = [&](int32_t i, __m128i self16, __m128i right16, __m128i below16, __m128i above16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i * 4), _mm_add_epi16(_mm_add_epi16(right16, below16), above16));
+        if constexpr (F == Form::Soft)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(c + i * 4), Wrap ? _mm_srli_epi16(self16, 1) : self16);
+    };
+    auto two = [&](const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    };
+    auto one = [&](const uint8_t* p) {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+    };
+    int32_t i = i0;
+    for (; i + 2 <= n; i += 2)
+        put(i, two(self + i * 4), two(self + i * 4 + 4), two(below + i * 4), above ? two(above + i * 4) : zero);
+    if (i < n) put(i, one(self + i * 4), one(self + i * 4 + 4), one(below + i * 4), above ? one(above + i * 4) : zero);
+}
+
+#if defined(__x86_64__)
+// The same four pixels at a time with AVX2.
+template <Form F, bool Wrap>
+__attribute__((target("avx2"))) void OldTablesAvx2(const uint8_t* self, const uint8_t* below, const uint8_t* above,
+                                                   int32_t n, uint16_t* t, uint16_t* c) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+#define VE_WIDEN(p) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
+        const __m256i self16 = VE_WIDEN(self + i * 4);
+        __m256i sum = _mm256_add_epi16(VE_WIDEN(self + i * 4 + 4), VE_WIDEN(below + i * 4));
+        if (above) sum = _mm256_add_epi16(sum, VE_WIDEN(above + i * 4));
+#undef VE_WIDEN
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i * 4), sum);
+        if constexpr (F == Form::Soft)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + i * 4), Wrap ? _mm256_srli_epi16(self16, 1) : self16);
+    }
+    OldTables<F, Wrap>(self, below, above, i, n, t, c);
+}
+#endif
+
 // 2K rows of the band from row y0 at steps a .. e - 1, where every pixel
 // lies inside its row (neither the first nor the last). Two rows share a
 // vector (row 2k in the low half, 2k + 1 in the high half, a pixel behind),
@@ -155,11 +202,9 @@ void SkewedSteps(uint8_t* plane, int32_t y0, int32_t a, int32_t e) {
         std::memcpy(&v, p, 4);
         return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
     };
-    auto two = [&](const uint8_t* p) {
-        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-    };
-    // t: the old right and lower neighbours (and for row 0 the new upper
-    // one); c: the byte itself, halved for the wrap form.
+#if defined(__x86_64__)
+    const bool wide = VectorLevel() >= kAvx2;
+#endif
     alignas(16) uint16_t t[R][kChunkSteps * 4], c[R][kChunkSteps * 4];
     __m128i left[K];
     for (int32_t k = 0; k < K; ++k)
@@ -168,22 +213,14 @@ void SkewedSteps(uint8_t* plane, int32_t y0, int32_t a, int32_t e) {
         const int32_t n = std::min(kChunkSteps, e - cs);
         for (int32_t r = 0; r < R; ++r) {
             const int64_t b0 = int64_t(cs - r) * 4;
-            const uint8_t* self = row[r] + b0;
-            const uint8_t* below = down[r] + b0;
-            const uint8_t* above = up + b0;
-            int32_t i = 0;
-            auto put = [&](int32_t at, __m128i self16, __m128i right16, __m128i below16, __m128i above16) {
-                __m128i s = _mm_add_epi16(right16, below16);
-                if (r == 0) s = _mm_add_epi16(s, above16);
-                _mm_store_si128(reinterpret_cast<__m128i*>(t[r] + at * 4), s);
-                if constexpr (F == Form::Soft)
-                    _mm_store_si128(reinterpret_cast<__m128i*>(c[r] + at * 4), Wrap ? _mm_srli_epi16(self16, 1) : self16);
-            };
-            for (; i + 2 <= n; i += 2)
-                put(i, two(self + i * 4), two(self + i * 4 + 4), two(below + i * 4), r == 0 ? two(above + i * 4) : zero);
-            if (i < n)
-                put(i, pixel(self + i * 4), pixel(self + i * 4 + 4), pixel(below + i * 4),
-                    r == 0 ? pixel(above + i * 4) : zero);
+            const uint8_t* above = r == 0 ? up + b0 : nullptr;
+#if defined(__x86_64__)
+            if (wide) {
+                OldTablesAvx2<F, Wrap>(row[r] + b0, down[r] + b0, above, n, t[r], c[r]);
+                continue;
+            }
+#endif
+            OldTables<F, Wrap>(row[r] + b0, down[r] + b0, above, 0, n, t[r], c[r]);
         }
         for (int32_t i = 0; i < n; ++i) {
             const int32_t s = cs + i;
