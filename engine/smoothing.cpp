@@ -222,8 +222,8 @@ void SkewedSteps(uint8_t* plane, int32_t y0, int32_t a, int32_t e) {
 #endif
             OldTables<F, Wrap>(row[r] + b0, down[r] + b0, above, 0, n, t[r], c[r]);
         }
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t s = cs + i;
+        // One step: every chain's new vector from the vectors of the step before.
+        auto step = [&](int32_t i) {
             __m128i next[K];
             for (int32_t k = 0; k < K; ++k) {
                 const __m128i old = _mm_castpd_si128(
@@ -243,9 +243,35 @@ void SkewedSteps(uint8_t* plane, int32_t y0, int32_t a, int32_t e) {
                     else next[k] = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(sum, 2), self), 1);
                 }
             }
+            for (int32_t k = 0; k < K; ++k) left[k] = next[k];
+        };
+        // Four steps, then each row's four new pixels in one store: the
+        // tables hold every value the steps read, so the stores may wait.
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            __m128i first[K], second[K];
+            step(i);
+            for (int32_t k = 0; k < K; ++k) first[k] = left[k];
+            step(i + 1);
+            for (int32_t k = 0; k < K; ++k) first[k] = _mm_packus_epi16(first[k], left[k]);
+            step(i + 2);
+            for (int32_t k = 0; k < K; ++k) second[k] = left[k];
+            step(i + 3);
+            const int32_t s = cs + i;
             for (int32_t k = 0; k < K; ++k) {
-                left[k] = next[k];
-                const __m128i bytes = _mm_packus_epi16(next[k], next[k]);
+                // Pixels s .. s + 3 of row 2k and s - 1 .. s + 2 of row 2k + 1.
+                const __m128 a = _mm_castsi128_ps(first[k]);
+                const __m128 b = _mm_castsi128_ps(_mm_packus_epi16(second[k], left[k]));
+                _mm_storeu_ps(reinterpret_cast<float*>(row[2 * k] + int64_t(s - 2 * k) * 4), _mm_shuffle_ps(a, b, 0x88));
+                _mm_storeu_ps(reinterpret_cast<float*>(row[2 * k + 1] + int64_t(s - 2 * k - 1) * 4),
+                              _mm_shuffle_ps(a, b, 0xDD));
+            }
+        }
+        for (; i < n; ++i) {
+            step(i);
+            const int32_t s = cs + i;
+            for (int32_t k = 0; k < K; ++k) {
+                const __m128i bytes = _mm_packus_epi16(left[k], left[k]);
                 const int32_t lo = _mm_cvtsi128_si32(bytes), hi = _mm_cvtsi128_si32(_mm_srli_epi64(bytes, 32));
                 std::memcpy(row[2 * k] + int64_t(s - 2 * k) * 4, &lo, 4);
                 std::memcpy(row[2 * k + 1] + int64_t(s - 2 * k - 1) * 4, &hi, 4);
