@@ -162,6 +162,11 @@ void OldTables(const uint8_t* self, const uint8_t* below, const uint8_t* above, 
 template <Form F, bool Wrap>
 __attribute__((target("avx2"))) void OldTablesAvx2(const uint8_t* self, const uint8_t* below, const uint8_t* above,
                                                    int32_t n, uint16_t* t, uint16_t* c) {
+    // The next chunk's pixels, from the cache levels further out.
+    for (int32_t b = 0; b < kChunkSteps * 4; b += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(self + n * 4 + b), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(below + n * 4 + b), _MM_HINT_T0);
+    }
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
 #define VE_WIDEN(p) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
