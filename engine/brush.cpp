@@ -359,6 +359,37 @@ void DrawLineSeamless(int x1, int y1, int x2, int y2) {
         DrawLineClip(x1, y1, x2, y2);
 }
 
+BandPen::BandPen(uint8_t* target, int32_t y0, int32_t y1, const SavedBrush& brush, const Rgb& color, bool wrap)
+    : target_(target), y0_(y0), y1_(y1), mask_(brush.mask.data()),
+      radius_(std::clamp<int32_t>(brush.thickness, 1, kMaxBrushRadius)),
+      color_{static_cast<uint8_t>(color.blue), static_cast<uint8_t>(color.green), static_cast<uint8_t>(color.red)},
+      wrap_(wrap) {}
+
+void BandPen::Plot(int x, int y) const {
+    if (!target_ || g_canvasWidth <= 0 || g_canvasHeight <= 0) return;
+    const StampColor c{color_[0], color_[1], color_[2]};
+    if (wrap_) StampRows<true>(target_, x, y, radius_, mask_, c, y0_, y1_);
+    else StampRows<false>(target_, x, y, radius_, mask_, c, y0_, y1_);
+}
+
+void BandPen::Line(int x1, int y1, int x2, int y2) {
+    WalkLine(x1, y1, x2, y2, stepCount_, [this](int x, int y) { Plot(x, y); });
+}
+
+bool BandPen::Reaches(int64_t top, int64_t bottom) const {
+    // The rows of the stamps: y - t .. y + t - 1, the row y alone below 2.
+    const int64_t h = g_canvasHeight;
+    int64_t lo = radius_ < 2 ? top : top - radius_, hi = radius_ < 2 ? bottom + 1 : bottom + radius_;
+    if (wrap_) {
+        if (hi - lo >= h) return true;
+        const int64_t from = WrapInto(lo, h);
+        hi = from + (hi - lo);
+        lo = from;
+        if (hi > h && hi - h > y0_) return true;  // the part wrapped onto the top rows
+    }
+    return lo < y1_ && hi > y0_;
+}
+
 void SetBrushFromRecord(int32_t thickness, int32_t hardness) {
     g_brushThickness = thickness;
     g_brushHardness = static_cast<float>(hardness * 0.01);

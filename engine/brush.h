@@ -69,10 +69,11 @@ inline int32_t BrushRadius() {
 
 // The points of the stepped line from (x1, y1) to (x2, y2), in drawing order:
 // plot(x, y) for every g_lineStep-th point of the line starting with the
-// first, then the end point once more. DrawLineWrap and DrawLineClip are this
+// first, then the end point once more, with the running point counter in
+// stepCount (g_lineStepCount in the short form). DrawLineWrap and DrawLineClip are this
 // walk with brush stamps.
 template <class Plot>
-void WalkLine(int x1, int y1, int x2, int y2, Plot&& plot) {
+void WalkLine(int x1, int y1, int x2, int y2, int32_t& stepCount, Plot&& plot) {
     const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
     const int64_t ax = 2 * (dx < 0 ? -dx : dx), ay = 2 * (dy < 0 ? -dy : dy);
     const int64_t sx = dx >= 0 ? 1 : -1, sy = dy >= 0 ? 1 : -1;
@@ -90,11 +91,11 @@ void WalkLine(int x1, int y1, int x2, int y2, Plot&& plot) {
     int64_t e = minorLength - majorLength / 2;
     for (;;) {
         counter = StepCounterNext(counter);
-        g_lineStepCount = counter;
+        stepCount = counter;
         if (counter == step) {
             plot(static_cast<int>(x), static_cast<int>(y));
             counter = 0;
-            g_lineStepCount = 0;
+            stepCount = 0;
         }
         if (major == majorEnd) break;
         if (e >= 0) {
@@ -105,6 +106,10 @@ void WalkLine(int x1, int y1, int x2, int y2, Plot&& plot) {
         e += minorLength;
     }
     plot(static_cast<int>(x), static_cast<int>(y));
+}
+template <class Plot>
+void WalkLine(int x1, int y1, int x2, int y2, Plot&& plot) {
+    WalkLine(x1, y1, x2, y2, g_lineStepCount, plot);
 }
 
 // The points of a circle outline of radius r around (cx, cy) in drawing
@@ -140,6 +145,31 @@ void WalkCircleOutline(int cx, int cy, int32_t r, int32_t step, Plot&& plot) {
     if (e <= f) y -= 1;
     eight();
 }
+
+// Stamps and stepped lines confined to the rows y0 .. y1 - 1 of a target,
+// with a saved brush and a colour of their own and a step counter of their
+// own: what PlotBrushSeamless and DrawLineSeamless draw on those rows, with
+// no global state read but g_lineStep and the canvas size, nor any written.
+// Threads that each draw the same stamps in the same order with a pen of
+// their own band give every pixel what the stamps drawn one by one give it.
+class BandPen {
+public:
+    BandPen(uint8_t* target, int32_t y0, int32_t y1, const SavedBrush& brush, const Rgb& color, bool wrap);
+    void Plot(int x, int y) const;
+    void Line(int x1, int y1, int x2, int y2);
+    // Whether a stamp at a row from top to bottom (inclusive) may touch the
+    // band.
+    bool Reaches(int64_t top, int64_t bottom) const;
+
+private:
+    uint8_t* target_;
+    int32_t y0_, y1_;
+    const uint8_t* mask_;
+    int32_t radius_;
+    uint8_t color_[3];  // blue, green, red
+    bool wrap_;
+    int32_t stepCount_ = 0;
+};
 
 // The stamp and the stepped line of the current entry: the wrap forms when
 // g_seamless is 1, the clip forms otherwise.

@@ -3,6 +3,7 @@
 // (trunks forking in two at every level). Like the stroke generators each
 // run clears the layer, seeds from its variant, draws with the soft brush and
 // composites the layer onto the image.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "generators.h"
 #include "imagestore.h"
 #include "kinds.h"
+#include "parallel.h"
 #include "random.h"
 
 namespace {
@@ -117,27 +119,41 @@ void RunFibers(EffectRecord& record) {
         at(nx, j) = {at(0, j).x + w, at(0, j).y};
     }
 
-    // The line brush and the spot brush are built once each and swapped in
-    // per cell: the same tables as rebuilding both in every cell.
+    // The line brush and the spot brush are built once each: the same tables
+    // as rebuilding both in every cell.
     g_brushThickness = thickness;
     BuildBrush();
     const SavedBrush line = SaveBrush();
     g_brushThickness = spot;
     BuildBrush();
     const SavedBrush dot = SaveBrush();
-    for (int32_t j = 0; j < ny; ++j) {
-        for (int32_t i = 0; i < nx; ++i) {
-            StepProgress();
-            UseBrush(line);
-            SetDrawColor(r.color);
-            const StrokePoint p = at(i, j), right = at(i + 1, j), below = at(i, j + 1);
-            DrawLineSeamless(p.x, p.y, right.x, right.y);
-            DrawLineSeamless(p.x, p.y, below.x, below.y);
-            UseBrush(dot);
-            SetDrawColor(r.color);
-            PlotBrushSeamless(p.x, p.y);
+    // Every cell draws its line to the right, its line down and its spot.
+    // The cells are drawn over bands of rows, each band taking in order the
+    // cells whose stamps reach it and drawing only its own rows.
+    const bool wrap = g_seamless == 1;
+    uint8_t* const target = g_drawTarget;
+    const int32_t rows = std::max(RowsPerBand(int64_t(w) * 4), h / (2 * ParallelThreads()));
+    ForEachBand(h, rows, [&](int32_t y0, int32_t y1) {
+        BandPen linePen(target, y0, y1, line, r.color, wrap), dotPen(target, y0, y1, dot, r.color, wrap);
+        for (int32_t j = 0; j < ny; ++j) {
+            for (int32_t i = 0; i < nx; ++i) {
+                const StrokePoint p = at(i, j), right = at(i + 1, j), below = at(i, j + 1);
+                const int32_t top = std::min({p.y, right.y, below.y}), bottom = std::max({p.y, right.y, below.y});
+                if (linePen.Reaches(top, bottom)) {
+                    linePen.Line(p.x, p.y, right.x, right.y);
+                    linePen.Line(p.x, p.y, below.x, below.y);
+                }
+                if (dotPen.Reaches(p.y, p.y)) dotPen.Plot(p.x, p.y);
+            }
         }
-    }
+    });
+    for (int64_t k = 0; k < int64_t(nx) * ny; ++k) StepProgress();
+    // What drawing cell after cell leaves: the spot brush, the colour and the
+    // step counter of the last line.
+    UseBrush(dot);
+    SetDrawColor(r.color);
+    const StrokePoint last = at(nx - 1, ny - 1), lastBelow = at(nx - 1, ny);
+    WalkLine(last.x, last.y, lastBelow.x, lastBelow.y, [](int, int) {});
     EndStrokes();
 }
 

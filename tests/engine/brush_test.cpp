@@ -368,3 +368,65 @@ TEST(StampBatch, SameAsStampsDrawnOneByOne) {
         }
     }
 }
+
+// Pens of bands of rows, each taking every stamp and line in order, leave the
+// target as the stamps and lines drawn one by one, wrapped and clipped, with
+// every radius up to past the largest; each pen's step counter ends as
+// g_lineStepCount.
+TEST(BandPen, BandsDrawWhatTheStampsDrawnOneByOneDraw) {
+    for (auto size : {std::pair{61, 47}, std::pair{7, 5}, std::pair{1, 30}, std::pair{200, 3}}) {
+        const int w = size.first, h = size.second;
+        UseCanvas(w, h);
+        FillPattern(g_layer, 23);
+        const std::vector<uint8_t> start(g_layer, g_layer + g_imageBytes);
+        for (const bool wrap : {false, true})
+            for (int32_t thickness : {-2, 1, 2, 3, 7, 30, 64, 90}) {
+                SCOPED_TRACE(testing::Message() << w << "x" << h << " wrap " << wrap << " thickness " << thickness);
+                g_seamless = wrap ? 1 : 0;
+                g_drawTarget = g_layer;
+                g_lineStep = 1 + (thickness & 3);
+                g_brushThickness = thickness;
+                g_brushHardness = 0.4f;
+                BuildBrush();
+                const SavedBrush brush = SaveBrush();
+                const Rgb colour{200, 17, 90};
+                struct Item {
+                    int x1, y1, x2, y2;
+                    bool line;
+                };
+                std::vector<Item> items;
+                SetRandomSeed(thickness + 11);
+                for (int i = 0; i < 120; ++i) {
+                    const int x = Random(w + 140) - 70, y = Random(h + 140) - 70;
+                    items.push_back({x, y, x + Random(60) - 30, y + Random(60) - 30, i % 3 != 0});
+                }
+                std::copy(start.begin(), start.end(), g_layer);
+                SetDrawColor(colour);
+                for (const Item& it : items) {
+                    if (it.line) DrawLineSeamless(it.x1, it.y1, it.x2, it.y2);
+                    else PlotBrushSeamless(it.x1, it.y1);
+                }
+                const std::vector<uint8_t> want(g_layer, g_layer + g_imageBytes);
+                const int32_t wantCount = g_lineStepCount;
+                for (int rows : {1, 2, 5, h}) {
+                    std::copy(start.begin(), start.end(), g_layer);
+                    for (int y0 = 0; y0 < h; y0 += rows) {
+                        BandPen pen(g_layer, y0, std::min(h, y0 + rows), brush, colour, wrap);
+                        g_lineStepCount = -5;
+                        for (const Item& it : items) {
+                            const int top = it.line ? std::min(it.y1, it.y2) : it.y1;
+                            const int bottom = it.line ? std::max(it.y1, it.y2) : it.y1;
+                            if (!pen.Reaches(top, bottom)) continue;
+                            if (it.line) pen.Line(it.x1, it.y1, it.x2, it.y2);
+                            else pen.Plot(it.x1, it.y1);
+                        }
+                        EXPECT_EQ(g_lineStepCount, -5);
+                    }
+                    EXPECT_TRUE(std::equal(want.begin(), want.end(), g_layer)) << rows;
+                }
+                g_lineStepCount = 0;
+                WalkLine(items.back().x1, items.back().y1, items.back().x2, items.back().y2, [](int, int) {});
+                EXPECT_EQ(g_lineStepCount, wantCount);
+            }
+    }
+}
