@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "canvaswalk.h"
 #include "fixmath.h"
@@ -325,6 +328,75 @@ struct Simd {
     }
 };
 
+#if defined(__x86_64__)
+
+#define VE_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// Screen, Overlay and Shade 64 bytes (sixteen pixels) at a time: the 16-bit
+// lane formulas of Simd above, lane for lane, in 512-bit registers. The
+// unpacks and the pack work within each 128-bit quarter, so the bytes come
+// back in their places.
+struct Simd512 {
+    __m512i zero, one16, c255, c128, op;
+    bool fullOpacity;
+
+    VE_AVX512 explicit Simd512(int32_t opacity)
+        : zero(_mm512_setzero_si512()), one16(_mm512_set1_epi16(1)), c255(_mm512_set1_epi16(255)),
+          c128(_mm512_set1_epi16(128)), op(_mm512_set1_epi16(static_cast<int16_t>(opacity))),
+          fullOpacity(opacity == 255) {}
+
+    VE_AVX512 __m512i Scale16(__m512i v) const {
+        const __m512i x = _mm512_mullo_epi16(v, op);
+        return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(x, one16), _mm512_srli_epi16(x, 8)), 8);
+    }
+    VE_AVX512 __m512i Screen16(__m512i S, __m512i D) const {
+        return _mm512_sub_epi16(
+            c255, _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(c255, S), _mm512_sub_epi16(c255, D)), 8));
+    }
+    VE_AVX512 __m512i Overlay16(__m512i S, __m512i D) const {
+        const __m512i a = _mm512_mullo_epi16(Screen16(S, D), D);
+        const __m512i b = _mm512_mullo_epi16(_mm512_srli_epi16(_mm512_mullo_epi16(S, D), 8), _mm512_sub_epi16(c255, D));
+        const __m512i half = _mm512_sub_epi16(_mm512_avg_epu16(a, b), _mm512_and_si512(_mm512_xor_si512(a, b), one16));
+        return _mm512_srli_epi16(half, 7);
+    }
+    VE_AVX512 __m512i Shade16(__m512i S, __m512i D) const {
+        const __m512i low = _mm512_srli_epi16(_mm512_mullo_epi16(S, D), 7);
+        const __m512i p = _mm512_mullo_epi16(_mm512_sub_epi16(c255, S), _mm512_sub_epi16(D, c128));
+        const __m512i m = _mm512_add_epi16(p, _mm512_set1_epi16(16256));
+        const __m512i n = _mm512_mask_sub_epi16(m, _mm512_cmpgt_epi16_mask(p, zero), m, one16);
+        const __m512i q = _mm512_sub_epi16(
+            _mm512_srli_epi16(_mm512_mulhi_epu16(n, _mm512_set1_epi16(int16_t(33027))), 6), c128);
+        return _mm512_mask_blend_epi16(_mm512_cmpgt_epi16_mask(S, c128), low, _mm512_add_epi16(S, q));
+    }
+    template <int Mode>
+    VE_AVX512 __m512i Blend16(__m512i S, __m512i D) const {
+        if constexpr (Mode == kBlendScreen) return Screen16(S, D);
+        else if constexpr (Mode == kBlendOverlay) return Overlay16(S, D);
+        else return Shade16(S, D);
+    }
+};
+
+template <int Mode>
+VE_AVX512 int64_t BlendRunAvx512(const uint8_t* src, uint8_t* dst, int64_t n, int32_t opacity) {
+    const Simd512 simd(opacity);
+    // Bytes 0, 1 and 2 of every pixel; byte 3 of the destination stays.
+    const __mmask64 colour = 0x7777777777777777ull;
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i s = _mm512_loadu_si512(src + i * 4), d = _mm512_loadu_si512(dst + i * 4);
+        __m512i Sl = _mm512_unpacklo_epi8(s, simd.zero), Sh = _mm512_unpackhi_epi8(s, simd.zero);
+        if (!simd.fullOpacity) Sl = simd.Scale16(Sl), Sh = simd.Scale16(Sh);
+        const __m512i Dl = _mm512_unpacklo_epi8(d, simd.zero), Dh = _mm512_unpackhi_epi8(d, simd.zero);
+        const __m512i r = _mm512_packus_epi16(simd.Blend16<Mode>(Sl, Dl), simd.Blend16<Mode>(Sh, Dh));
+        _mm512_storeu_si512(dst + i * 4, _mm512_mask_blend_epi8(colour, d, r));
+    }
+    return i;
+}
+
+#undef VE_AVX512
+
+#endif
+
 template <int Mode>
 void BlendRunSimd(const uint8_t* src, uint8_t* dst, int64_t n, const RunParams& p) {
     if constexpr (Mode == kBlendValue || Mode == kBlendColor) {
@@ -336,6 +408,10 @@ void BlendRunSimd(const uint8_t* src, uint8_t* dst, int64_t n, const RunParams& 
     } else {
         const Simd simd(p.opacity);
         int64_t i = 0;
+#if defined(__x86_64__)
+        if constexpr (Mode == kBlendScreen || Mode == kBlendOverlay || Mode == kBlendShade)
+            if (VectorLevel() >= kAvx512) i = BlendRunAvx512<Mode>(src, dst, n, p.opacity);
+#endif
         for (; i + 4 <= n; i += 4) simd.Pixels4<Mode>(src + i * 4, dst + i * 4);
         if (i < n) {
             // The last one to three pixels through a small block, with the
