@@ -14,11 +14,12 @@
 //
 // GaussianBlur and BoxBlur split both passes into bands of rows over threads
 // (parallel.h). BlurPass and HardBlurPass work in place in row order, so
-// every byte depends on the new values left of it and above it: they split a
-// pass into blocks of a few rows by a span of bytes that run as a wavefront,
-// a block once the one above it and the one left of it are done (the
-// progress steps follow each pass on the calling thread); within a row, one
-// pixel's four bytes go at once.
+// every byte depends on the new values left of it and above it: they run the
+// rows of a band of eight side by side, each a pixel behind the one above,
+// two rows to a vector, and split a pass into blocks of a band by a span of
+// those steps that run as a wavefront over threads, a block once the one
+// left of it and the one above and to the right of it are done (the progress
+// steps follow each pass on the calling thread).
 #pragma once
 
 #include <cstdint>
