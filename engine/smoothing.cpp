@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -360,9 +361,11 @@ void WavePass(uint8_t* plane) {
                c.taken.compare_exchange_strong(j, j + 1, std::memory_order_acq_rel);
     };
     const int32_t threads = std::min(ParallelThreads(), bands);
+    const std::thread::id caller = std::this_thread::get_id();
     ForEachBand(threads, 1, [&](int32_t, int32_t) {
         std::vector<uint16_t> partial(static_cast<size_t>(stride));
         int32_t band = -1, idle = 0;
+        std::chrono::steady_clock::time_point idleSince;
         for (;;) {
             int32_t low = firstOpen.load(std::memory_order_acquire);
             while (low < bands && count[static_cast<size_t>(low)].done.load(std::memory_order_acquire) == spans) ++low;
@@ -379,8 +382,19 @@ void WavePass(uint8_t* plane) {
                 }
             }
             if (band < 0) {
-                if (++idle < 64) Pause();
-                else std::this_thread::yield();
+                // A wait far longer than a block means the thread that runs
+                // the block everything waits for has lost its processor: the
+                // helpers leave the processors to it (the calling thread
+                // stays and finishes whatever is left).
+                if (++idle < 64) {
+                    Pause();
+                } else {
+                    const auto now = std::chrono::steady_clock::now();
+                    if (idle == 64) idleSince = now;
+                    else if (now - idleSince > std::chrono::microseconds(50) && std::this_thread::get_id() != caller)
+                        return;
+                    std::this_thread::yield();
+                }
                 continue;
             }
             idle = 0;
