@@ -361,7 +361,7 @@ void DrawLineSeamless(int x1, int y1, int x2, int y2) {
 
 BandPen::BandPen(uint8_t* target, int32_t y0, int32_t y1, const SavedBrush& brush, const Rgb& color, bool wrap)
     : target_(target), y0_(y0), y1_(y1), mask_(brush.mask.data()),
-      radius_(std::clamp<int32_t>(brush.thickness, 1, kMaxBrushRadius)),
+      radius_(BrushRadiusOf(brush)),
       color_{static_cast<uint8_t>(color.blue), static_cast<uint8_t>(color.green), static_cast<uint8_t>(color.red)},
       wrap_(wrap) {}
 

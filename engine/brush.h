@@ -47,6 +47,10 @@ struct SavedBrush {
     std::vector<uint8_t> mask;
 };
 SavedBrush SaveBrush();
+// The radius the stamps of a saved brush have: its thickness limited to 1..64.
+inline int32_t BrushRadiusOf(const SavedBrush& brush) {
+    return brush.thickness < 1 ? 1 : (brush.thickness > kMaxBrushRadius ? kMaxBrushRadius : brush.thickness);
+}
 void UseBrush(const SavedBrush& brush);
 
 // Stamp batches. While a batch is open, the brush stamps (PlotBrushWrap,

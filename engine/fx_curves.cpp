@@ -26,6 +26,11 @@ TreeBranch g_treeNodes[kMaxTreeBranches];
 
 int32_t AtMost(int32_t v, int32_t hi) { return v > hi ? hi : v; }
 
+// Asks for the cache lines of n bytes at p, to be written soon.
+void PrefetchBytes(const uint8_t* p, int64_t n) {
+    for (int64_t i = 0; i < n; i += 64) __builtin_prefetch(p + i, 1, 2);
+}
+
 void RunSplines(EffectRecord& record) {
     const SplinesRecord& r = RecordAs<SplinesRecord>(record);
     BeginStrokes(r.composite, r.variant, r.thickness, r.hardness, r.step);
@@ -133,9 +138,19 @@ void RunFibers(EffectRecord& record) {
     const bool wrap = g_seamless == 1;
     uint8_t* const target = g_drawTarget;
     const int32_t rows = std::max(RowsPerBand(int64_t(w) * 4), h / (2 * ParallelThreads()));
+    // The rows the cells reach below the ones before them are mostly not in
+    // any cache yet and too far apart for the processor to guess: before
+    // each row of cells the band asks for the rows the next one will reach
+    // first.
+    const int64_t reach = int64_t(bend) + std::max(BrushRadiusOf(line), BrushRadiusOf(dot));
     ForEachBand(h, rows, [&](int32_t y0, int32_t y1) {
         BandPen linePen(target, y0, y1, line, r.color, wrap), dotPen(target, y0, y1, dot, r.color, wrap);
         for (int32_t j = 0; j < ny; ++j) {
+            if (target) {
+                const int64_t from = std::max<int64_t>(y0, int64_t(j + 1) * range + reach);
+                const int64_t to = std::min<int64_t>(y1, int64_t(j + 2) * range + reach);
+                for (int64_t y = from; y < to; ++y) PrefetchBytes(target + g_rowOffsets[y], int64_t(w) * 4);
+            }
             for (int32_t i = 0; i < nx; ++i) {
                 const StrokePoint p = at(i, j), right = at(i + 1, j), below = at(i, j + 1);
                 const int32_t top = std::min({p.y, right.y, below.y}), bottom = std::max({p.y, right.y, below.y});
