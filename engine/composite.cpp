@@ -14,6 +14,7 @@
 #include <immintrin.h>
 #endif
 
+#include "brush.h"
 #include "canvaswalk.h"
 #include "fixmath.h"
 #include "hsvrows.h"
@@ -78,6 +79,19 @@ void InitBlendTables() {
 
 void ClearLayer() { FillBytes(g_layer, 0, static_cast<size_t>(g_imageBytes)); }
 void CopyImageToLayer() { FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes)); }
+
+void MoveImageToLayer() {
+    if (!ExchangePlanePixels(g_image, g_layer)) {
+        CopyImageToLayerInBands();
+        return;
+    }
+    // A pointer that named one of the two planes names the same plane's
+    // pixels still, as after a copy.
+    for (uint8_t** p : {&g_drawTarget, &g_selectedBuffer}) {
+        if (*p == g_image) *p = g_layer;
+        else if (*p == g_layer) *p = g_image;
+    }
+}
 
 void BuildOpacityTable() {
     const int32_t op = EffectiveOpacity();

@@ -70,6 +70,14 @@ void ClearLayer();
 // The image copied into the layer, every byte (the source of the passes that
 // rewrite the image from it).
 void CopyImageToLayer();
+// The image moved into the layer for a pass that then writes every byte of
+// every image pixel from the layer: afterwards the layer and every plane
+// byte outside the image's pixels are as CopyImageToLayer leaves them, and
+// the image's pixels hold what is left of the old layer (read none of it).
+// The two planes are exchanged, not copied: a pointer to either plane kept
+// across the call is stale, except g_drawTarget and g_selectedBuffer, which
+// follow.
+void MoveImageToLayer();
 void CompositeLayer(const uint8_t* source);
 void BlitScaledLayer(int x, int y, int srcW, int srcH, int dstW, int dstH, const uint8_t* src,
                      uint8_t* dst);

@@ -249,12 +249,6 @@ void RunMotionBlur(EffectRecord& record) {
     });
 }
 
-bool RowsMapToThemselves(const std::vector<int32_t>& rows) {
-    for (size_t y = 0; y < rows.size(); ++y)
-        if (rows[y] != int32_t(y)) return false;
-    return true;
-}
-
 // The pieces of a row's partner columns: n columns from x on take source
 // columns from, from + 1, ... (step 1) or all the same column (step 0).
 struct ColumnRun {
@@ -273,23 +267,20 @@ std::vector<ColumnRun> ColumnRuns(const std::vector<int32_t>& cols) {
     return runs;
 }
 
-// Copies the image into the layer, then sets every image row from
+// Moves the image into the layer, then sets every image row from
 // row(own, partner, out): own the layer's copy of the row, partner the
-// pixels P(x + dx, y + dy) of the row side by side, out the image row.
+// pixels P(x + dx, y + dy) of the row side by side, out the image row, every
+// byte of which row writes.
 template <class RowFn>
 void ForEachPair(int64_t dx, int64_t dy, RowFn row) {
     g_progressStep = RowProgressStep();
     const bool wrap = g_seamless == 1;
     const std::vector<ColumnRun> runs = ColumnRuns(ShiftMap(g_canvasWidth, dx, wrap));
     const std::vector<int32_t> rows = ShiftMap(g_canvasHeight, dy, wrap);
-    // When every partner lies in the pixel's own row, each row is copied
-    // just before it is read and overwritten; otherwise the whole image first.
-    const bool ownRows = RowsMapToThemselves(rows);
-    if (!ownRows) CopyImageToLayerInBands();
+    MoveImageToLayer();
     ForEachRowBand(g_canvasHeight, g_imageStride, [&](int32_t y0, int32_t y1) {
         std::vector<uint32_t> line(static_cast<size_t>(g_canvasWidth));
         for (int32_t y = y0; y < y1; ++y) {
-            if (ownRows) std::memcpy(g_layer + g_rowOffsets[y], g_image + g_rowOffsets[y], size_t(g_imageStride));
             const uint32_t* other = reinterpret_cast<const uint32_t*>(g_layer + g_rowOffsets[rows[size_t(y)]]);
             for (const ColumnRun& r : runs) {
                 if (r.step) std::memcpy(&line[size_t(r.x)], other + r.from, size_t(r.n) * 4);
@@ -345,7 +336,7 @@ void RunBump(EffectRecord& record) {
     const int64_t stride = g_imageStride;
     ForEachPair(r.depth, r.depth, [&](const uint8_t* own, const uint8_t* partner, uint8_t* out) {
         for (int64_t b = 0; b < stride; ++b)
-            if ((b & 3) != 3) out[b] = g_shadeTable[level[size_t(partner[b] - own[b] + 255)]][own[b]];
+            out[b] = (b & 3) != 3 ? g_shadeTable[level[size_t(partner[b] - own[b] + 255)]][own[b]] : own[b];
     });
 }
 
@@ -470,41 +461,22 @@ void RunEmboss(EffectRecord& record) {
 // ---------------------------------------------------------------- Maximum, Minimum, Median
 
 // One pass of a filter whose row y reads the rows just above and below it
-// as they were before the pass: copies the image into the layer and sets
+// as they were before the pass: moves the image into the layer and sets
 // every image row from row(y, up, own, down, out), with own the layer's
-// copy of row y, up and down the rows above and below (for row 0 the row
-// `upOfFirst`, for the last row the row `downOfLast`) and out the image row.
-//
-// Copy and filter go in one walk down each band: a row is copied just
-// before it is overwritten, the row above is read from the layer and the
-// row below from the image, which still holds it. The two rows at each end
-// of a band, which other bands may overwrite first, are saved beforehand.
+// copy of row y, up and down the layer rows above and below (for row 0 the
+// row `upOfFirst`, for the last row the row `downOfLast`) and out the image
+// row, every byte of which row writes.
 template <class RowFn>
 void ThreeRowPass(int32_t upOfFirst, int32_t downOfLast, RowFn&& row) {
     const int32_t h = g_canvasHeight;
-    const size_t stride = static_cast<size_t>(g_imageStride);
-    const int32_t bands = std::clamp(std::min(ParallelThreads() * 4, h / RowsPerBand(g_imageStride)), 1, h);
-    auto first = [&](int32_t k) { return static_cast<int32_t>(int64_t(h) * k / bands); };
-    std::vector<uint8_t> ends(size_t(bands) * 2 * stride);
-    for (int32_t k = 0; k < bands; ++k) {
-        const int32_t y0 = first(k), y1 = first(k + 1);
-        std::memcpy(&ends[size_t(2 * k) * stride], g_image + g_rowOffsets[y0 > 0 ? y0 - 1 : upOfFirst], stride);
-        std::memcpy(&ends[size_t(2 * k + 1) * stride], g_image + g_rowOffsets[y1 < h ? y1 : downOfLast], stride);
-    }
-    ForEachBand(bands, 1, [&](int32_t k0, int32_t k1) {
-        for (int32_t k = k0; k < k1; ++k) {
-            const int32_t y0 = first(k), y1 = first(k + 1);
-            for (int32_t y = y0; y < y1; ++y) {
-                uint8_t* out = g_image + g_rowOffsets[y];
-                uint8_t* own = g_layer + g_rowOffsets[y];
-                std::memcpy(own, out, stride);
-                const uint8_t* up = y == y0 ? &ends[size_t(2 * k) * stride] : own - stride;
-                const uint8_t* down = y == y1 - 1 ? &ends[size_t(2 * k + 1) * stride] : out + stride;
-                row(y, up, own, down, out);
-            }
+    MoveImageToLayer();
+    ForEachRowBand(h, g_imageStride, [&](int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y < y1; ++y) {
+            const uint8_t* own = g_layer + g_rowOffsets[y];
+            row(y, g_layer + g_rowOffsets[y > 0 ? y - 1 : upOfFirst], own,
+                g_layer + g_rowOffsets[y < h - 1 ? y + 1 : downOfLast], g_image + g_rowOffsets[y]);
         }
     });
-    StepProgressTimes(h);
 }
 
 struct Largest {
@@ -553,17 +525,19 @@ struct FiveNeighbours {
 };
 
 // A row of Maximum, Minimum or Median: the pixels between the first and the
-// last in vectors, those two by `edge` (b is a byte of the first or the last
-// pixel, the same pixel when the row has one), byte 3 left as it is.
+// last in vectors, those two by `edge` (b is a byte 0..2 of the first or the
+// last pixel, the same pixel when the row has one), byte 3 copied from own.
 template <class Op, class Edge>
 void FiveNeighbourRow(const uint8_t* up, const uint8_t* own, const uint8_t* down, uint8_t* out, Edge edge) {
     const int64_t stride = g_imageStride;
     for (int64_t b = 0; b < std::min<int64_t>(3, stride); ++b) edge(b);
+    out[3] = own[3];
     int64_t b = 4;
     if (stride > 8) b = RunWidest<FiveNeighbours<Op>>(up, own, down, out, b, stride - 4);
     for (; b < stride - 4; ++b)
-        if ((b & 3) != 3) out[b] = Op::Pick(own[b], own[b + 4], down[b], own[b - 4], up[b]);
+        out[b] = (b & 3) != 3 ? Op::Pick(own[b], own[b + 4], down[b], own[b - 4], up[b]) : own[b];
     for (b = std::max<int64_t>(4, stride - 4); b < stride - 1; ++b) edge(b);
+    out[stride - 1] = own[stride - 1];
 }
 
 // Each pass takes the five pixels of the plus sign around a pixel: the
@@ -581,7 +555,6 @@ void RunRank(EffectRecord& record) {
         ThreeRowPass(wrap ? h - 1 : 0, wrap ? 0 : h - 1,
                      [&](int32_t, const uint8_t* up, const uint8_t* own, const uint8_t* down, uint8_t* out) {
                          FiveNeighbourRow<Op>(up, own, down, out, [&](int64_t b) {
-                             if ((b & 3) == 3) return;
                              const int64_t left = b >= 4 ? b - 4 : (wrap ? b + stride - 4 : b);
                              const int64_t right = b < stride - 4 ? b + 4 : (wrap ? b - stride + 4 : b);
                              out[b] = Op::Pick(own[b], own[right], down[b], own[left], up[b]);
@@ -598,7 +571,6 @@ void RunMedian(EffectRecord&) {
     const int64_t stride = g_imageStride;
     ThreeRowPass(h - 1, h - 1, [&](int32_t y, const uint8_t* up, const uint8_t* own, const uint8_t* down, uint8_t* out) {
         FiveNeighbourRow<Middle>(up, own, down, out, [&](int64_t b) {
-            if ((b & 3) == 3) return;
             const uint8_t next = b + 4 < stride ? own[b + 4] : (y < h - 1 ? down[b + 4 - stride] : own[b]);
             const uint8_t prev = b >= 4 ? own[b - 4] : (y > 0 ? up[b + stride - 4] : own[b]);
             out[b] = Middle::Pick(own[b], down[b], up[b], next, prev);

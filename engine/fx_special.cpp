@@ -76,15 +76,15 @@ inline Tap TapOf(float v) {
 // Pixels 0 .. n - 1 of `out` from the four layer taps around (ix[i],
 // iy[i]) with the fractions fx[i], fy[i], mixed as SampleBlack mixes them.
 // A tap outside the layer is black, which is the same as giving it the
-// weight 0 (and reading a pixel inside instead). Bytes 0..2 are written,
-// byte 3 is kept. A plain loop, which the compiler turns into vectors of the
-// form it is compiled for.
+// weight 0 (and reading a pixel inside instead). Bytes 0..2 are mixed,
+// byte 3 is that of `keep`. A plain loop, which the compiler turns into
+// vectors of the form it is compiled for.
 struct BlackBilinearRow {
     template <int N>
     [[gnu::always_inline]] static int Run(const uint32_t* __restrict src, int32_t w, int32_t h,
                                           const int32_t* __restrict ix, const int32_t* __restrict iy,
                                           const int32_t* __restrict fx, const int32_t* __restrict fy,
-                                          uint32_t* __restrict out, int32_t n) {
+                                          const uint32_t* __restrict keep, uint32_t* __restrict out, int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
             const int32_t x0 = ix[i], y0 = iy[i];
             const bool inX0 = uint32_t(x0) < uint32_t(w), inX1 = uint32_t(x0) + 1 < uint32_t(w);
@@ -94,7 +94,7 @@ struct BlackBilinearRow {
             const uint32_t a = src[r0 + c0], b = src[r0 + c1], c = src[r1 + c0], d = src[r1 + c1];
             const uint32_t wx0 = inX0 ? 256 - uint32_t(fx[i]) : 0, wx1 = inX1 ? uint32_t(fx[i]) : 0;
             const uint32_t wy0 = inY0 ? 256 - uint32_t(fy[i]) : 0, wy1 = inY1 ? uint32_t(fy[i]) : 0;
-            uint32_t result = out[i] & 0xFF000000u;
+            uint32_t result = keep[i] & 0xFF000000u;
             for (int k = 0; k < 24; k += 8) {
                 const uint32_t top = ((((a >> k) & 255) * wx0 + ((b >> k) & 255) * wx1) * wy0) >> 8;
                 const uint32_t bottom = ((((c >> k) & 255) * wx0 + ((d >> k) & 255) * wx1) * wy1) >> 8;
@@ -106,8 +106,10 @@ struct BlackBilinearRow {
     }
 };
 
-// Every image row y from the layer through BlackBilinearRow, in bands;
-// taps(y, ix, iy, fx, fy) fills the taps of the row's pixels.
+// Every image row y from the layer through BlackBilinearRow, in bands, byte
+// 3 that of the layer's pixel at the same place (the image moved into the
+// layer, every byte is written); taps(y, ix, iy, fx, fy) fills the taps of
+// the row's pixels.
 template <class Taps>
 void BlackBilinearImage(Taps taps) {
     const int32_t w = g_canvasWidth, h = g_canvasHeight;
@@ -119,7 +121,7 @@ void BlackBilinearImage(Taps taps) {
             taps(y, ix, iy, fx, fy);
             RunWidest<BlackBilinearRow>(src, w, h, static_cast<const int32_t*>(ix), static_cast<const int32_t*>(iy),
                                         static_cast<const int32_t*>(fx), static_cast<const int32_t*>(fy),
-                                        reinterpret_cast<uint32_t*>(g_image + g_rowOffsets[y]), w);
+                                        src + int64_t(y) * w, reinterpret_cast<uint32_t*>(g_image + g_rowOffsets[y]), w);
         }
     });
 }
@@ -162,14 +164,15 @@ struct AcrossRow {
 };
 
 // Bytes 0..2 of a destination row from the two mixed lines, as SampleBlack
-// adds its top and bottom pairs; byte 3 kept.
+// adds its top and bottom pairs; byte 3 that of `keep`.
 struct DownRow {
     template <int N>
     [[gnu::always_inline]] static int Run(const uint16_t* __restrict top, const uint16_t* __restrict bottom,
-                                          uint32_t wy0, uint32_t wy1, uint8_t* __restrict out, int64_t n) {
+                                          uint32_t wy0, uint32_t wy1, const uint8_t* __restrict keep,
+                                          uint8_t* __restrict out, int64_t n) {
         for (int64_t i = 0; i < n; ++i) {
             const uint32_t v = (((uint32_t(top[i]) * wy0) >> 8) + ((uint32_t(bottom[i]) * wy1) >> 8)) >> 8;
-            out[i] = (i & 3) == 3 ? out[i] : static_cast<uint8_t>(v);
+            out[i] = (i & 3) == 3 ? keep[i] : static_cast<uint8_t>(v);
         }
         return 0;
     }
@@ -180,7 +183,8 @@ void RunZoom(EffectRecord& record) {
     const int64_t p = r.zoomInPercents;
     if (p <= 0) return;
     const int64_t w = g_canvasWidth, h = g_canvasHeight, xo = r.xOffset, yo = r.yOffset;
-    CopyImageToLayerInBands();
+    // Both forms write every byte of every image pixel.
+    MoveImageToLayer();
     g_progressStep = RowProgressStep();
     const int64_t zw = (w * p) / 100, zh = (h * p) / 100;
     if (r.antialiasing == 0) {
@@ -246,7 +250,8 @@ void RunZoom(EffectRecord& record) {
             mixed(a, r0);
             mixed(b, r1);
             RunWidest<DownRow>(static_cast<const uint16_t*>(a.mix.data()), static_cast<const uint16_t*>(b.mix.data()),
-                               rows.weight0[size_t(y)], rows.weight1[size_t(y)], g_image + g_rowOffsets[y], w * 4);
+                               rows.weight0[size_t(y)], rows.weight1[size_t(y)],
+                               static_cast<const uint8_t*>(g_layer + g_rowOffsets[y]), g_image + g_rowOffsets[y], w * 4);
         }
     });
     g_sampleCursor = g_imageBytes;
@@ -280,7 +285,7 @@ void RunRotate(EffectRecord& record) {
     const RotateRecord& r = RecordAs<RotateRecord>(record);
     if (r.scale <= 0) return;
     g_sampleCursor = 0;
-    CopyImageToLayerInBands();
+    MoveImageToLayer();
     g_progressStep = RowProgressStep();
     const double a = -double(r.angle) * kRadiansPerDegree, k = 100.0 / r.scale;
     const double s = RoundToFourDecimals(static_cast<float>(std::sin(a) * k));

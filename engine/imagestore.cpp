@@ -191,6 +191,17 @@ void FreeImageStore() {
     FreeAll(g_image, g_layer, g_scratch, g_cachedImage, g_buffers, g_layerDibBits);
 }
 
+bool ExchangePlanePixels(uint8_t*& a, uint8_t*& b) {
+    if (!a || !b || a == b) return false;
+    const auto ia = g_planeBytes.find(a), ib = g_planeBytes.find(b);
+    if (ia == g_planeBytes.end() || ib == g_planeBytes.end() || ia->second != ib->second) return false;
+    const size_t bytes = ia->second, pixels = static_cast<size_t>(std::max(g_imageBytes, 0));
+    if (pixels > bytes) return false;
+    std::swap(a, b);
+    std::swap_ranges(a + pixels, a + bytes, b + pixels);
+    return true;
+}
+
 namespace {
 
 // Blocks of a few MiB and more are filled and copied in pieces over bands

@@ -74,6 +74,11 @@ bool FitToStoreLimits(int32_t& width, int32_t& height);
 [[nodiscard]] bool AllocImageStore(int32_t width, int32_t height);
 // Frees every plane (program exit).
 void FreeImageStore();
+// Exchanges the pixels of two planes of the store of one size by exchanging
+// the pointers; their margins (the bytes past g_imageBytes) stay with their
+// pointers' old planes, copied across. False, with nothing changed, when
+// either is no plane of the store or their sizes differ.
+bool ExchangePlanePixels(uint8_t*& a, uint8_t*& b);
 
 void FillBytes(void* dst, uint8_t value, size_t n);
 void FastCopy(void* dst, const void* src, size_t n);

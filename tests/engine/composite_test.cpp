@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "brush.h"
 #include "catalogue.h"
 #include "engine_test_util.h"
 
@@ -500,4 +503,44 @@ TEST(Composite, SourceThatIsTheDestination) {
                 BlitScaledLayer(3, 2, w, h, 2 * w + 1, h + 4, g_image, g_image);
                 ASSERT_EQ(std::memcmp(g_image, want.data(), want.size()), 0);
             }
+}
+
+// Moving the image into the layer leaves every byte of every plane, margins
+// included, and the pointers that follow the planes as a copy leaves them
+// (the image's pixels aside, which the caller rewrites).
+TEST(Composite, MoveImageToLayerEndsLikeACopy) {
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{7, 3}, std::pair{64, 9}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        MakeStore(w, h, 2);
+        const size_t plane = PlaneBytes(w, h), pixels = static_cast<size_t>(g_imageBytes);
+        auto fill = [plane](uint8_t* p, uint8_t seed) {
+            for (size_t i = 0; i < plane; ++i) p[i] = static_cast<uint8_t>(i * 7 + seed);
+        };
+        fill(g_image, 1);
+        fill(g_layer, 2);
+        std::vector<uint8_t> image(g_image, g_image + plane), layer(g_layer, g_layer + plane);
+        // The plain form: the pixels copied, each margin kept.
+        std::vector<uint8_t> wantLayer = layer;
+        std::copy_n(image.begin(), pixels, wantLayer.begin());
+        for (int target = 0; target < 3; ++target) {
+            uint8_t* const planes[] = {g_layer, g_image, g_buffers[1]};
+            g_drawTarget = planes[target];
+            g_selectedBuffer = planes[2 - target];
+            const int drawn = target, selected = 2 - target;  // 0 layer, 1 image, 2 a buffer
+            MoveImageToLayer();
+            ASSERT_EQ(std::memcmp(g_layer, wantLayer.data(), plane), 0);
+            ASSERT_EQ(std::memcmp(g_image + pixels, image.data() + pixels, plane - pixels), 0);
+            uint8_t* const after[] = {g_layer, g_image, g_buffers[1]};
+            EXPECT_EQ(g_drawTarget, after[drawn]);
+            EXPECT_EQ(g_selectedBuffer, after[selected]);
+            // Back to the start for the next round.
+            std::memcpy(g_image, image.data(), plane);
+            std::memcpy(g_layer, layer.data(), plane);
+        }
+        // A pass that rewrites the image from the layer gives what it gives
+        // after a copy.
+        MoveImageToLayer();
+        FastCopy(g_image, g_layer, pixels);
+        EXPECT_EQ(std::memcmp(g_image, image.data(), plane), 0);
+    }
 }
