@@ -460,6 +460,32 @@ void RunEmboss(EffectRecord& record) {
 
 // ---------------------------------------------------------------- Maximum, Minimum, Median
 
+// An image of more than this many bytes is written past the caches by the
+// neighbour passes: it would not stay in them anyway, and a store that goes
+// straight to memory does not read the line first.
+constexpr int64_t kStreamBytes = int64_t(16) << 20;
+bool StreamImageWrites() { return g_imageBytes > kStreamBytes; }
+
+// v stored at p (a whole multiple of its size) past the caches: the
+// instruction of the vector's own form, which the kernel's form has.
+template <class V>
+[[gnu::always_inline]] inline void StreamVec(void* p, V v) {
+#if defined(__x86_64__)
+    V& at = *static_cast<V*>(p);
+    if constexpr (sizeof(V) == 16) asm volatile("movntdq %1, %0" : "=m"(at) : "x"(v));
+    else asm volatile("vmovntdq %1, %0" : "=m"(at) : "v"(v));
+#else
+    StoreVec(p, v);
+#endif
+}
+
+// Orders the stores past the caches before what follows (the end of a band).
+inline void StreamFence() {
+#if defined(__x86_64__)
+    __builtin_ia32_sfence();
+#endif
+}
+
 // One pass of a filter whose row y reads the rows just above and below it
 // as they were before the pass: moves the image into the layer and sets
 // every image row from row(y, up, own, down, out), with own the layer's
@@ -476,6 +502,7 @@ void ThreeRowPass(int32_t upOfFirst, int32_t downOfLast, RowFn&& row) {
             row(y, g_layer + g_rowOffsets[y > 0 ? y - 1 : upOfFirst], own,
                 g_layer + g_rowOffsets[y < h - 1 ? y + 1 : downOfLast], g_image + g_rowOffsets[y]);
         }
+        StreamFence();
     });
 }
 
@@ -503,23 +530,30 @@ struct Middle {
 
 // Bytes b .. end - 1 of a row between its first and last pixel, a vector
 // at a time: out = pick(own, next pixel, below, previous pixel, above), byte
-// 3 kept. The last vector may overlap the one before (out is not read).
-// Returns where it stopped: b when the bytes are fewer than a vector.
+// 3 kept. The last vector may overlap the one before (out is not read); so
+// may the first when `stream` is set, after which the vectors start on whole
+// multiples of their size and are stored past the caches. Returns where it
+// stopped: b when the bytes are fewer than a vector.
 template <class Op>
 struct FiveNeighbours {
     template <int N>
     [[gnu::always_inline]] static int64_t Run(const uint8_t* up, const uint8_t* own, const uint8_t* down, uint8_t* out,
-                                              int64_t b, int64_t end) {
+                                              int64_t b, int64_t end, bool stream) {
         using V = typename Vec<N>::Bytes;
         if (end - b < N) return b;
         auto at = [&](int64_t i) {
             const V c = LoadVec<V>(own + i);
             const V v = Op::Pick(c, LoadVec<V>(own + i + 4), LoadVec<V>(down + i), LoadVec<V>(own + i - 4),
                                  LoadVec<V>(up + i));
-            StoreVec(out + i, KeepByte3<N>(v, c));
+            return KeepByte3<N>(v, c);
         };
-        for (; b + N <= end; b += N) at(b);
-        if (b < end) at(end - N);
+        if (stream) {
+            StoreVec(out + b, at(b));
+            b += static_cast<int64_t>(-reinterpret_cast<uintptr_t>(out + b) & uintptr_t(N - 1));
+            for (; b + N <= end; b += N) StreamVec(out + b, at(b));
+        }
+        for (; b + N <= end; b += N) StoreVec(out + b, at(b));
+        if (b < end) StoreVec(out + end - N, at(end - N));
         return end;
     }
 };
@@ -528,12 +562,12 @@ struct FiveNeighbours {
 // last in vectors, those two by `edge` (b is a byte 0..2 of the first or the
 // last pixel, the same pixel when the row has one), byte 3 copied from own.
 template <class Op, class Edge>
-void FiveNeighbourRow(const uint8_t* up, const uint8_t* own, const uint8_t* down, uint8_t* out, Edge edge) {
+void FiveNeighbourRow(const uint8_t* up, const uint8_t* own, const uint8_t* down, uint8_t* out, bool stream, Edge edge) {
     const int64_t stride = g_imageStride;
     for (int64_t b = 0; b < std::min<int64_t>(3, stride); ++b) edge(b);
     out[3] = own[3];
     int64_t b = 4;
-    if (stride > 8) b = RunWidest<FiveNeighbours<Op>>(up, own, down, out, b, stride - 4);
+    if (stride > 8) b = RunWidest<FiveNeighbours<Op>>(up, own, down, out, b, stride - 4, stream);
     for (; b < stride - 4; ++b)
         out[b] = (b & 3) != 3 ? Op::Pick(own[b], own[b + 4], down[b], own[b - 4], up[b]) : own[b];
     for (b = std::max<int64_t>(4, stride - 4); b < stride - 1; ++b) edge(b);
@@ -548,13 +582,13 @@ void RunRank(EffectRecord& record) {
     const int32_t n = std::max(r.amount, 0);
     if (n == 0) return;
     g_progressStep = static_cast<float>(32.0 / g_canvasHeight / n);
-    const bool wrap = g_seamless == 1;
+    const bool wrap = g_seamless == 1, stream = StreamImageWrites();
     const int32_t h = g_canvasHeight;
     const int64_t stride = g_imageStride;
     for (int32_t pass = 0; pass < n; ++pass)
         ThreeRowPass(wrap ? h - 1 : 0, wrap ? 0 : h - 1,
                      [&](int32_t, const uint8_t* up, const uint8_t* own, const uint8_t* down, uint8_t* out) {
-                         FiveNeighbourRow<Op>(up, own, down, out, [&](int64_t b) {
+                         FiveNeighbourRow<Op>(up, own, down, out, stream, [&](int64_t b) {
                              const int64_t left = b >= 4 ? b - 4 : (wrap ? b + stride - 4 : b);
                              const int64_t right = b < stride - 4 ? b + 4 : (wrap ? b - stride + 4 : b);
                              out[b] = Op::Pick(own[b], own[right], down[b], own[left], up[b]);
@@ -569,8 +603,9 @@ void RunMedian(EffectRecord&) {
     g_progressStep = RowProgressStep();
     const int32_t h = g_canvasHeight;
     const int64_t stride = g_imageStride;
+    const bool stream = StreamImageWrites();
     ThreeRowPass(h - 1, h - 1, [&](int32_t y, const uint8_t* up, const uint8_t* own, const uint8_t* down, uint8_t* out) {
-        FiveNeighbourRow<Middle>(up, own, down, out, [&](int64_t b) {
+        FiveNeighbourRow<Middle>(up, own, down, out, stream, [&](int64_t b) {
             const uint8_t next = b + 4 < stride ? own[b + 4] : (y < h - 1 ? down[b + 4 - stride] : own[b]);
             const uint8_t prev = b >= 4 ? own[b - 4] : (y > 0 ? up[b + stride - 4] : own[b]);
             out[b] = Middle::Pick(own[b], down[b], up[b], next, prev);
