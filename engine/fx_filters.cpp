@@ -303,7 +303,9 @@ struct EdgeBytes {
         for (int64_t i = b; i < end; ++i) {
             const uint32_t c = own[i], o = partner[i];
             const uint32_t v = ByteGain::Apply<Darken>(c, c > o ? c - o : o - c, m, shift);
-            out[i] = (i & 3) == 3 ? own[i] : static_cast<uint8_t>(v);
+            // The byte's place in its pixel from the low byte of i: a lane of
+            // bytes, not of 64-bit indices, in the vector form.
+            out[i] = (static_cast<uint8_t>(i) & 3) == 3 ? own[i] : static_cast<uint8_t>(v);
         }
     }
     template <int N>

@@ -164,16 +164,28 @@ struct AcrossRow {
 };
 
 // Bytes 0..2 of a destination row from the two mixed lines, as SampleBlack
-// adds its top and bottom pairs; byte 3 that of `keep`.
+// adds its top and bottom pairs; byte 3 that of `keep`. In 16-bit lanes:
+// (m x w) >> 8 is the high half of m x (w << 8) for a weight w below 256
+// (the top weight of 256 takes the line as it is), and as the two weights
+// add up to at most 256 the sum stays below 65281.
 struct DownRow {
-    template <int N>
-    [[gnu::always_inline]] static int Run(const uint16_t* __restrict top, const uint16_t* __restrict bottom,
-                                          uint32_t wy0, uint32_t wy1, const uint8_t* __restrict keep,
-                                          uint8_t* __restrict out, int64_t n) {
+    template <bool Whole>
+    [[gnu::always_inline]] static void Loop(const uint16_t* __restrict top, const uint16_t* __restrict bottom,
+                                            uint16_t m0, uint16_t m1, const uint8_t* __restrict keep,
+                                            uint8_t* __restrict out, int64_t n) {
         for (int64_t i = 0; i < n; ++i) {
-            const uint32_t v = (((uint32_t(top[i]) * wy0) >> 8) + ((uint32_t(bottom[i]) * wy1) >> 8)) >> 8;
-            out[i] = (i & 3) == 3 ? keep[i] : static_cast<uint8_t>(v);
+            const uint16_t a = Whole ? top[i] : static_cast<uint16_t>((uint32_t(top[i]) * m0) >> 16);
+            const uint16_t b = static_cast<uint16_t>((uint32_t(bottom[i]) * m1) >> 16);
+            const uint8_t v = static_cast<uint8_t>(static_cast<uint16_t>(a + b) >> 8);
+            out[i] = (static_cast<uint8_t>(i) & 3) == 3 ? keep[i] : v;  // byte lanes, as in Edge
         }
+    }
+    template <int N>
+    [[gnu::always_inline]] static int Run(const uint16_t* top, const uint16_t* bottom, uint32_t wy0, uint32_t wy1,
+                                          const uint8_t* keep, uint8_t* out, int64_t n) {
+        const uint16_t m1 = static_cast<uint16_t>(wy1 << 8);
+        if (wy0 >= 256) Loop<true>(top, bottom, 0, m1, keep, out, n);
+        else Loop<false>(top, bottom, static_cast<uint16_t>(wy0 << 8), m1, keep, out, n);
         return 0;
     }
 };
