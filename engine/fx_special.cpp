@@ -150,10 +150,10 @@ struct TapPairs {
 // weight0 + of the second x weight1 (at most 255 x 256).
 struct AcrossRow {
     template <int N>
-    [[gnu::always_inline]] static int Run(const uint32_t* __restrict src, const TapPairs& t, uint16_t* __restrict mix,
+    [[gnu::always_inline]] static int Run(const uint32_t* __restrict src, const TapPairs* t, uint16_t* __restrict mix,
                                           int64_t w) {
-        const int32_t *c0 = t.first.data(), *c1 = t.second.data();
-        const uint32_t *w0 = t.weight0.data(), *w1 = t.weight1.data();
+        const int32_t *c0 = t->first.data(), *c1 = t->second.data();
+        const uint32_t *w0 = t->weight0.data(), *w1 = t->weight1.data();
         for (int64_t x = 0; x < w; ++x) {
             const uint32_t a = src[c0[x]], b = src[c1[x]];
             for (int k = 0; k < 4; ++k)
@@ -254,7 +254,8 @@ void RunZoom(EffectRecord& record) {
         auto mixed = [&](Line& line, int32_t row) {
             if (line.row == row) return;
             line.row = row;
-            RunWidest<AcrossRow>(layer + int64_t(row) * w, cols, line.mix.data(), w);
+            // The taps by address: RunWidest takes its arguments by value.
+            RunWidest<AcrossRow>(layer + int64_t(row) * w, &cols, line.mix.data(), w);
         };
         for (int32_t y = y0; y < y1; ++y) {
             const int32_t r0 = rows.first[size_t(y)], r1 = rows.second[size_t(y)];
