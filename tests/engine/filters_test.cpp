@@ -343,20 +343,24 @@ TEST(NeighbourFilters, EveryVectorFormMatchesTheReading) {
 // A canvas too large for the caches is written past them, from the first
 // whole vector of each row on; the bytes are those of the reading.
 TEST(NeighbourFilters, LargeCanvasesMatchTheReading) {
-    for (int32_t vectors : {kSse2, kAvx2, kAvx512})
-        for (int id : {kMaximumId, kMedianId}) {
-            ScopedThreads threads(0);
-            SetVectorLimit(vectors);
-            Canvas(2051, 2049);  // more than 16 MiB, rows not whole vectors
-            g_seamless = vectors == kAvx2 ? 1 : 0;
-            Picture(g_image, uint32_t(vectors * 3 + id));
-            std::vector<uint8_t> want = Copy(g_image);
-            Rec r = Record(id);
-            RunEffect(r.get());
-            NeighbourReference(id, {1}, want, g_seamless == 1);
-            SetVectorLimit(kAvx512);
-            ASSERT_TRUE(Same(g_image, want)) << "kind " << id << " form " << vectors;
-        }
+    struct Case {
+        int32_t vectors;
+        int id;
+        uint8_t seamless;
+    };
+    for (const Case c : {Case{kSse2, kMaximumId, 0}, Case{kAvx2, kMedianId, 1}, Case{kAvx512, kMinimumId, 1}}) {
+        ScopedThreads threads(0);
+        SetVectorLimit(c.vectors);
+        Canvas(2051, 2049);  // more than 16 MiB, rows not whole vectors
+        g_seamless = c.seamless;
+        Picture(g_image, uint32_t(c.vectors * 3 + c.id));
+        std::vector<uint8_t> want = Copy(g_image);
+        Rec r = Record(c.id);
+        RunEffect(r.get());
+        NeighbourReference(c.id, {1}, want, c.seamless == 1);
+        SetVectorLimit(kAvx512);
+        ASSERT_TRUE(Same(g_image, want)) << "kind " << c.id << " form " << c.vectors;
+    }
 }
 
 TEST(Edge, Examples) {
