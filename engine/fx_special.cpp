@@ -390,7 +390,14 @@ void RunTilt(EffectRecord& record) {
     const TiltRecord& r = RecordAs<TiltRecord>(record);
     const int32_t w = g_canvasWidth, h = g_canvasHeight, tx = r.xOffset, ty = r.yOffset;
     const bool wrap = g_seamless == 1;
-    CopyImageToLayerInBands();
+    // Without wrapping a shear clears the image and samples every pixel, so
+    // the image may be moved into the layer instead of copied; with wrapping
+    // byte 3 stays, and with no shear the image must stay as it is.
+    auto toLayer = [wrap](bool shearFollows) {
+        if (!wrap && shearFollows) MoveImageToLayer();
+        else CopyImageToLayerInBands();
+    };
+    toLayer(tx != 0 || ty != 0);
     // The cursor a walk of g_sampleCursor would leave at the last pixel.
     const int32_t lastPixel = (h - 1) * g_imageStride + 4 * (w - 1) + (wrap ? 0 : 4);
     auto shear = [&](int32_t steps, auto position) {
@@ -411,7 +418,7 @@ void RunTilt(EffectRecord& record) {
             u = static_cast<float>(double(x) - acc[size_t(y)]);
             v = static_cast<float>(y);
         });
-        CopyImageToLayerInBands();
+        toLayer(ty != 0);
     }
     if (ty != 0) {
         // Column x slides down by the accumulated x x Ty / W.
