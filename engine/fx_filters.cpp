@@ -472,7 +472,11 @@ bool StreamImageWrites() { return g_imageBytes > kStreamBytes; }
 // instruction of the vector's own form, which the kernel's form has.
 template <class V>
 [[gnu::always_inline]] inline void StreamVec(void* p, V v) {
-#if defined(__x86_64__)
+#if defined(__clang__)
+    // Clang checks an asm operand against the function's own target, not the
+    // kernel's it is inlined into; its builtin picks the form where it lands.
+    __builtin_nontemporal_store(v, static_cast<V*>(p));
+#elif defined(__x86_64__)
     V& at = *static_cast<V*>(p);
     if constexpr (sizeof(V) == 16) asm volatile("movntdq %1, %0" : "=m"(at) : "x"(v));
     else asm volatile("vmovntdq %1, %0" : "=m"(at) : "v"(v));

@@ -14,7 +14,7 @@ TEST(Dividers, SixteenBitMultipliersGiveEveryQuotient) {
     for (uint32_t d = 2; d <= 257; ++d) {
         Divider16 div;
         const bool found = div.Find(d);
-        if (d <= 185) EXPECT_TRUE(found) << d;
+        if (d <= 185) { EXPECT_TRUE(found) << d; }
         if (!found) continue;
         for (uint32_t s = 0; s <= 255 * d; ++s) ASSERT_EQ(div(s), s / d) << d << " " << s;
     }
@@ -36,7 +36,7 @@ TEST(Dividers, FloatReciprocalsAndWideMultipliersGiveEveryQuotient) {
         found += exact;
         for (uint32_t s = 0; s <= 255 * d; ++s) {
             ASSERT_EQ(div(s), s / d) << d << " " << s;
-            if (exact) ASSERT_EQ(div.ByReciprocal(s), s / d) << d << " " << s;
+            if (exact) { ASSERT_EQ(div.ByReciprocal(s), s / d) << d << " " << s; }
         }
     }
     EXPECT_GE(found, 400);
