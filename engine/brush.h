@@ -39,6 +39,10 @@ void EvaluateBezier(int n, float* outX, float* outY);
 float DeCasteljau(int coordinate, float t);  // coordinate 0 = x, 1 = y
 float Lerp(float t, float a, float b);
 
+// A brush thickness limited to 1..64, the radius of its stamps, so that a
+// hand-made record never reaches past the 128 x 128 mask.
+inline int32_t RadiusOfThickness(int32_t t) { return t < 1 ? 1 : (t > kMaxBrushRadius ? kMaxBrushRadius : t); }
+
 // A built brush kept aside: its thickness and mask, made current again by
 // UseBrush (the same stamps as building it again).
 struct SavedBrush {
@@ -47,10 +51,8 @@ struct SavedBrush {
     std::vector<uint8_t> mask;
 };
 SavedBrush SaveBrush();
-// The radius the stamps of a saved brush have: its thickness limited to 1..64.
-inline int32_t BrushRadiusOf(const SavedBrush& brush) {
-    return brush.thickness < 1 ? 1 : (brush.thickness > kMaxBrushRadius ? kMaxBrushRadius : brush.thickness);
-}
+// The radius the stamps of a saved brush have.
+inline int32_t BrushRadiusOf(const SavedBrush& brush) { return RadiusOfThickness(brush.thickness); }
 void UseBrush(const SavedBrush& brush);
 
 // Stamp batches. While a batch is open, the brush stamps (PlotBrushWrap,
@@ -64,12 +66,8 @@ void UseBrush(const SavedBrush& brush);
 void OpenStampBatch();
 void CloseStampBatch();
 
-// The radius the stamps and BuildBrush use: g_brushThickness limited to
-// 1..64, so a hand-made record never reaches past the 128 x 128 mask.
-inline int32_t BrushRadius() {
-    const int32_t t = g_brushThickness;
-    return t < 1 ? 1 : (t > kMaxBrushRadius ? kMaxBrushRadius : t);
-}
+// The radius the stamps and BuildBrush use.
+inline int32_t BrushRadius() { return RadiusOfThickness(g_brushThickness); }
 
 // The points of the stepped line from (x1, y1) to (x2, y2), in drawing order:
 // plot(x, y) for every g_lineStep-th point of the line starting with the
