@@ -401,26 +401,21 @@ void CEffectPanel::Apply() {
     GenerateImage();
 }
 
-void CEffectPanel::OnScrollAction(QScrollBar* bar, int action) {
-    if (Exchanging()) return;
-    ScrollCode code;
+ScrollCode ScrollCodeOf(int action) {
     switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: code = ScrollCode::LineLeft; break;
-        case QAbstractSlider::SliderSingleStepAdd: code = ScrollCode::LineRight; break;
-        case QAbstractSlider::SliderPageStepSub: code = ScrollCode::PageLeft; break;
-        case QAbstractSlider::SliderPageStepAdd: code = ScrollCode::PageRight; break;
-        case QAbstractSlider::SliderMove: code = ScrollCode::ThumbTrack; break;
-        case QAbstractSlider::SliderToMinimum: code = ScrollCode::Left; break;
-        case QAbstractSlider::SliderToMaximum: code = ScrollCode::Right; break;
-        default: code = ScrollCode::EndScroll; break;
+        case QAbstractSlider::SliderSingleStepSub: return ScrollCode::LineLeft;
+        case QAbstractSlider::SliderSingleStepAdd: return ScrollCode::LineRight;
+        case QAbstractSlider::SliderPageStepSub: return ScrollCode::PageLeft;
+        case QAbstractSlider::SliderPageStepAdd: return ScrollCode::PageRight;
+        case QAbstractSlider::SliderMove: return ScrollCode::ThumbTrack;
+        case QAbstractSlider::SliderToMinimum: return ScrollCode::Left;
+        case QAbstractSlider::SliderToMaximum: return ScrollCode::Right;
+        default: return ScrollCode::EndScroll;
     }
-    OnHScroll(code, bar->sliderPosition(), bar);
 }
 
-void CEffectPanel::OnHScroll(ScrollCode code, int position, QScrollBar* bar) {
-    const Bound* b = Find(bar);
-    if (!b || !HasRecord()) return;
-    const int64_t old = bar->value();
+int32_t ScrolledPosition(ScrollCode code, const QScrollBar& bar, int position) {
+    const int64_t old = bar.value();
     const int64_t step = g_config.sliderStep;
     int64_t pos = old;
     switch (code) {
@@ -431,13 +426,25 @@ void CEffectPanel::OnHScroll(ScrollCode code, int position, QScrollBar* bar) {
         case ScrollCode::ThumbTrack: pos = position; break;
         default: break;
     }
-    pos = std::clamp<int64_t>(pos, bar->minimum(), bar->maximum());
+    return static_cast<int32_t>(std::clamp<int64_t>(pos, bar.minimum(), bar.maximum()));
+}
+
+void CEffectPanel::OnScrollAction(QScrollBar* bar, int action) {
+    if (Exchanging()) return;
+    OnHScroll(ScrollCodeOf(action), bar->sliderPosition(), bar);
+}
+
+void CEffectPanel::OnHScroll(ScrollCode code, int position, QScrollBar* bar) {
+    const Bound* b = Find(bar);
+    if (!b || !HasRecord()) return;
+    const int64_t old = bar->value();
+    const int32_t pos = ScrolledPosition(code, *bar, position);
     {
         ExchangeGuard guard(*this);
-        bar->setSliderPosition(static_cast<int>(pos));
-        bar->setValue(static_cast<int>(pos));
-        Word(*b->desc) = static_cast<int32_t>(pos);
-        b->edit->setText(QString::asprintf("%d", static_cast<int32_t>(pos)));
+        bar->setSliderPosition(pos);
+        bar->setValue(pos);
+        Word(*b->desc) = pos;
+        b->edit->setText(QString::asprintf("%d", pos));
     }
     OnSliderStored(*b->desc);
     if (pos != old) Apply();

@@ -24,6 +24,13 @@ class QScrollBar;
 // Scroll codes of the horizontal-scroll handler.
 enum class ScrollCode { LineLeft, LineRight, PageLeft, PageRight, ThumbPosition, ThumbTrack, Left, Right, EndScroll };
 
+// The scroll code of a scroll bar's action.
+ScrollCode ScrollCodeOf(int action);
+// Where a scroll code moves a bar, within its range: a line is the settings'
+// slider step, a page ten steps, a drag goes to the thumb's position; other
+// codes keep the bar's value.
+int32_t ScrolledPosition(ScrollCode code, const QScrollBar& bar, int position);
+
 class CEffectPanel : public QWidget {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -158,6 +159,23 @@ QCursor PaintCursor() {
     return QCursor(pm, 15, 15);
 }
 
+// A tool bar at its place, its buttons as wide as toolbar buttons of 16-pixel
+// pictures are; a style whose margins and spacing need more room than the
+// place gives widens the bar about its centre, so no button goes into the
+// bar's overflow.
+void PlaceToolBar(QToolBar* bar, QRect place) {
+    for (QAction* a : bar->actions())
+        if (QWidget* button = bar->widgetForAction(a)) button->setFixedWidth(23);
+    const int width = std::max(place.width(), bar->sizeHint().width());
+    bar->setGeometry(std::max(place.x() - (width - place.width()) / 2, 0), place.y(), width, place.height());
+}
+
+// The panel's own keys: Ctrl+Z and Ctrl+Y are its Undo and Redo.
+int PanelKeyCommand(const QKeyEvent& key) {
+    if (key.modifiers() != Qt::ControlModifier) return 0;
+    return key.key() == Qt::Key_Z ? fhcmd::Undo : key.key() == Qt::Key_Y ? fhcmd::Redo : 0;
+}
+
 QString PointText(QPoint a) { return QString::asprintf("(%d, %d)", a.x(), a.y()); }
 QString ArrowText(int a, int b, int c, int d) { return QString::asprintf("(%d, %d) -> (%d, %d)", a, b, c, d); }
 
@@ -258,6 +276,7 @@ bool CFreehandLayerDlg::OnInitDialog() {
         platform::RunHandler([&] { m_shape = index == 1 ? BrushShape::Square : BrushShape::Round; });
     });
 
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->installEventFilter(this);
     m_font = QFont(QStringLiteral("Arial"));
     m_font.setPixelSize(10);
     setMouseTracking(true);
@@ -269,7 +288,6 @@ void CFreehandLayerDlg::BuildTools() {
     m_tools = new QToolBar(this);
     m_tools->setObjectName(QStringLiteral("id258"));
     m_tools->setIconSize(QSize(16, 16));
-    m_tools->setGeometry(11, 290, 264, 24);
     auto* group = new QActionGroup(m_tools);
     group->setExclusive(true);
     for (const ToolRow& row : kTools) {
@@ -284,7 +302,6 @@ void CFreehandLayerDlg::BuildTools() {
     m_edit = new QToolBar(this);
     m_edit->setObjectName(QStringLiteral("id278"));
     m_edit->setIconSize(QSize(16, 16));
-    m_edit->setGeometry(101, 340, 113, 23);
     const std::pair<int, const char*> edits[] = {
         {fhcmd::Undo, "Undo (Ctrl+Z)"}, {fhcmd::Redo, "Redo (Ctrl+Y)"}, {fhcmd::Grid, "Grid"}, {fhcmd::Snap, "Snap to Grid"}};
     for (const auto& [command, tip] : edits) {
@@ -292,9 +309,15 @@ void CFreehandLayerDlg::BuildTools() {
         a->setObjectName(QStringLiteral("id%1").arg(command));
         a->setToolTip(QString::fromLatin1(tip));
         a->setCheckable(command == fhcmd::Grid || command == fhcmd::Snap);
+        // The buttons hold Grid and Snap to Grid; the view and the mouse
+        // mapping follow them, however they are pressed.
+        if (command == fhcmd::Grid) connect(a, &QAction::toggled, this, [this](bool on) { m_view.grid = on; });
+        if (command == fhcmd::Snap) connect(a, &QAction::toggled, this, [this](bool on) { m_view.snap = on; });
         const int id = command;
         connect(a, &QAction::triggered, this, [this, id] { platform::RunHandler([&] { OnToolCommand(id); }); });
     }
+    PlaceToolBar(m_tools, QRect(11, 290, 264, 24));
+    PlaceToolBar(m_edit, QRect(101, 340, 113, 23));
 }
 
 QAction* CFreehandLayerDlg::Action(int command) const {
@@ -405,36 +428,23 @@ void CFreehandLayerDlg::SetZoom(int zoom) {
 }
 
 void CFreehandLayerDlg::OnZoomBar(int action) {
-    const int old = m_zoomBar->value();
-    int pos = old;
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: pos = old - 1; break;
-        case QAbstractSlider::SliderSingleStepAdd: pos = old + 1; break;
-        case QAbstractSlider::SliderPageStepSub: pos = old - 10; break;
-        case QAbstractSlider::SliderPageStepAdd: pos = old + 10; break;
-        case QAbstractSlider::SliderMove: pos = m_zoomBar->sliderPosition(); break;
-        default: break;
-    }
-    SetZoom(pos);
+    SetZoom(ScrolledPosition(ScrollCodeOf(action), *m_zoomBar, m_zoomBar->sliderPosition()));
 }
 
 void CFreehandLayerDlg::OnToolCommand(int command) {
     switch (command) {
         case fhcmd::Undo: FreehandUndo(); return;
         case fhcmd::Redo: FreehandRedo(); return;
-        case fhcmd::Grid: ToggleGrid(false); return;
-        case fhcmd::Snap: ToggleGrid(true); return;
+        case fhcmd::Grid:
+        case fhcmd::Snap:
+            BuildView();
+            DrawView();
+            return;
         case fhcmd::Type: OnTypeTool(); return;
         default: break;
     }
     for (const ToolRow& row : kTools)
         if (row.command == command) SelectTool(row.tool);
-}
-
-void CFreehandLayerDlg::ToggleGrid(bool) {
-    // The buttons hold the state; the view follows them.
-    BuildView();
-    DrawView();
 }
 
 void CFreehandLayerDlg::OnTypeTool() {
@@ -473,8 +483,7 @@ void CFreehandLayerDlg::ShowStatus(const QString& text) { Host().SetStatusText(t
 void CFreehandLayerDlg::BuildView() { m_view.Build(reinterpret_cast<uint32_t*>(m_viewImage.bits())); }
 
 void CFreehandLayerDlg::DrawView() {
-    if (m_view.grid = Action(fhcmd::Grid) && Action(fhcmd::Grid)->isChecked(); m_view.grid)
-        m_view.DrawGrid(reinterpret_cast<uint32_t*>(m_viewImage.bits()));
+    if (m_view.grid) m_view.DrawGrid(reinterpret_cast<uint32_t*>(m_viewImage.bits()));
     repaint(QRect(FreehandView::kAt, QSize(FreehandView::kSide, FreehandView::kSide)));
 }
 
@@ -720,15 +729,31 @@ void CFreehandLayerDlg::mouseReleaseEvent(QMouseEvent* event) {
     platform::RunHandler([&] { ButtonUp(); });
 }
 
+void CFreehandLayerDlg::RunKeyCommand(int command) {
+    platform::RunHandler([this, command] { command == fhcmd::Undo ? FreehandUndo() : FreehandRedo(); });
+}
+
 void CFreehandLayerDlg::keyPressEvent(QKeyEvent* event) {
-    // The panel's own keys while it has the focus.
-    if (event->matches(QKeySequence::Undo)) {
-        platform::RunHandler([this] { FreehandUndo(); });
-        return;
-    }
-    if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_Y) {
-        platform::RunHandler([this] { FreehandRedo(); });
+    if (const int command = PanelKeyCommand(*event)) {
+        RunKeyCommand(command);
         return;
     }
     CEffectPanel::keyPressEvent(event);
+}
+
+bool CFreehandLayerDlg::eventFilter(QObject* watched, QEvent* event) {
+    // The panel's keys come before its edits' own: Ctrl+Z and Ctrl+Y typed
+    // into an edit undo and redo the picture, not the edit's text.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress)
+        if (const int command = PanelKeyCommand(*static_cast<QKeyEvent*>(event))) {
+            // Taken as a key of the focused edit, which the filter then
+            // handles here, rather than as the window's shortcut.
+            if (type == QEvent::ShortcutOverride)
+                event->accept();
+            else
+                RunKeyCommand(command);
+            return true;
+        }
+    return CEffectPanel::eventFilter(watched, event);
 }

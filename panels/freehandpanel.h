@@ -84,9 +84,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildTools();
+    // Undo or Redo from the panel's keys.
+    void RunKeyCommand(int command);
     void BuildView();
     void DrawView();
     void OnToolCommand(int command);
@@ -94,7 +97,6 @@ private:
     void OnColorChosen(CCJColorPicker* picker, uint32_t colorref);
     void OnSliderValue(int id, int value);
     void OnZoomBar(int action);
-    void ToggleGrid(bool snap);
     void UpdateUndoButtons();
     void OpenRing();
     // Copies the head into the record without rendering.

@@ -1,20 +1,36 @@
 // The Freehand Layer panel through the real main window: adding the entry
 // makes its record; strokes paint the record and re-render; Undo and Redo
 // through the main window's commands; the dropper and the Type tool; the
-// picture kept through Save and Open; hiding removes the undo file.
+// picture kept through Save and Open; hiding removes the undo file. With the
+// main window run modally, as the program runs it, and driven through its
+// window: Snap to Grid from its button and from the settings, every tool
+// button shown under every style, Ctrl+Z and Ctrl+Y typed into the panel's
+// edits, and the zoom bar's steps.
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "catalogue.h"
@@ -34,13 +50,15 @@
 
 namespace {
 
-class FreehandPanelTest : public MainWindowTest {
+class FreehandFixture : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         ASSERT_TRUE(files.isValid());
         FreehandUndoRing::SetFolderForTests(files.path());
-        ASSERT_TRUE(Start());
+    }
+    // After the main window's start: the canvas and the panel.
+    void FindPanel() {
         ASSERT_EQ(g_canvasWidth, 256);
         panel = static_cast<CFreehandLayerDlg*>(g_panels[size_t(FindCataloguePositionByName("Freehand Layer"))]);
         ASSERT_NE(panel, nullptr);
@@ -85,6 +103,76 @@ protected:
 
     QTemporaryDir files;
     CFreehandLayerDlg* panel = nullptr;
+};
+
+class FreehandPanelTest : public FreehandFixture {
+protected:
+    void SetUp() override {
+        FreehandFixture::SetUp();
+        ASSERT_TRUE(Start());
+        FindPanel();
+    }
+};
+
+// The main window run as the program runs it: modal, the test inside its
+// loop, input given to its window as the window system gives it.
+class FreehandEditorTest : public FreehandFixture {
+protected:
+    // Runs body in the main window's modal loop; the window then takes its
+    // exit path.
+    void Run(const std::function<void()>& body) {
+        dialog = std::make_unique<CMainDlg>();
+        bool ran = false;
+        QTimer::singleShot(0, dialog.get(), [&] {
+            ran = true;
+            const auto close = qScopeGuard([this] {
+                g_modified = 0;
+                dialog->OnCancel();
+            });
+            FindPanel();
+            if (!HasFatalFailure()) body();
+        });
+        dialog->DoModal();
+        EXPECT_TRUE(ran);
+    }
+    QWindow* Window() const { return dialog->windowHandle(); }
+    QPoint InWindow(const QWidget* w, QPoint at) const { return w->mapTo(dialog.get(), at); }
+    void Click(const QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(Window(), button, Qt::NoModifier, InWindow(w, at));
+    }
+    void Click(const QWidget* w) { Click(w, w->rect().center()); }
+    void Hover(const QWidget* w, QPoint at) { QTest::mouseMove(Window(), InWindow(w, at)); }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Window(), Qt::Key(key), mods); }
+    void Type(const QString& text) {
+        for (QChar c : text) QTest::keyClick(Window(), c.toLatin1());
+    }
+    // Freehand Layer clicked in the effects tree.
+    void ClickFreehand() {
+        auto* tree = Control<QTreeWidget>(ctl::EffectsTree);
+        const auto items = tree->findItems("Freehand Layer", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1);
+        tree->scrollToItem(items.first());
+        Click(tree->viewport(), tree->visualItemRect(items.first()).center());
+        ASSERT_TRUE(panel->isVisible());
+        ASSERT_EQ(g_freehandShown, 1);
+    }
+    QToolButton* Button(int command) const {
+        for (auto* bar : panel->findChildren<QToolBar*>())
+            if (bar->actions().contains(panel->Action(command)))
+                return qobject_cast<QToolButton*>(bar->widgetForAction(panel->Action(command)));
+        return nullptr;
+    }
+    // Tools > Options, changed, then OK.
+    void Options(const std::function<void(COptionsDlg&)>& change) {
+        OnNextModal([=](QWidget* modal) {
+            auto* d = qobject_cast<COptionsDlg*>(modal);
+            ASSERT_NE(d, nullptr);
+            change(*d);
+            platform::FindControl<QPushButton>(d, platform::kIdOk)->click();
+        });
+        dialog->OnCommand(cmd::Options);
+    }
+    std::string Status() const { return dialog->StatusText().toStdString(); }
 };
 
 TEST_F(FreehandPanelTest, AddingMakesTheRecordAndStrokesPaintUndoAndRedo) {
@@ -228,6 +316,164 @@ TEST_F(FreehandPanelTest, OptionsOkRedrawsTheGrid) {
     EXPECT_EQ(panel->View().gridY, 5);
     options("24", "24", false);
     EXPECT_EQ(panel->View().gridX, 9);
+}
+
+// Snap to Grid pressed in the tool bar moves the status and the pencil to
+// the nearest grid point; released, they follow the mouse again. Pressed by
+// the settings, it snaps from the panel's show.
+TEST_F(FreehandEditorTest, SnapToGridFromItsButtonAndFromTheSettings) {
+    Run([this] {
+        ClickFreehand();
+        ASSERT_EQ(g_config.gridSpacingX, 16);
+        QToolButton* snap = Button(fhcmd::Snap);
+        ASSERT_NE(snap, nullptr);
+        EXPECT_FALSE(snap->isChecked());
+        Hover(panel, At(7, 9));
+        EXPECT_EQ(Status(), "(7, 9)");
+
+        Click(snap);
+        EXPECT_TRUE(snap->isChecked());
+        EXPECT_EQ(g_config.snapToGrid, 0);  // the button does not write the settings
+        const struct {
+            QPoint mouse;
+            const char* shown;
+        } points[] = {{{7, 9}, "(0, 16)"}, {{8, 24}, "(16, 32)"}, {{250, 3}, "(256, 0)"}};
+        for (const auto& p : points) {
+            Hover(panel, At(p.mouse.x(), p.mouse.y()));
+            EXPECT_EQ(Status(), p.shown) << p.mouse.x();
+        }
+        // A pencil click paints the grid point, not the point under the mouse.
+        Click(panel, At(7, 9));
+        EXPECT_EQ(RecordPixel(0, 16), 0x00FFFFFFu);
+        EXPECT_EQ(RecordPixel(7, 9), 0u);
+
+        Click(snap);
+        EXPECT_FALSE(snap->isChecked());
+        Hover(panel, At(7, 9));
+        EXPECT_EQ(Status(), "(7, 9)");
+        Click(panel, At(7, 9));
+        EXPECT_EQ(RecordPixel(7, 9), 0x00FFFFFFu);
+
+        // Snap to Grid set in the Options: the next show snaps.
+        Options([](COptionsDlg& d) { platform::FindControl<QCheckBox>(&d, 1132)->click(); });
+        ASSERT_EQ(g_config.snapToGrid, 1);
+        Click(Control<QPushButton>(ctl::Add));
+        Click(g_scriptList->viewport(), g_scriptList->visualItemRect(g_scriptList->item(0)).center());
+        ASSERT_TRUE(panel->isVisible());
+        EXPECT_TRUE(Button(fhcmd::Snap)->isChecked());
+        Hover(panel, At(9, 7));
+        EXPECT_EQ(Status(), "(16, 0)");
+        Click(panel, At(9, 7));
+        EXPECT_EQ(RecordPixel(16, 0), 0x00FFFFFFu);
+        EXPECT_EQ(RecordPixel(9, 7), 0u);
+    });
+}
+
+// Every button of both tool bars is shown inside its bar, none in the
+// overflow, under every style Qt offers here.
+TEST_F(FreehandEditorTest, EveryToolButtonIsShownUnderEveryStyle) {
+    const QString before = QApplication::style()->name();
+    const QStringList styles = QStyleFactory::keys();
+    ASSERT_FALSE(styles.isEmpty());
+    for (const QString& style : styles) {
+        QApplication::setStyle(style);
+        Run([&] {
+            ClickFreehand();
+            const auto bars = panel->findChildren<QToolBar*>();
+            ASSERT_EQ(bars.size(), 2);
+            int buttons = 0;
+            for (QToolBar* bar : bars) {
+                EXPECT_TRUE(panel->rect().contains(bar->geometry())) << style.toStdString();
+                for (QAction* a : bar->actions()) {
+                    QWidget* b = bar->widgetForAction(a);
+                    ASSERT_NE(b, nullptr);
+                    EXPECT_TRUE(b->isVisible()) << style.toStdString() << " " << a->toolTip().toStdString();
+                    EXPECT_TRUE(bar->rect().contains(b->geometry()))
+                        << style.toStdString() << " " << a->toolTip().toStdString();
+                    ++buttons;
+                }
+                if (auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button")) {
+                    EXPECT_FALSE(more->isVisible()) << style.toStdString();
+                }
+            }
+            EXPECT_EQ(buttons, 15);
+            // The last tools work from their buttons.
+            Click(Button(fhcmd::FloodFill));
+            EXPECT_EQ(panel->Tool(), FreehandTool::FloodFill);
+            Click(Button(fhcmd::Dropper));
+            EXPECT_EQ(panel->Tool(), FreehandTool::Dropper);
+        });
+        dialog.reset();
+    }
+    QApplication::setStyle(before);
+}
+
+// Ctrl+Z and Ctrl+Y typed while one of the panel's edits has the focus undo
+// and redo the stroke; the edit keeps its text.
+TEST_F(FreehandEditorTest, CtrlZAndCtrlYInThePanelsEditsUndoAndRedoTheStroke) {
+    Run([this] {
+        ClickFreehand();
+        Click(panel, At(10, 10));
+        const std::vector<uint8_t> painted = Picture();
+        ASSERT_EQ(RecordPixel(10, 10), 0x00FFFFFFu);
+        const struct {
+            int id;
+            const char* typed;
+        } edits[] = {{1104, "3"}, {1056, "200"}, {1105, "70"}};
+        for (const auto& e : edits) {
+            auto* edit = panel->findChild<QLineEdit*>(QStringLiteral("id%1").arg(e.id));
+            ASSERT_NE(edit, nullptr);
+            Click(edit, QPoint(6, edit->height() / 2));
+            ASSERT_EQ(QApplication::focusWidget(), edit) << e.id;
+            Key(Qt::Key_Home);
+            Key(Qt::Key_End, Qt::ShiftModifier);
+            Type(e.typed);
+            ASSERT_EQ(edit->text().toStdString(), e.typed);
+
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(RecordPixel(10, 10), 0u) << e.id;
+            EXPECT_FALSE(panel->Action(fhcmd::Undo)->isEnabled());
+            EXPECT_TRUE(panel->Action(fhcmd::Redo)->isEnabled());
+            EXPECT_EQ(edit->text().toStdString(), e.typed);
+            // A second Ctrl+Z has nothing to undo and leaves the text too.
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(edit->text().toStdString(), e.typed);
+
+            Key(Qt::Key_Y, Qt::ControlModifier);
+            EXPECT_EQ(Picture(), painted) << e.id;
+            EXPECT_TRUE(panel->Action(fhcmd::Undo)->isEnabled());
+            EXPECT_EQ(edit->text().toStdString(), e.typed);
+        }
+        EXPECT_EQ(panel->Head().brushSize, 3);
+        EXPECT_EQ(panel->Head().composite.transparency, 200);
+    });
+}
+
+// The zoom bar's arrows move the zoom by the settings' slider step.
+TEST_F(FreehandEditorTest, TheZoomBarStepsBySliderStep) {
+    Run([this] {
+        Options([](COptionsDlg& d) {
+            d.Edit(1080)->selectAll();
+            QTest::keyClicks(d.Edit(1080), "5");
+        });
+        ASSERT_EQ(g_config.sliderStep, 5);
+        ClickFreehand();
+        auto* bar = panel->findChild<QScrollBar*>("id1085");
+        auto* text = panel->findChild<QLabel*>("id1080");
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(text, nullptr);
+        const QPoint right(bar->width() - 3, bar->height() / 2), left(2, bar->height() / 2);
+        const struct {
+            QPoint at;
+            int zoom;
+        } clicks[] = {{right, 6}, {right, 11}, {left, 6}, {left, 1}, {left, 1}};
+        for (const auto& c : clicks) {
+            Click(bar, c.at);
+            EXPECT_EQ(panel->Zoom(), c.zoom);
+            EXPECT_EQ(bar->value(), c.zoom);
+            EXPECT_EQ(text->text().toStdString(), std::to_string(c.zoom) + ":1");
+        }
+    });
 }
 
 }  // namespace
