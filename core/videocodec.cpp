@@ -1,5 +1,12 @@
 #include "videocodec.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -158,11 +165,79 @@ bool VideoEncoder::Encode(const uint8_t* frame, size_t rowBytes, std::vector<uin
 
 // ------------------------------------------------------------------- reader
 
+namespace {
+
+constexpr int kReadBufferBytes = 1 << 16;
+
+int ReadFile(void* opaque, uint8_t* buffer, int size) {
+    const int fd = *static_cast<int*>(opaque);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size_t(size));
+        if (n > 0) return int(n);
+        if (n == 0) return AVERROR_EOF;
+        if (errno != EINTR) return AVERROR(errno);
+    }
+}
+
+int64_t SeekFile(void* opaque, int64_t offset, int whence) {
+    const int fd = *static_cast<int*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
+}
+
+// A file may name other files or addresses (playlists, references): none is opened.
+int OpenNothing(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
+// Opens path for reading when it is a regular file of at most maxBytes; -1
+// with the reason otherwise. A pipe, a device or a folder is never opened.
+int OpenRegularFile(const std::string& path, uint64_t maxBytes, std::string& error) {
+    const char* const kNotAFile = "It is not a file that can be played (a folder, a device or a pipe).";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = std::string("The file cannot be opened: ") + std::strerror(errno) + ".";
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = kNotAFile;
+        return -1;
+    }
+    // Non-blocking, should the path have become something else meanwhile.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        error = std::string("The file cannot be opened: ") + std::strerror(errno) + ".";
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = kNotAFile;
+        return -1;
+    }
+    if (uint64_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        error = "The file is larger than an AVI file can be.";
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
 VideoReader::~VideoReader() { Close(); }
 
 void VideoReader::Close() {
     avcodec_free_context(&m_context);
     avformat_close_input(&m_format);
+    if (m_io) {
+        av_freep(&m_io->buffer);
+        avio_context_free(&m_io);
+    }
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
     sws_freeContext(m_scale);
@@ -177,10 +252,26 @@ void VideoReader::Close() {
 bool VideoReader::Open(const std::string& path, std::string& error) {
     QuietLibrary();
     Close();
-    int rc = avformat_open_input(&m_format, path.c_str(), nullptr, nullptr);
+    m_fd = OpenRegularFile(path, kMaxFileBytes, error);
+    if (m_fd < 0) return false;
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kReadBufferBytes));
+    if (buffer) m_io = avio_alloc_context(buffer, kReadBufferBytes, 0, &m_fd, ReadFile, nullptr, SeekFile);
+    if (!m_io) av_free(buffer);
+    m_format = m_io ? avformat_alloc_context() : nullptr;
+    if (!m_format) {
+        error = "Not enough memory.";
+        Close();
+        return false;
+    }
+    m_format->pb = m_io;
+    m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    m_format->io_open = OpenNothing;
+    // The library frees the context when opening fails.
+    int rc = avformat_open_input(&m_format, nullptr, nullptr, nullptr);
     if (rc < 0) {
         error = "The file cannot be read as a video: " + AvError(rc) + ".";
         m_format = nullptr;
+        Close();
         return false;
     }
     rc = avformat_find_stream_info(m_format, nullptr);

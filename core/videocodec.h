@@ -9,7 +9,11 @@
 // VideoReader plays any file: it opens the first video stream, refuses
 // frame sizes the image store could not hold, and turns every frame into
 // 32-bit pixels (QImage::Format_RGB32 order: blue, green, red, 0xFF) top row
-// first. Every failure comes back as a message, never as a crash.
+// first. Every failure comes back as a message, never as a crash. It reads
+// only a regular file no larger than an AVI file can be, which it opens
+// itself: the library is handed the open file, never the path, and may open
+// no other file or address that a file names, so nothing it reads can make
+// it wait on a pipe or a device.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +22,7 @@
 
 struct AVCodecContext;
 struct AVFormatContext;
+struct AVIOContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
@@ -72,6 +77,9 @@ public:
     VideoReader(const VideoReader&) = delete;
     VideoReader& operator=(const VideoReader&) = delete;
 
+    // The largest file that is opened: the largest RIFF file.
+    static constexpr uint64_t kMaxFileBytes = 0xFFFFFFFFull + 8;
+
     bool Open(const std::string& path, std::string& error);
     void Close();
     bool IsOpen() const { return m_format != nullptr; }
@@ -93,6 +101,8 @@ private:
     Result Convert(std::vector<uint32_t>& pixels, std::string& error);
 
     AVFormatContext* m_format = nullptr;
+    AVIOContext* m_io = nullptr;  // reads m_fd
+    int m_fd = -1;
     AVCodecContext* m_context = nullptr;
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;

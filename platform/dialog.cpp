@@ -105,7 +105,10 @@ void RunHandler(const std::function<void()>& handler) {
 
 int CDialogBase::DoModal() {
     if (!RunInit()) return m_endId;
+    // Modal to its owner chain only: without an owner that is no window.
+    if (!m_blocksOthers) setWindowModality(Qt::WindowModal);
     exec();
+    if (!m_blocksOthers) setWindowModality(Qt::NonModal);
     return m_endId;
 }
 

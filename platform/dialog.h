@@ -118,6 +118,13 @@ public:
     // use, tests). Returns false when the dialog ended during initialisation.
     bool Create();
 
+    // A modal run blocks every other window of the program (the default).
+    // A window without an owner whose run is the program's whole working
+    // life (the main window) blocks none instead, as a modal dialog blocks
+    // only its owner: windows that live on their own beside it (the player
+    // of Play File) keep taking input.
+    void SetBlocksOtherWindows(bool blocks) { m_blocksOthers = blocks; }
+
     // Ends the dialog with the id; during initialisation the dialog is then
     // never shown.
     void EndDialog(int id);
@@ -160,6 +167,7 @@ private:
 
     bool m_ended = false;
     bool m_initialised = false;
+    bool m_blocksOthers = true;
     int m_endId = 0;
     int m_updating = 0;
 };

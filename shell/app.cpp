@@ -44,6 +44,24 @@ bool MainWindowServesRequests() {
            QApplication::activeModalWidget() == g_mainWnd;
 }
 
+namespace {
+// The splash window sees every input first.
+class SplashFilter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return CSplashWnd::FilterAppMessage(watched, event);
+    }
+};
+}  // namespace
+
+void RunMainWindow(CMainDlg& window) {
+    SplashFilter filter;
+    qApp->installEventFilter(&filter);
+    window.SetBlocksOtherWindows(false);
+    window.DoModal();
+    qApp->removeEventFilter(&filter);
+}
+
 CMainApp::CMainApp() = default;
 CMainApp::~CMainApp() = default;
 
@@ -65,16 +83,10 @@ bool CMainApp::InitInstance(const QStringList& arguments) {
     g_commandLineFile = CommandLineStyleFile(line.file);
     CSplashWnd::EnableSplash(line.showSplash);
 
-    qApp->installEventFilter(this);
     {
         CMainDlg dialog;
-        dialog.DoModal();
+        RunMainWindow(dialog);
     }
-    qApp->removeEventFilter(this);
     m_server.reset();
     return false;
-}
-
-bool CMainApp::eventFilter(QObject* watched, QEvent* event) {
-    return CSplashWnd::FilterAppMessage(watched, event);
 }

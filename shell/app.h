@@ -32,6 +32,13 @@ bool CloseForNewCopy();
 // loop and no box or dialog of its own is open over it.
 bool MainWindowServesRequests();
 
+class CMainDlg;
+
+// The main window's working life, as the program runs it: modal, blocking
+// none of the program's windows that live on their own, with the splash
+// window's filter over every input. Returns once the window has closed.
+void RunMainWindow(CMainDlg& window);
+
 class CMainApp : public QObject {
 public:
     CMainApp();
@@ -43,10 +50,6 @@ public:
     bool InitApplication();
     // The start-up sequence; always false (the program then ends).
     bool InitInstance(const QStringList& arguments);
-
-protected:
-    // The splash window sees every input first.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString m_serverName;

@@ -81,7 +81,9 @@ CVideoPlayerWnd::CVideoPlayerWnd(const QString& path) : QWidget(nullptr, Qt::Win
     layout->addLayout(bar);
     connect(m_play, &QPushButton::clicked, this, [this] { m_playing ? Pause() : Play(); });
     connect(stop, &QPushButton::clicked, this, [this] { Stop(); });
-    connect(m_position, &QSlider::sliderMoved, this, [this](int frame) { SeekTo(frame); });
+    // A drag, a click beside the handle, a key or the wheel: the picture
+    // follows the slider.
+    connect(m_position, &QSlider::actionTriggered, this, [this] { SeekTo(m_position->sliderPosition()); });
     connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
 }
 
@@ -95,7 +97,6 @@ CVideoPlayerWnd* CVideoPlayerWnd::Open(const QString& path, QWidget* messagePare
         return nullptr;
     }
     window->show();
-    window->Play();
     return window;
 }
 

@@ -3,8 +3,9 @@
 //
 // The window of Play File: a stand-alone window on one video file that
 // shows the file's name, the picture, Play/Pause, Stop and the position
-// (a slider and "frame / frames"); it offers no Open command and lives until
-// the user closes it. Frames are decoded by VideoReader as they fall due on
+// (a slider and "frame / frames"); it offers no Open command, opens stopped
+// on the first frame and lives on its own beside the main window (which
+// blocks it not) until the user closes it. Frames are decoded by VideoReader as they fall due on
 // the window's clock, so a slow machine skips frames instead of falling
 // behind; a decoding error stops the playing and is shown.
 #pragma once
@@ -31,8 +32,9 @@ public:
     // Control ids of the window.
     enum : int { kPlayId = 1, kStopId = 2, kPositionId = 3, kFrameTextId = 4, kPictureId = 5 };
 
-    // Opens the file in a new window, shown and playing; null (with the
-    // message shown over parent) when the file cannot be played.
+    // Opens the file in a new window, shown and stopped on its first frame;
+    // null (with the message shown over parent) when the file cannot be
+    // played.
     static CVideoPlayerWnd* Open(const QString& path, QWidget* messageParent);
 
     // The clock of every player, in milliseconds (tests set their own; an

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app.h"
 #include "config.h"
 #include "instance.h"
 #include "mainwindow.h"
@@ -81,6 +82,33 @@ protected:
     bool Start() {
         dialog = std::make_unique<CMainDlg>();
         return dialog->Create();
+    }
+
+    // Creates the main window and runs it as the program does (modal, see
+    // RunMainWindow); body runs inside its loop once it is up. Afterwards
+    // the window takes its exit path unless body has ended it. False when
+    // start-up refused or the window never came up (a safety bound only).
+    bool RunModal(const std::function<void()>& body) {
+        dialog = std::make_unique<CMainDlg>();
+        bool ran = false;
+        int tries = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const bool up = MainWindowServesRequests();
+            if (!up && ++tries < 3000) return;
+            poll.stop();
+            if (up) {
+                ran = true;
+                body();
+            }
+            if (!dialog->IsEnded()) {
+                g_modified = 0;
+                dialog->OnCancel();
+            }
+        });
+        poll.start(1);
+        RunMainWindow(*dialog);
+        return ran;
     }
 
     // The main window's control with this id.

@@ -9,8 +9,14 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTreeWidget>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "aviwriter.h"
 #include "imagestore.h"
@@ -34,12 +40,12 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
-class VideoCommands : public MainWindowTest {
+// The file dialog and the compressor choice answered by hooks.
+class VideoHooks : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         ASSERT_TRUE(out.isValid());
-        ASSERT_TRUE(Start());
         CKSFileDialog::SetHook([this](CKSFileDialog& d) {
             asked.push_back(d.IsOpenDialog());
             return nextPath;
@@ -75,6 +81,14 @@ protected:
     int choices = 0;
     bool chooseOk = true;
     std::string compressor;
+};
+
+class VideoCommands : public VideoHooks {
+protected:
+    void SetUp() override {
+        VideoHooks::SetUp();
+        ASSERT_TRUE(Start());
+    }
 };
 
 TEST_F(VideoCommands, EveryRenderIsAFrameAndStopSaysHowMany) {
@@ -227,10 +241,11 @@ TEST_F(VideoCommands, PlayFileShowsTheVideoOnItsClock) {
     ASSERT_TRUE(player);
     EXPECT_EQ(player->windowTitle(), "play.avi");
     EXPECT_EQ(player->parent(), nullptr);
-    EXPECT_TRUE(player->Playing());
+    EXPECT_FALSE(player->Playing()) << "it opens stopped";
     EXPECT_EQ(player->ShownFrame(), 0);
     auto green = [&] { return qGreen(player->Picture().pixel(10, 10)); };
     EXPECT_NEAR(green(), 0, 3);
+    player->Play();
     // 25 frames a second: frame k falls due at 40 k ms.
     now += 39;
     player->Tick();
@@ -272,6 +287,143 @@ TEST_F(VideoCommands, PlayFileReportsAFileItCannotPlay) {
     EXPECT_TRUE(calls[0].text.startsWith("Unable to play " + Out("bad.avi") + ": ")) << calls[0].text.toStdString();
     EXPECT_EQ(calls[0].caption, "Error");
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), "CVideoPlayerWnd");
+}
+
+// Five frames of rising green, recorded through the Animation menu.
+void RecordFiveFrames(CMainDlg& window) {
+    window.Action(cmd::StartRecord)->trigger();
+    ASSERT_EQ(g_aviRecording, 1);
+    for (int i = 0; i < 5; ++i) {
+        for (int y = 0; y < g_canvasHeight; ++y)
+            for (int x = 0; x < g_canvasWidth; ++x) PixelAt(g_cachedImage, x, y)[1] = uint8_t(i * 50);
+        Render({.force = true, .full = 0});
+    }
+    window.Action(cmd::StopRecord)->trigger();
+}
+
+CVideoPlayerWnd* ThePlayer() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<CVideoPlayerWnd*>(w)) return p;
+    return nullptr;
+}
+
+// A click on a control of a window, delivered to the window as the window
+// system delivers it (so that a window blocked by a modal one ignores it).
+void ClickInWindow(QWidget* control, QPoint at) {
+    QWidget* top = control->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, control->mapTo(top, at));
+}
+
+// In the program the main window runs modally. The player of Play File lives
+// on its own beside it: it opens stopped on the first frame, and its Play /
+// Pause and Stop buttons and its position slider act on the user's clicks.
+TEST_F(VideoHooks, ThePlayerTakesInputWhileTheMainWindowRunsModally) {
+    for (const VideoCompressor& c : VideoCompressors())
+        if (c.fourcc == FourCC("MJPG")) compressor = c.name;
+    int64_t now = 1000;
+    CVideoPlayerWnd::SetClock([&] { return now; });
+    const bool ran = RunModal([&] {
+        nextPath = Out("modal.avi");
+        RecordFiveFrames(*dialog);
+        dialog->Action(cmd::PlayFile)->trigger();
+        CVideoPlayerWnd* player = ThePlayer();
+        ASSERT_TRUE(player);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(player->Playing()) << "it opens stopped";
+        EXPECT_EQ(player->ShownFrame(), 0);
+        auto* play = platform::FindControl<QPushButton>(player, CVideoPlayerWnd::kPlayId);
+        auto* stop = platform::FindControl<QPushButton>(player, CVideoPlayerWnd::kStopId);
+        auto* slider = platform::FindControl<QSlider>(player, CVideoPlayerWnd::kPositionId);
+        ASSERT_TRUE(play && stop && slider);
+        EXPECT_EQ(play->text(), "Play");
+
+        ClickInWindow(play, play->rect().center());
+        EXPECT_TRUE(player->Playing());
+        EXPECT_EQ(play->text(), "Pause");
+        now += 80;
+        player->Tick();
+        EXPECT_EQ(player->ShownFrame(), 2);
+        ClickInWindow(play, play->rect().center());
+        EXPECT_FALSE(player->Playing());
+        now += 1000;
+        player->Tick();
+        EXPECT_EQ(player->ShownFrame(), 2) << "paused";
+        ClickInWindow(stop, stop->rect().center());
+        EXPECT_EQ(player->ShownFrame(), 0);
+
+        // A click on the slider beside its handle moves it a page (past the
+        // last frame here): the picture follows.
+        ClickInWindow(slider, QPoint(slider->width() - 3, slider->height() / 2));
+        EXPECT_EQ(slider->value(), 4);
+        EXPECT_EQ(player->ShownFrame(), 4);
+        EXPECT_NEAR(qGreen(player->Picture().pixel(10, 10)), 200, 3);
+        EXPECT_EQ(platform::FindControl<QLabel>(player, CVideoPlayerWnd::kFrameTextId)->text(), "5 / 5");
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(calls.empty());
+}
+
+// Play File takes only a regular file no larger than an AVI file can be. A
+// named pipe (which would keep the program waiting for a writer for good),
+// a device and an oversized file are refused with a message, and nothing
+// reads them; a file of the largest size plays.
+TEST_F(VideoCommands, PlayFileTakesOnlyRegularFilesOfAnAviSize) {
+    nextPath = Out("small.avi");
+    RecordFiveFrames(*dialog);
+    const std::vector<uint8_t> video = ReadAll(Out("small.avi"));
+    ASSERT_GT(video.size(), 200u);
+    auto sparse = [&](const char* name, uint64_t size) {
+        const QString path = Out(name);
+        std::ofstream(path.toStdString(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(video.data()), std::streamsize(video.size()));
+        EXPECT_EQ(::truncate(path.toLocal8Bit().constData(), off_t(size)), 0);
+        return path;
+    };
+    const QString pipe = Out("pipe.avi");
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const char* kNotAFile = "It is not a file that can be played (a folder, a device or a pipe).";
+    const struct {
+        QString path;
+        const char* reason;  // null: it plays
+    } cases[] = {
+        {pipe, kNotAFile},
+        {"/dev/zero", kNotAFile},
+        {sparse("huge.avi", VideoReader::kMaxFileBytes + 1), "The file is larger than an AVI file can be."},
+        {sparse("largest.avi", VideoReader::kMaxFileBytes), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        calls.clear();
+        // Should the pipe be opened after all, a writer gives it some bytes
+        // and its end, so that the test ends either way.
+        std::thread writer;
+        if (c.path == pipe)
+            writer = std::thread([&] {
+                const int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY);
+                if (fd < 0) return;
+                (void)!::write(fd, "RIFF....AVI LIST", 16);
+                ::close(fd);
+            });
+        nextPath = c.path;
+        dialog->OnCommand(cmd::PlayFile);
+        if (writer.joinable()) {
+            // Lets a writer still waiting for a reader go.
+            const int fd = ::open(pipe.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+            writer.join();
+            if (fd >= 0) ::close(fd);
+        }
+        CVideoPlayerWnd* player = ThePlayer();
+        if (c.reason) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].text, "Unable to play " + c.path + ": " + c.reason);
+            EXPECT_EQ(player, nullptr);
+        } else {
+            EXPECT_TRUE(calls.empty());
+            ASSERT_NE(player, nullptr);
+            EXPECT_EQ(player->ShownFrame(), 0);
+        }
+        delete player;
+    }
 }
 
 }  // namespace
