@@ -1,6 +1,11 @@
 #include "helpwindow.h"
 
+#include <algorithm>
+
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -90,6 +95,8 @@ CHelpWindow::CHelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     });
     m_back->setEnabled(false);
     m_forward->setEnabled(false);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void CHelpWindow::Open(const QString& path, HelpPages pages, const QString& topic) {
@@ -111,7 +118,30 @@ QString CHelpWindow::CurrentPage() const { return PageName(m_browser->source());
 
 bool CHelpWindow::HasPage(const QString& name) const { return m_pages.contains(name.toStdString()); }
 
-bool ShowHelp(QWidget* owner, const std::string& path, const QString& topic) {
+namespace {
+// Over the middle of the owner (or of the screen), its frame within the
+// screen's free area. Placed once shown, when the frame is known.
+void PlaceOver(QWidget& window, const QWidget* owner) {
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : area;
+    const QSize border = window.frameGeometry().size() - window.size();
+    window.resize(window.size().boundedTo(area.size() - border));
+    QRect frame(QPoint(), window.frameGeometry().size());
+    frame.moveCenter(over.center());
+    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    window.move(frame.topLeft());
+}
+}  // namespace
+
+void ShowHelpOnF1(QWidget* window, const std::string& path, const QString& topic) {
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    QObject::connect(f1, &QShortcut::activated, window, [window, path, topic] { ShowHelp(window, path, topic); });
+}
+
+bool ShowHelp(QWidget* owner, const std::string& path, const QString& topic, HelpFocus focus) {
     HelpPages pages;
     const QString file = QString::fromStdString(path);
     const char* problem = nullptr;
@@ -134,11 +164,15 @@ bool ShowHelp(QWidget* owner, const std::string& path, const QString& topic) {
         window->setParent(top, Qt::Window);
         window->setGeometry(geometry);
     }
-    if (!window) window = new CHelpWindow(top);
+    const bool opens = !window;
+    if (opens) window = new CHelpWindow(top);
     window->Open(file, std::move(pages), topic);
+    window->setAttribute(Qt::WA_ShowWithoutActivating, focus == HelpFocus::Owner);
     window->show();
+    if (opens) PlaceOver(*window, top);
     window->raise();
-    window->activateWindow();
+    if (focus == HelpFocus::Help) window->activateWindow();
+    else if (top) top->activateWindow();  // should the system have activated the help window after all
     return true;
 }
 

@@ -4,6 +4,8 @@
 // last (a modal dialog's help stays usable while the dialog runs) and goes
 // with that window, as the system's help windows do.
 //
+// Esc closes the help window.
+//
 // ShowHelp opens only an existing regular file and reads it itself: nothing
 // is handed to another program or a shell. A missing file, or one that is
 // not a help document, gives a message box and no window. Links lead only
@@ -49,8 +51,17 @@ private:
     QToolButton* m_forward = nullptr;
 };
 
+// Whether the help window takes the keyboard when it opens, or leaves it to
+// the window that asked (a full-screen preview that the user goes on
+// steering with keys).
+enum class HelpFocus { Help, Owner };
+
 // Opens the help document at path in the help window, owned by owner's
-// window, at topic; false after a message box when it cannot be shown.
-bool ShowHelp(QWidget* owner, const std::string& path, const QString& topic = {});
+// window, at topic; false after a message box when it cannot be shown. A
+// window that opens is placed over its owner, within the owner's screen.
+bool ShowHelp(QWidget* owner, const std::string& path, const QString& topic = {}, HelpFocus focus = HelpFocus::Help);
+// F1 in window (one without an F1 of its own, such as a file dialog) shows
+// topic of the help document at path.
+void ShowHelpOnF1(QWidget* window, const std::string& path, const QString& topic);
 // The help window while it is open.
 CHelpWindow* HelpWindow();

@@ -1,5 +1,6 @@
 #include "helparchive.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "stylefile.h"
@@ -57,6 +58,93 @@ bool IsValidHelpPageName(std::string_view name) {
     return true;
 }
 
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+bool IsNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+bool IsVoidElement(std::string_view name) {
+    static constexpr std::string_view kVoid[] = {"area", "base", "br",   "col",   "embed",  "hr",    "img",
+                                                 "input", "link", "meta", "param", "source", "track", "wbr"};
+    for (std::string_view v : kVoid)
+        if (v == name) return true;
+    return false;
+}
+
+bool EndsWithHtml(std::string_view name) {
+    auto ends = [&](std::string_view suffix) {
+        return name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
+    };
+    return ends(".html") || ends(".htm");
+}
+
+}  // namespace
+
+size_t HtmlNestingDepth(std::string_view html) {
+    const size_t n = html.size();
+    size_t depth = 0, deepest = 0;
+    size_t i = 0;
+    while ((i = html.find('<', i)) != std::string_view::npos) {
+        if (html.substr(i, 4) == "<!--") {
+            const size_t end = html.find("-->", i + 4);
+            if (end == std::string_view::npos) break;
+            i = end + 3;
+            continue;
+        }
+        if (i + 1 < n && (html[i + 1] == '!' || html[i + 1] == '?')) {
+            const size_t end = html.find('>', i);
+            if (end == std::string_view::npos) break;
+            i = end + 1;
+            continue;
+        }
+        const bool closing = i + 1 < n && html[i + 1] == '/';
+        const size_t nameStart = i + 1 + (closing ? 1 : 0);
+        size_t nameEnd = nameStart;
+        while (nameEnd < n && IsNameChar(html[nameEnd])) ++nameEnd;
+        if (nameEnd == nameStart) {  // a "<" of the text
+            ++i;
+            continue;
+        }
+        // The tag's end, past quoted attribute values.
+        size_t end = nameEnd;
+        char quote = 0;
+        for (; end < n; ++end) {
+            const char c = html[end];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (end == n) break;
+        std::string name(html.substr(nameStart, nameEnd - nameStart));
+        for (char& c : name) c = Lower(c);
+        i = end + 1;
+        if (closing) {
+            if (depth > 0) --depth;
+            continue;
+        }
+        if (IsVoidElement(name) || html[end - 1] == '/') continue;
+        deepest = std::max(deepest, ++depth);
+        if (name == "script" || name == "style") {
+            // Raw text up to its end tag.
+            size_t close = i;
+            for (;;) {
+                close = html.find("</", close);
+                if (close == std::string_view::npos) return deepest;
+                size_t k = 0;
+                while (k < name.size() && close + 2 + k < n && Lower(html[close + 2 + k]) == name[k]) ++k;
+                if (k == name.size()) break;
+                close += 2;
+            }
+            i = close;
+        }
+    }
+    return deepest;
+}
+
 HelpFileError ReadHelpDocument(std::span<const uint8_t> file, HelpPages& pages) {
     pages.clear();
     if (file.size() > kMaxHelpFileBytes) return HelpFileError::TooLarge;
@@ -75,6 +163,10 @@ HelpFileError ReadHelpDocument(std::span<const uint8_t> file, HelpPages& pages) 
             return HelpFileError::NotHelp;
         std::string key(name.begin(), name.end());
         if (!IsValidHelpPageName(key) || read.contains(key)) return HelpFileError::NotHelp;
+        if (EndsWithHtml(key) &&
+            HtmlNestingDepth(std::string_view(reinterpret_cast<const char*>(data.data()), data.size())) >
+                kMaxHelpNesting)
+            return HelpFileError::NotHelp;
         read.emplace(std::move(key), std::string(data.begin(), data.end()));
     }
     if (!in.AtEnd()) return HelpFileError::NotHelp;

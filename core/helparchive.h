@@ -10,7 +10,9 @@
 // unique. The page named kHelpContentsPage is the document's default topic.
 //
 // The reader checks the whole file before it fills anything, so a damaged or
-// foreign file yields no pages at all.
+// foreign file yields no pages at all. An HTML page nested deeper than
+// kMaxHelpNesting elements counts as damaged: no page of ours comes near,
+// and the help window's layout grows steeply with the depth of tables.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@ inline constexpr const char* kHelpContentsPage = "index.html";
 // Larger files are refused unread.
 inline constexpr uint64_t kMaxHelpFileBytes = uint64_t(64) << 20;
 inline constexpr uint32_t kMaxHelpPages = 10000;
+inline constexpr size_t kMaxHelpNesting = 16;
 
 // Page name -> page bytes.
 using HelpPages = std::map<std::string, std::string, std::less<>>;
@@ -37,6 +40,10 @@ enum class HelpFileError {
 };
 
 bool IsValidHelpPageName(std::string_view name);
+// The deepest nesting of elements in an HTML page: start tags not yet
+// closed, void elements and "<.../>" not counted; comments, declarations and
+// the text of scripts and styles skipped.
+size_t HtmlNestingDepth(std::string_view html);
 
 // Reads a packed document held in memory; on failure pages is left empty.
 HelpFileError ReadHelpDocument(std::span<const uint8_t> file, HelpPages& pages);

@@ -22,8 +22,8 @@ std::function<uint32_t()>& TickHook() {
     static std::function<uint32_t()> hook;
     return hook;
 }
-std::function<void(const QString&)>& UrlHook() {
-    static std::function<void(const QString&)> hook;
+std::function<bool(const QString&)>& UrlHook() {
+    static std::function<bool(const QString&)> hook;
     return hook;
 }
 int g_waitDepth = 0;
@@ -63,15 +63,12 @@ uint32_t TickCount() {
 
 void SetTickCountHook(std::function<uint32_t()> hook) { TickHook() = std::move(hook); }
 
-void OpenUrl(const QString& url) {
-    if (UrlHook()) {
-        UrlHook()(url);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromUserInput(url));
+bool OpenUrl(const QString& url) {
+    if (UrlHook()) return UrlHook()(url);
+    return QDesktopServices::openUrl(QUrl::fromUserInput(url));
 }
 
-void SetOpenUrlHook(std::function<void(const QString&)> hook) { UrlHook() = std::move(hook); }
+void SetOpenUrlHook(std::function<bool(const QString&)> hook) { UrlHook() = std::move(hook); }
 
 bool CpuHasMmx() {
 #if defined(__i386__) || defined(__x86_64__)

@@ -33,10 +33,11 @@ uint32_t TickCount();
 // A hook answers instead of the clock; an empty function removes it.
 void SetTickCountHook(std::function<uint32_t()> hook);
 
-// Opens a web address, a mail-to link or a help file in the desktop's viewer;
-// failures are ignored. The hook sees the address instead.
-void OpenUrl(const QString& url);
-void SetOpenUrlHook(std::function<void(const QString&)> hook);
+// Opens a web address or a mail-to link in the desktop's program for it;
+// false when no such program could be started. The hook sees the address
+// instead and answers for it.
+bool OpenUrl(const QString& url);
+void SetOpenUrlHook(std::function<bool(const QString&)> hook);
 
 // Whether the processor reports the MMX extension (feature bit 23).
 bool CpuHasMmx();

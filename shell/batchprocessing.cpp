@@ -238,6 +238,7 @@ void CBatchProcessingDlg::OnAdd() {
                         ofn::AllowMultiSelect | ofn::FileMustExist | ofn::HideReadOnly | ofn::Explorer | ofn::LongNames,
                         kImageImportFilter, this);
     dialog.SetInitialFolder(Q(g_batchFolder));
+    ShowHelpOnF1(&dialog, HelpFilePath(), QStringLiteral("dlg_picture_open.html"));
     if (dialog.DoModal() != platform::kIdOk) return;
     RememberFolder(kBatchFolder, QFileInfo(dialog.GetPathName()).absolutePath().toStdString());
     m_list->addItems(dialog.GetPathNames());
@@ -285,6 +286,7 @@ QString CBatchProcessingDlg::AskListFile(bool open) {
     CKSFileDialog dialog(open, QStringLiteral("vbl"), Q(g_batchFolder) + QStringLiteral("Untitled"),
                          ofn::HideReadOnly | ofn::OverwritePrompt, kBatchListFilter, this);
     dialog.SetOwner(this);
+    ShowHelpOnF1(&dialog, HelpFilePath(), kHelpPage);
     return dialog.DoModal() == platform::kIdOk ? dialog.GetPathName() : QString();
 }
 

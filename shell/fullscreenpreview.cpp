@@ -182,7 +182,8 @@ void CFullScreenPreviewDlg::OnCancel() {
 }
 
 void CFullScreenPreviewDlg::OnHelpInfo() {
-    ShowHelp(this, HelpFilePath(), QStringLiteral("dlg_full_screen_preview.html"));
+    // The preview keeps the keyboard: its keys go on working.
+    ShowHelp(this, HelpFilePath(), QStringLiteral("dlg_full_screen_preview.html"), HelpFocus::Owner);
 }
 
 void CFullScreenPreviewDlg::keyPressEvent(QKeyEvent* event) {

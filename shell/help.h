@@ -3,6 +3,8 @@
 // web site and the technical support's mail.
 #pragma once
 
+#include <QString>
+
 #include "feature.h"
 
 class CHelpLinks : public Feature {
@@ -11,7 +13,13 @@ public:
     bool RunCommand(int id) override;
     void OnHelpContents();
     void OnAbout();
+    // Web Site and Technical Support; a program that cannot be started is
+    // reported in a box.
+    void OnWebSite();
+    void OnTechnicalSupport();
 
 private:
+    void OpenLink(const char* url, const QString& failure);
+
     WindowPort& m_port;
 };

@@ -10,8 +10,10 @@
 #include "dialog.h"
 #include "imagefile.h"
 #include "imagestore.h"
+#include "helpwindow.h"
 #include "ksfiledialog.h"
 #include "messagebox.h"
+#include "programfiles.h"
 #include "render.h"
 #include "settings.h"
 #include "stylestate.h"
@@ -36,6 +38,7 @@ QString AskExportPath(WindowPort& port) {
     CKSFileDialog dialog(false, QStringLiteral("jpg"), Q(DialogFolder(kExportFolder) + g_styleName),
                          ofn::HideReadOnly | ofn::PathMustExist | ofn::LongNames, kExportFilter, &port.Window());
     dialog.SetOwner(&port.Window());
+    ShowHelpOnF1(&dialog, HelpFilePath(), QStringLiteral("dlg_bitmap_save.html"));
     if (dialog.DoModal() != platform::kIdOk) return {};
     const QString path = QFileInfo(dialog.GetPathName()).absoluteFilePath();
     port.RepaintWindow();

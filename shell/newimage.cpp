@@ -205,6 +205,7 @@ void CNewImageDlg::PickBackground() {
     MyFileDialog picker(true, QString(), QString(), ofn::HideReadOnly | ofn::PathMustExist | ofn::LongNames,
                         kImageImportFilter, this);
     picker.SetInitialFolder(QString::fromStdString(DialogFolder(kImageFolder)));
+    ShowHelpOnF1(&picker, HelpFilePath(), QStringLiteral("dlg_picture_open.html"));
     // Cancelled, not loaded or smaller than 8 x 8: the dialog stays as it was.
     if (picker.DoModal() != platform::kIdOk || !picker.PictureChosen() || !g_pickedImage) return;
     if (g_pickedImageWidth < kMinSide || g_pickedImageHeight < kMinSide) return;
@@ -238,7 +239,7 @@ void CNewImageDlg::OnOK() {
     EndDialog(platform::kIdOk);
 }
 
-void CNewImageDlg::OnHelpInfo() { ShowHelp(this, HelpFilePath()); }
+void CNewImageDlg::OnHelpInfo() { ShowHelp(this, HelpFilePath(), QStringLiteral("dlg_new.html")); }
 
 void CNewImageDlg::showEvent(QShowEvent* event) {
     CDialogBase::showEvent(event);

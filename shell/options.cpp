@@ -143,7 +143,7 @@ void COptionsDlg::OnOK() {
     EndDialog(platform::kIdOk);
 }
 
-void COptionsDlg::OnHelpInfo() { ShowHelp(this, HelpFilePath()); }
+void COptionsDlg::OnHelpInfo() { ShowHelp(this, HelpFilePath(), QStringLiteral("dlg_options.html")); }
 
 // --------------------------------------------------------------- command
 

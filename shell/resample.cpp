@@ -9,8 +9,10 @@
 #include "addpending.h"
 #include "commands.h"
 #include "dialogedits.h"
+#include "helpwindow.h"
 #include "imagestore.h"
 #include "picture.h"
+#include "programfiles.h"
 #include "render.h"
 #include "script.h"
 #include "system.h"
@@ -97,6 +99,8 @@ void CResampleDlg::OnReset() {
     UpdateData(false);
     m_widthEdit->setFocus();
 }
+
+void CResampleDlg::OnHelpInfo() { ShowHelp(this, HelpFilePath(), QStringLiteral("dlg_resample.html")); }
 
 void CResampleDlg::OnOK() {
     UpdateData(true);

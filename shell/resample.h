@@ -39,6 +39,8 @@ protected:
     bool OnInitDialog() override;
     void DoDataExchange(bool save) override;
     void OnOK() override;
+    // F1: the dialog's page of the help.
+    void OnHelpInfo() override;
 
 private:
     // An edit of the width (or the height) sets the other side when the

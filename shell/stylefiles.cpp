@@ -12,6 +12,7 @@
 #include "messagebox.h"
 #include "plainfiles.h"
 #include "profile.h"
+#include "helpwindow.h"
 #include "programfiles.h"
 #include "random.h"
 #include "render.h"
@@ -49,6 +50,7 @@ std::string FileTitle(const std::string& path) {
 QString ChooseStyleToOpen(QWidget* parent) {
     if (g_openHook) return g_openHook(Q(DialogFolder(kStyleFolder)));
     LoadFileDialog dialog(parent, Q(DialogFolder(kStyleFolder)));
+    ShowHelpOnF1(&dialog, HelpFilePath(), QStringLiteral("dlg_style_open.html"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) return dialog.selectedFiles().first();
     return {};
 }
@@ -61,6 +63,7 @@ QString ChooseStyleToSave(QWidget* parent, const QString& proposed) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("vef");  // the overwrite question is the dialog's own
     dialog.selectFile(proposed);
+    ShowHelpOnF1(&dialog, HelpFilePath(), QStringLiteral("dlg_style_save.html"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) return dialog.selectedFiles().first();
     return {};
 }

@@ -5,9 +5,11 @@
 #include "commands.h"
 #include "config.h"
 #include "dialog.h"
+#include "helpwindow.h"
 #include "imagestore.h"
 #include "ksfiledialog.h"
 #include "messagebox.h"
+#include "programfiles.h"
 #include "render.h"
 #include "settings.h"
 #include "stylestate.h"
@@ -37,6 +39,7 @@ QString AskVideoPath(WindowPort& port, bool open) {
     CKSFileDialog dialog(open, QStringLiteral("avi"), Q(g_aviFolder + g_styleName),
                          ofn::HideReadOnly | ofn::PathMustExist | ofn::LongNames, kVideoFilter, &port.Window());
     dialog.SetOwner(&port.Window());
+    ShowHelpOnF1(&dialog, HelpFilePath(), QStringLiteral("dlg_video_file.html"));
     if (dialog.DoModal() != platform::kIdOk) return {};
     port.RepaintWindow();
     return QFileInfo(dialog.GetPathName()).absoluteFilePath();

@@ -2,6 +2,7 @@
 // within it, refusals with their message (missing, a folder, a damaged
 // file), ownership by the opening window, and the installed document.
 #include <QApplication>
+#include <QScreen>
 #include <QDialog>
 #include <QTextBrowser>
 #include <QTest>
@@ -120,6 +121,71 @@ TEST_F(HelpWindowTest, RefusesWhatIsNoHelpFileWithAMessage) {
     EXPECT_FALSE(ShowHelp(&owner, rows[0].path));
     ASSERT_NE(HelpWindow(), nullptr);
     EXPECT_EQ(HelpWindow()->CurrentPage(), "b.html");
+}
+
+// A page nested deeper than any page of ours needs (tables in tables: each
+// level costs the layout steeply; thousands of levels would exhaust the
+// stack) makes the document a damaged one, refused before any window opens.
+TEST_F(HelpWindowTest, RefusesAPageNestedTooDeep) {
+    auto tables = [](size_t levels) {
+        std::string page = "<html><body>";
+        for (size_t i = 0; i < levels; ++i) page += "<table><tr><td>";
+        page += "deep";
+        for (size_t i = 0; i < levels; ++i) page += "</td></tr></table>";
+        return page + "</body></html>";
+    };
+    // html, body and three elements a table level.
+    const size_t deepest = (kMaxHelpNesting - 2) / 3;
+    const struct {
+        size_t levels;
+        bool opens;
+    } rows[] = {{deepest, true}, {deepest + 1, false}, {20, false}, {20000, false}};
+    QDialog owner;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.levels);
+        boxes.clear();
+        const std::string path = Write("deep.chm", WriteHelpDocument({{"index.html", tables(r.levels)}}));
+        EXPECT_EQ(ShowHelp(&owner, path), r.opens);
+        EXPECT_EQ(HelpWindow() != nullptr, r.opens);
+        if (r.opens) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(HelpWindow()->Browser()->toPlainText().contains("deep"));
+            delete HelpWindow();
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "The file \"" + QString::fromStdString(path) + "\" is not a help file or is damaged.");
+        }
+    }
+    // Text, void elements, comments and scripts do not nest.
+    EXPECT_EQ(HtmlNestingDepth("<p>a<br>b<img src=\"x>y\"/><!-- <div><div> --></p>"), 1u);
+    EXPECT_EQ(HtmlNestingDepth("<script>if (a<b) x = '<div><div>';</script>"), 1u);
+    EXPECT_EQ(HtmlNestingDepth("1 < 2 and <b>bold</b> </i></i>"), 1u);
+}
+
+// The help window opens over its owner, inside the screen's free area, and
+// Esc closes it.
+TEST_F(HelpWindowTest, OpensOverItsOwnerAndEscClosesIt) {
+    const std::string document = Document();
+    QWidget main;
+    main.resize(400, 300);
+    const QRect area = main.screen()->availableGeometry();
+    for (const QPoint at : {area.center() - QPoint(200, 150), area.bottomRight() - QPoint(380, 280)}) {
+        main.move(at);
+        main.show();
+        ASSERT_TRUE(ShowHelp(&main, document));
+        CHelpWindow* help = HelpWindow();
+        const QRect f = help->frameGeometry();
+        EXPECT_TRUE(area.contains(f)) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height() << " in "
+                                      << area.width() << "x" << area.height();
+        EXPECT_TRUE(help->frameGeometry().intersects(main.frameGeometry()));
+        if (at == area.center() - QPoint(200, 150)) {
+            EXPECT_LE((help->frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 4);
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowActive(help));
+        QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(help->isVisible()) << "Esc closes it";
+        delete HelpWindow();
+    }
 }
 
 TEST_F(HelpWindowTest, BelongsToTheWindowThatOpenedItLast) {

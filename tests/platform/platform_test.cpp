@@ -90,9 +90,12 @@ TEST(System, HooksSeeBeepsTicksAndLinks) {
     QString opened;
     platform::SetBeepHook([&](platform::BeepKind k) { beeps.push_back(k); });
     platform::SetTickCountHook([] { return 12345u; });
-    platform::SetOpenUrlHook([&](const QString& url) { opened = url; });
+    platform::SetOpenUrlHook([&](const QString& url) {
+        opened = url;
+        return false;
+    });
     platform::Beep(platform::BeepKind::Exclamation);
-    platform::OpenUrl("mailto:support@example.com");
+    EXPECT_FALSE(platform::OpenUrl("mailto:support@example.com")) << "the hook's answer";
     EXPECT_EQ(platform::TickCount(), 12345u);
     platform::SetBeepHook({});
     platform::SetTickCountHook({});

@@ -3,6 +3,7 @@
 // the installed help document's coverage: a page for every effect kind the
 // program offers, linked from the index of the kinds.
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "aboutbox.h"
 #include "catalogue.h"
 #include "commands.h"
+#include "fullscreenpreview.h"
 #include "helparchive.h"
 #include "helpwindow.h"
 #include "messagebox.h"
@@ -95,6 +97,57 @@ TEST_F(MainWindowTest, HelpContentsAndF1OpenTheInstalledDocument) {
     EXPECT_EQ(HelpWindow(), nullptr);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].text.contains("cannot be found")) << calls[0].text.toStdString();
+}
+
+// F1 in a dialog of the main window, a file dialog among them, opens that
+// dialog's own page of the help. After F1 the full-screen preview keeps the
+// keyboard: its keys go on working.
+TEST_F(MainWindowTest, F1InTheDialogsOpensTheirOwnPages) {
+    ASSERT_TRUE(Start());
+    const std::string folder = g_installFolder;
+    const std::string help = VE_HELP_FILE;
+    g_installFolder = help.substr(0, help.rfind('/') + 1);
+    const struct {
+        int command;
+        const char* page;
+    } rows[] = {
+        {cmd::FileNew, "dlg_new.html"},
+        {cmd::Options, "dlg_options.html"},
+        {cmd::Resample, "dlg_resample.html"},
+        {cmd::FileOpen, "dlg_style_open.html"},
+        {cmd::FileSaveAs, "dlg_style_save.html"},
+        {cmd::SaveAsBitmap, "dlg_bitmap_save.html"},
+        {cmd::StartRecord, "dlg_video_file.html"},
+        {cmd::PlayFile, "dlg_video_file.html"},
+        {cmd::FullScreenPreview, "dlg_full_screen_preview.html"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.page);
+        QString shown;
+        bool keptKeyboard = false;
+        OnNextModal([&](QWidget* modal) {
+            modal->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+            QTest::keyClick(modal->windowHandle(), Qt::Key_F1);
+            if (HelpWindow()) shown = HelpWindow()->CurrentPage();
+            if (auto* preview = qobject_cast<CFullScreenPreviewDlg*>(modal)) {
+                const bool tiled = preview->Tiled();
+                // A safety bound only.
+                (void)QTest::qWaitFor([&] { return QApplication::focusWindow() == preview->windowHandle(); }, 2000);
+                QTest::keyClick(QApplication::focusWindow(), Qt::Key_V);
+                keptKeyboard = preview->Tiled() != tiled;
+            }
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        });
+        dialog->OnCommand(r.command);
+        EXPECT_EQ(shown, r.page);
+        if (r.command == cmd::FullScreenPreview) {
+            EXPECT_TRUE(keptKeyboard);
+        }
+        delete HelpWindow();
+    }
+    g_installFolder = folder;
+    EXPECT_TRUE(calls.empty());
 }
 
 // Help > About shows the About box modally; a click closes it.

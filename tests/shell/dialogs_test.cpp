@@ -397,7 +397,7 @@ TEST_F(CanvasDialogs, OptionsLayoutFocusAndTheGridHook) {
     g_installFolder = installFolder;
     ASSERT_NE(HelpWindow(), nullptr);
     EXPECT_EQ(HelpWindow()->Path(), VE_HELP_FILE);
-    EXPECT_EQ(HelpWindow()->CurrentPage(), kHelpContentsPage);
+    EXPECT_EQ(HelpWindow()->CurrentPage(), "dlg_options.html") << "its own page";
     delete HelpWindow();
     EXPECT_TRUE(calls.empty());
     platform::FindControl<QPushButton>(&d, platform::kIdOk)->click();

@@ -42,7 +42,10 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         platform::SetBeepHook([this](platform::BeepKind k) { beeps.push_back(k); });
-        platform::SetOpenUrlHook([this](const QString& url) { urls.push_back(url); });
+        platform::SetOpenUrlHook([this](const QString& url) {
+            urls.push_back(url);
+            return urlOpens;
+        });
         ASSERT_TRUE(Start());
         ASSERT_EQ(g_canvasWidth, 256);
         ASSERT_EQ(g_config.autoGenerate, 1);
@@ -134,6 +137,7 @@ protected:
     QTreeWidget* tree = nullptr;
     std::vector<platform::BeepKind> beeps;
     std::vector<QString> urls;
+    bool urlOpens = true;  // a browser and a mail program start
 };
 
 TEST_F(ScriptEditing, ChoosingEditingAndAddingAnEffect) {
@@ -566,6 +570,33 @@ TEST_F(ScriptEditing, ClipboardAndLinks) {
     ASSERT_EQ(urls.size(), 2u);
     EXPECT_TRUE(urls[0].startsWith("https://"));
     EXPECT_TRUE(urls[1].startsWith("mailto:"));
+    EXPECT_TRUE(calls.empty());
+}
+
+// Without a browser or a mail program that can be started, Web Site and
+// Technical Support say so in a message box.
+TEST_F(ScriptEditing, LinksThatCannotBeOpenedAreReported) {
+    urlOpens = false;
+    const struct {
+        int command;
+        const char* prefix;
+        const char* reason;
+    } cases[] = {
+        {cmd::WebSite, "Unable to open the web site ", "no web browser could be started."},
+        {cmd::TechnicalSupport, "Unable to write to ", "no mail program could be started."},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        urls.clear();
+        dialog->Action(c.command)->trigger();
+        ASSERT_EQ(urls.size(), 1u);
+        ASSERT_EQ(calls.size(), 1u);
+        QString address = urls[0];
+        if (address.startsWith("mailto:")) address = address.mid(7).section('?', 0, 0);
+        EXPECT_EQ(calls[0].text, c.prefix + address + ": " + c.reason);
+        EXPECT_EQ(calls[0].caption, "Error");
+        EXPECT_EQ(calls[0].icon, platform::MsgIcon::Exclamation);
+    }
 }
 
 }  // namespace
