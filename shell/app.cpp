@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "programfiles.h"
 #include "splash.h"
+#include "termination.h"
 
 static void InitShellResourcesOutsideNamespace() { Q_INIT_RESOURCE(resources); }
 
@@ -72,6 +73,8 @@ bool CMainApp::InitApplication() {
 }
 
 bool CMainApp::InitInstance(const QStringList& arguments) {
+    // From here on TERM and HUP end the program through its exit path.
+    CTerminationSignals termination;
     // A running copy closes first, through its own exit path; then this copy
     // holds the name, and only the holder listens.
     const Claim claim = ClaimInstance(m_serverName, m_lock, kHandOverTimeoutMs);

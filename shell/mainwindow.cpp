@@ -387,6 +387,12 @@ void CMainDlg::OnCancel() {
     EndDialog(platform::kIdCancel);
 }
 
+void CMainDlg::ExitWithoutQuestions() {
+    if (IsEnded()) return;
+    ReleaseAndSave();
+    EndDialog(platform::kIdCancel);
+}
+
 void CMainDlg::KeepError(std::exception_ptr error) {
     if (!m_error) m_error = error;
     if (IsEnded()) return;

@@ -55,6 +55,9 @@ public:
     void OnOK() override;
     // The exit path (Esc, close box, File > Exit, a second copy's request).
     void OnCancel() override;
+    // The exit path without its questions (a termination signal): nothing is
+    // saved that the user was to be asked about; the rest runs as on Exit.
+    void ExitWithoutQuestions();
     // F1 where no accelerator takes it: Help > Contents.
     void OnHelpInfo() override;
     // Every menu command, accelerator and button click, by id.

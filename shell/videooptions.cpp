@@ -23,13 +23,18 @@ CVideoOptionsDlg::CVideoOptionsDlg(QWidget* parent) : platform::CDialogBase(pare
     setObjectName(QStringLiteral("CVideoOptionsDlg"));
     setFixedSize(platform::DluRect(0, 0, 200, 74).size());
     m_compressors = VideoCompressors();
-    platform::StaticText(this, "&Compressor:", -1, 7, 9, 45, 8);
+    // A drop-down list's template height is that of its open list: the box
+    // itself is as high as its font makes it.
+    QLabel* compressorLabel = platform::StaticText(this, "&Compressor:", -1, 7, 9, 45, 8);
     m_list = platform::PlaceControl(new QComboBox(this), kListId, 55, 7, 138, 60);
+    m_list->resize(m_list->width(), m_list->sizeHint().height());
+    compressorLabel->setBuddy(m_list);
     for (const VideoCompressor& c : m_compressors) m_list->addItem(QString::fromStdString(c.name));
-    platform::StaticText(this, "Compression &Quality:", -1, 7, 28, 70, 8);
-    m_quality = platform::PlaceControl(new QSlider(Qt::Horizontal, this), kQualityId, 80, 26, 88, 12);
+    QLabel* qualityLabel = platform::StaticText(this, "Compression &Quality:", -1, 7, 30, 74, 8);
+    m_quality = platform::PlaceControl(new QSlider(Qt::Horizontal, this), kQualityId, 84, 28, 82, 12);
     m_quality->setRange(1, 100);
-    m_qualityText = platform::ValueText(this, kQualityTextId, 170, 28, 23, 10, true);
+    qualityLabel->setBuddy(m_quality);
+    m_qualityText = platform::ValueText(this, kQualityTextId, 170, 29, 23, 10, true);
     QPushButton* ok = platform::PushButton(this, "OK", platform::kIdOk, 86, 52, 50, 14);
     QPushButton* cancel = platform::PushButton(this, "Cancel", platform::kIdCancel, 143, 52, 50, 14);
     ok->setDefault(true);

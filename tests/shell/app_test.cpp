@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -350,6 +351,46 @@ TEST_F(HandOverTest, TheInstanceLockHasOneHolder) {
     EXPECT_FALSE(second.Held());
     first.reset();
     EXPECT_EQ(second.TryLock(name), CInstanceLock::Result::Taken);
+}
+
+// TERM and HUP (a session that logs out, a terminal that closes) end the
+// program normally, through its exit path: the settings are written, with
+// the style of the command line among the recent files.
+TEST_F(HandOverTest, TermAndHupEndTheProgramThroughItsExitPath) {
+    StyleToSave empty;
+    empty.width = 32;
+    empty.height = 32;
+    empty.randomGenerator = 1;
+    const std::vector<uint8_t> bytes = BuildStyleFile(empty, 5);
+    const QString stylePath = dir.path() + "/Signal.vef";
+    QFile style(stylePath);
+    ASSERT_TRUE(style.open(QIODevice::WriteOnly));
+    style.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    style.close();
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QFile::remove(ConfigPath());
+        StartProgram({"-nosplash", stylePath});
+        // It listens once its start has gone past the signals' set-up (a
+        // safety bound only).
+        bool listening = false;
+        for (int attempt = 0; attempt < 1200 && !listening && process.state() == QProcess::Running; ++attempt) {
+            QLocalSocket probe;
+            probe.connectToServer(name);
+            listening = probe.waitForConnected(1000);
+            if (!listening) QThread::msleep(50);
+        }
+        ASSERT_TRUE(listening);
+        ASSERT_EQ(::kill(pid_t(process.processId()), signal), 0);
+        WaitForProgramEnd();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        QFile config(ConfigPath());
+        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+        const QByteArray record = config.readAll();
+        ASSERT_EQ(record.size(), 3804);
+        EXPECT_STREQ(record.constData() + 0x014, stylePath.toLocal8Bit().constData());
+    }
 }
 
 }  // namespace

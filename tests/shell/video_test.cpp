@@ -4,18 +4,22 @@
 // window on a clock of the test's own.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QDir>
 #include <QSlider>
 #include <QTreeWidget>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QWindow>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "aviwriter.h"
@@ -24,6 +28,7 @@
 #include "render.h"
 #include "settings.h"
 #include "shell_fixture.h"
+#include "termination.h"
 #include "video.h"
 #include "videooptions.h"
 #include "videoplayer.h"
@@ -424,6 +429,100 @@ TEST_F(VideoCommands, PlayFileTakesOnlyRegularFilesOfAnAviSize) {
         }
         delete player;
     }
+}
+
+// A TERM or a HUP (a session that logs out, a terminal that closes) ends the
+// program through its exit path without a question, also with a dialog open
+// over the main window: the recording is completed under its own name, the
+// settings are written, and the modified style is not saved.
+TEST_F(VideoHooks, ATerminationSignalEndsTheProgramThroughItsExitPath) {
+    const struct {
+        int signal;
+        bool dialogOpen;
+    } cases[] = {{SIGTERM, false}, {SIGHUP, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        QFile::remove(ConfigPath());
+        const QString video = Out(c.signal == SIGTERM ? "term.avi" : "hup.avi");
+        calls.clear();
+        answer = platform::kIdCancel;  // a question would keep the program
+        CTerminationSignals termination;
+        const bool ran = RunModal([&] {
+            auto* tree = Control<QTreeWidget>(ctl::EffectsTree);
+            const QList<QTreeWidgetItem*> lines = tree->findItems("Lines", Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(lines.size(), 1);
+            tree->setCurrentItem(lines.first());
+            Control<QPushButton>(ctl::Add)->click();
+            ASSERT_EQ(g_effectCount, 1);
+            ASSERT_EQ(g_modified, 1);
+            g_config.sliderStep = 4;  // a change of the run
+            nextPath = video;
+            dialog->Action(cmd::StartRecord)->trigger();
+            ASSERT_EQ(g_aviRecording, 1);
+            RenderOnce();
+            RenderOnce();
+            if (c.dialogOpen) {
+                QTimer::singleShot(0, [&] {
+                    EXPECT_NE(QApplication::activeModalWidget(), dialog.get());
+                    ::raise(c.signal);
+                });
+                dialog->Action(cmd::Options)->trigger();  // runs until the signal cancels it
+            } else {
+                ::raise(c.signal);
+            }
+            // A safety bound only.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->IsEnded(); }, 30000));
+        });
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(termination.Requested());
+        EXPECT_TRUE(dialog->IsEnded());
+        EXPECT_TRUE(calls.empty()) << calls.front().text.toStdString();
+        EXPECT_EQ(g_aviRecording, 0);
+        const std::vector<uint8_t> b = ReadAll(video);
+        ASSERT_GE(b.size(), 224u);
+        EXPECT_EQ(U32(b, 48), 2u) << "frames";
+        EXPECT_EQ(U32(b, 4), b.size() - 8);
+        EXPECT_EQ(QDir(out.path()).entryList({QFileInfo(video).fileName() + ".*"}, QDir::Files), QStringList());
+        EXPECT_EQ(ConfigBytes().size(), 3804);
+        EXPECT_EQ(ConfigBytes().at(offsetof(ConfigRecord, sliderStep)), 4);
+    }
+}
+
+// The compressor choice of Start Record: each label names its control by a
+// mnemonic (no "&" shown), the drop-down list is as high as its box, and no
+// control lies over another or outside the dialog.
+TEST_F(VideoCommands, TheVideoCompressionDialogIsLaidOutClear) {
+    CVideoOptionsDlg::SetHook({});
+    nextPath = Out("layout.avi");
+    bool seen = false;
+    OnNextModal([&](QWidget* modal) {
+        auto* d = qobject_cast<CVideoOptionsDlg*>(modal);
+        if (!d) return;
+        seen = true;
+        EXPECT_EQ(d->windowTitle(), "Video Compression");
+        auto* list = d->findChild<QComboBox*>();
+        auto* quality = d->findChild<QSlider*>();
+        ASSERT_TRUE(list && quality);
+        EXPECT_EQ(list->height(), list->sizeHint().height());
+        std::map<QString, QWidget*> buddies;
+        for (QLabel* label : d->findChildren<QLabel*>()) buddies[label->text()] = label->buddy();
+        EXPECT_EQ(buddies["&Compressor:"], list);
+        EXPECT_EQ(buddies["Compression &Quality:"], quality);
+        const QList<QWidget*> controls = d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* a : controls) {
+            if (!a->isVisible()) continue;
+            EXPECT_TRUE(d->rect().contains(a->geometry())) << a->metaObject()->className();
+            for (QWidget* b : controls) {
+                if (!std::less<QWidget*>()(a, b) || !b->isVisible()) continue;
+                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                    << a->metaObject()->className() << " " << b->metaObject()->className();
+            }
+        }
+        static_cast<QDialog*>(d)->reject();
+    });
+    dialog->OnCommand(cmd::StartRecord);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(g_aviRecording, 0);
 }
 
 }  // namespace
