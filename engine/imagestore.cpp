@@ -3,9 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "host.h"
 #include "parallel.h"
@@ -36,12 +40,25 @@ int32_t g_hostPictureHeight = 0;
 namespace {
 
 uint64_t g_budget = 0;
+std::function<uint64_t()>& AvailableMemoryHook() {
+    static std::function<uint64_t()> hook;
+    return hook;
+}
 
-uint64_t DefaultBudget() {
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return uint64_t(4) << 30;
-    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 4 * 3;
+uint64_t PhysicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
+uint64_t ReadAvailableMemory() {
+    std::FILE* file = std::fopen("/proc/meminfo", "re");
+    if (!file) return 0;
+    char text[4096];
+    const size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    return MemAvailableOf(std::string_view(text, n));
 }
 
 // Planes are zeroed blocks (zeroedblock.h): a 4096 canvas takes hundreds of
@@ -92,9 +109,38 @@ void ResetImageToStart() {
     else FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));
 }
 
+uint64_t MemAvailableOf(std::string_view meminfo) {
+    constexpr std::string_view key = "MemAvailable:";
+    for (size_t line = 0; line < meminfo.size();) {
+        const size_t end = std::min(meminfo.find('\n', line), meminfo.size());
+        std::string_view text = meminfo.substr(line, end - line);
+        line = end + 1;
+        if (!text.starts_with(key)) continue;
+        text.remove_prefix(key.size());
+        while (text.starts_with(' ')) text.remove_prefix(1);
+        uint64_t kib = 0;
+        const char* last = text.data() + text.size();
+        const auto [unit, ec] = std::from_chars(text.data(), last, kib);
+        if (ec != std::errc() || std::string_view(unit, size_t(last - unit)) != " kB" || kib > (UINT64_MAX >> 10))
+            return 0;
+        return kib << 10;
+    }
+    return 0;
+}
+
+uint64_t AvailableMemory() { return AvailableMemoryHook() ? AvailableMemoryHook()() : ReadAvailableMemory(); }
+
+void SetAvailableMemoryHook(std::function<uint64_t()> hook) { AvailableMemoryHook() = std::move(hook); }
+
 uint64_t MemoryBudget() {
-    if (g_budget == 0) g_budget = DefaultBudget();
-    return g_budget;
+    if (g_budget != 0) return g_budget;
+    // Read at every call: what other programs leave free changes while this
+    // one runs. Three quarters of it, so that the system keeps some; where
+    // the system reports nothing, three quarters of the physical memory.
+    uint64_t base = AvailableMemory();
+    if (base == 0) base = PhysicalMemory();
+    if (base == 0) return uint64_t(4) << 30;
+    return base / 4 * 3;
 }
 
 void SetMemoryBudget(uint64_t bytes) { g_budget = bytes; }

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "record.h"
@@ -50,11 +52,22 @@ bool HostPictureFitsCanvas();
 // canvas, else black (also what an emptied script shows).
 void ResetImageToStart();
 
-// Upper limit, in bytes, of one whole image store (all planes and buffers).
-// Linux hands out address space freely, so "out of memory" is decided here.
-// Defaults to three quarters of the physical memory.
+// Upper limit, in bytes, of one whole image store (all planes and buffers)
+// and of each other large block. Linux hands out address space freely, so
+// "out of memory" is decided here: three quarters of the memory the system
+// reports as available at the time of the call (physical memory where it
+// reports none).
 uint64_t MemoryBudget();
-void SetMemoryBudget(uint64_t bytes);  // 0 restores the default
+void SetMemoryBudget(uint64_t bytes);  // a fixed budget; 0 restores the default
+
+// Bytes the system reports as available to new allocations without
+// swapping (MemAvailable of /proc/meminfo); 0 when it reports none.
+uint64_t AvailableMemory();
+// Replaces that reading (tests); an empty function restores it.
+void SetAvailableMemoryHook(std::function<uint64_t()> hook);
+// MemAvailable of a /proc/meminfo text, in bytes; 0 when the line is missing
+// or malformed.
+uint64_t MemAvailableOf(std::string_view meminfo);
 
 // Bytes of one plane of a width x height canvas, or 0 when the size is not
 // allowed (side outside 1..32768, plane over 2^31 bytes).

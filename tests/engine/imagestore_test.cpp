@@ -108,6 +108,63 @@ TEST(ImageStore, MemoryBudgetDecidesOutOfMemory) {
     EXPECT_EQ(h.host.boxes.size(), 2u);
 }
 
+// Without a fixed budget, a store must fit in three quarters of the memory
+// the system reports as available at that moment, not of the physical
+// memory: a machine whose memory other programs hold refuses at once.
+TEST(ImageStore, TheDefaultBudgetFollowsTheAvailableMemory) {
+    ScopedHost h;
+    MakeStore(8, 8, 1);
+    g_bufferCount = 1;
+    const uint64_t store = PlaneBytes(64, 64) * 5 + 64 * 64 * 4;  // five planes and the view copy
+    uint64_t available = store / 3 * 4 + 4;  // three quarters of it just hold the store
+    int readings = 0;
+    SetAvailableMemoryHook([&] {
+        ++readings;
+        return available;
+    });
+    EXPECT_EQ(MemoryBudget(), available / 4 * 3);
+    EXPECT_FALSE(AllocImageStore(64, 64));
+    EXPECT_TRUE(AllocImageStore(65, 64));
+    EXPECT_EQ(g_canvasWidth, 64);
+    // Read again at every decision.
+    available *= 2;
+    EXPECT_FALSE(AllocImageStore(65, 64));
+    EXPECT_GE(readings, 4);
+    // Nothing reported: three quarters of the physical memory, as before.
+    available = 0;
+    EXPECT_GE(MemoryBudget(), uint64_t(64) << 20);
+    // A fixed budget wins over the reading.
+    available = 1;
+    SetMemoryBudget(store);
+    EXPECT_EQ(MemoryBudget(), store);
+    SetMemoryBudget(0);
+    SetAvailableMemoryHook({});
+    EXPECT_EQ(h.host.boxes.size(), 1u);
+    // This machine reports some.
+    EXPECT_GT(AvailableMemory(), 0u);
+}
+
+TEST(ImageStore, MemAvailableIsReadFromTheMeminfoText) {
+    const struct {
+        const char* text;
+        uint64_t bytes;
+    } cases[] = {
+        {"MemTotal:       24682084 kB\nMemFree:        12501016 kB\nMemAvailable:   21013948 kB\nBuffers: 1 kB\n",
+         21013948ull << 10},
+        {"MemAvailable: 0 kB\n", 0},
+        {"MemAvailable:       7 kB", 7 << 10},      // the last line without its line end
+        {"MemTotal: 100 kB\nBuffers: 5 kB\n", 0},  // older kernels have no such line
+        {"MemAvailable: 12 MB\n", 0},
+        {"MemAvailable: -5 kB\n", 0},
+        {"MemAvailable: kB\n", 0},
+        {"MemAvailable: 99999999999999999999 kB\n", 0},
+        {"MemAvailable: 18014398509481984 kB\n", 0},  // beyond 64 bits in bytes
+        {"XMemAvailable: 5 kB\n", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MemAvailableOf(c.text), c.bytes) << c.text;
+}
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define VE_TEST_CLANG_ASAN 1

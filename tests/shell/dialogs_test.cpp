@@ -38,6 +38,7 @@
 #include "settings.h"
 #include "scriptlist.h"
 #include "shell_fixture.h"
+#include "system.h"
 #include "viewcontroller.h"
 
 namespace {
@@ -52,6 +53,7 @@ protected:
     }
     void TearDown() override {
         SetMemoryBudget(0);
+        SetAvailableMemoryHook({});
         MainWindowTest::TearDown();
     }
 
@@ -286,6 +288,47 @@ TEST_F(CanvasDialogs, ResampleCancelledOrRefusedChangesNothing) {
     EXPECT_EQ(Image(), before);
     EXPECT_EQ(g_effectList[0], record);
     EXPECT_EQ(Control<QLabel>(ctl::WidthText)->text(), "256");
+}
+
+// Whether a store fits is decided by the memory the system reports as
+// available at that moment, read under the wait cursor, before any plane is
+// made: 1024 x 1024 does not fit in 8 MiB, and 30000 x 30000 is refused as
+// quickly. The image and the style stay.
+TEST_F(CanvasDialogs, ResampleBeyondTheAvailableMemoryIsRefusedAtOnce) {
+    AddEffect("Lines");
+    const std::vector<uint8_t> before = Image();
+    EffectRecord* const record = g_effectList[0];
+    std::vector<int> waitDepths;
+    uint64_t available = uint64_t(8) << 20;
+    SetAvailableMemoryHook([&] {
+        waitDepths.push_back(platform::WaitCursorDepth());
+        return available;
+    });
+    // 1024 first: a store that took it would never see 30000.
+    for (const char* side : {"1024", "30000"}) {
+        SCOPED_TRACE(side);
+        calls.clear();
+        waitDepths.clear();
+        Resample(side, side);
+        ASSERT_EQ(g_canvasWidth, 256);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, "Not enough memory.");
+        EXPECT_EQ(calls[0].caption, "Error");
+        EXPECT_FALSE(dialog->IsEnded());
+        EXPECT_EQ(g_canvasHeight, 256);
+        EXPECT_EQ(Image(), before);
+        EXPECT_EQ(g_effectList[0], record);
+        EXPECT_EQ(Control<QLabel>(ctl::WidthText)->text(), "256");
+        ASSERT_FALSE(waitDepths.empty());
+        EXPECT_GT(waitDepths.back(), 0);
+    }
+    // Once the memory is there, the same command goes through.
+    available = uint64_t(64) << 20;
+    calls.clear();
+    Resample("1024", "1024");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(g_canvasWidth, 1024);
+    EXPECT_EQ(Control<QLabel>(ctl::WidthText)->text(), "1024");
 }
 
 // -------------------------------------------------------------- Options
@@ -640,6 +683,56 @@ TEST_F(NewImage, FileNewStartsAStyleWithThePictureAsItsFirstEntry) {
     EXPECT_EQ(g_effectCount, 0);
     EXPECT_EQ(g_scriptList->count(), 0);
     EXPECT_EQ(g_canvasWidth, 256);
+}
+
+// New, as Resample: a store beyond the memory the system reports as
+// available is refused before any plane is made, under the wait cursor; the
+// old style and image stay.
+TEST_F(NewImage, FileNewBeyondTheAvailableMemoryIsRefusedAtOnce) {
+    AddEffect("Lines");
+    const std::vector<uint8_t> before = Image();
+    EffectRecord* const record = g_effectList[0];
+    const std::string path = g_stylePath;
+    g_modified = 0;
+    std::vector<int> waitDepths;
+    uint64_t available = uint64_t(8) << 20;
+    SetAvailableMemoryHook([&] {
+        waitDepths.push_back(platform::WaitCursorDepth());
+        return available;
+    });
+    const auto fileNew = [](const char* side) {
+        return [side](CNewImageDlg& d) {
+            Type(platform::FindControl<QLineEdit>(&d, 1046), "other");
+            Type(platform::FindControl<QLineEdit>(&d, 1047), side);
+            Type(platform::FindControl<QLineEdit>(&d, 1048), side);
+            Ok(d);
+        };
+    };
+    // 1024 first: a store that took it would never see 30000.
+    for (const char* side : {"1024", "30000"}) {
+        SCOPED_TRACE(side);
+        calls.clear();
+        waitDepths.clear();
+        ASSERT_TRUE(Drive<CNewImageDlg>(cmd::FileNew, fileNew(side)));
+        ASSERT_EQ(g_canvasWidth, 256);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, "Not enough memory.");
+        EXPECT_FALSE(dialog->IsEnded());
+        EXPECT_EQ(g_canvasHeight, 256);
+        ASSERT_EQ(g_effectCount, 1);
+        EXPECT_EQ(g_effectList[0], record);
+        EXPECT_EQ(Image(), before);
+        EXPECT_EQ(g_stylePath, path);
+        ASSERT_FALSE(waitDepths.empty());
+        EXPECT_GT(waitDepths.back(), 0);
+    }
+    available = uint64_t(64) << 20;
+    calls.clear();
+    ASSERT_TRUE(Drive<CNewImageDlg>(cmd::FileNew, fileNew("1024")));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(g_canvasWidth, 1024);
+    EXPECT_EQ(g_effectCount, 0);
+    EXPECT_EQ(g_stylePath, "other.vef");
 }
 
 TEST_F(NewImage, FileNewStoppedOrRefusedKeepsTheStyle) {
