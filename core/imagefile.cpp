@@ -7,12 +7,14 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "atomicfile.h"
 #include "gifreader.h"
 #include "imagestore.h"
 #include "parallel.h"
 #include "picture.h"
+#include "pictureheader.h"
 
 namespace {
 
@@ -136,6 +138,18 @@ bool LoadGif(const std::string& path, Picture& out, std::string& error) {
     return true;
 }
 
+// The formats whose size FreeImage gives only after decoding the whole
+// picture, and that our own header readers know.
+std::optional<HeaderFormat> DecodedWholeFormat(FREE_IMAGE_FORMAT fif) {
+    switch (fif) {
+        case FIF_IFF: return HeaderFormat::Iff;
+        case FIF_WBMP: return HeaderFormat::Wbmp;
+        case FIF_SGI: return HeaderFormat::Sgi;
+        case FIF_DDS: return HeaderFormat::Dds;
+        default: return std::nullopt;
+    }
+}
+
 bool LoadWithFreeImage(const std::string& path, Picture& out, std::string& error) {
     InitFreeImage();
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path.c_str());
@@ -143,8 +157,9 @@ bool LoadWithFreeImage(const std::string& path, Picture& out, std::string& error
         error = "The format of " + path + " is not known.";
         return false;
     }
-    // Where the format allows it, the declared size is checked before the
-    // pixels are decoded.
+    // The declared size is checked before the pixels are decoded: as
+    // FreeImage reads it without them where the format allows, else from
+    // the file's own header.
     if (FreeImage_FIFSupportsNoPixels(fif)) {
         const Bitmap header(FreeImage_Load(fif, path.c_str(), FIF_LOAD_NOPIXELS));
         if (!header) {
@@ -153,6 +168,14 @@ bool LoadWithFreeImage(const std::string& path, Picture& out, std::string& error
         }
         if (!FitsStore(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()), 0, path, error))
             return false;
+    } else if (const std::optional<HeaderFormat> format = DecodedWholeFormat(fif)) {
+        std::vector<DeclaredSize> sizes;
+        if (!ReadDeclaredSizes(*format, path, sizes)) {
+            error = "Unable to load " + path + ": its header is damaged.";
+            return false;
+        }
+        for (const DeclaredSize& size : sizes)
+            if (!FitsStore(size.width, size.height, 0, path, error)) return false;
     }
     Bitmap dib(FreeImage_Load(fif, path.c_str(), 0));
     if (!dib || !FreeImage_HasPixels(dib.get())) {

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "imagefile.h"
+#include "imagestore.h"
 #include "ksfiledialog.h"
 #include "messagebox.h"
 #include "myfiledialog.h"
@@ -66,7 +67,10 @@ protected:
         ASSERT_TRUE(SaveImageFile(blue.data(), 30, 20, Path("blue.gif"), ImageFileType::Gif, error)) << error;
         std::ofstream(Path("broken.png")) << "not a picture";
     }
-    void TearDown() override { MyFileDialog::SetHook({}); }
+    void TearDown() override {
+        MyFileDialog::SetHook({});
+        SetMemoryBudget(0);
+    }
 
     std::string Path(const char* name) const { return (dir.path() + "/" + name).toStdString(); }
     QString QPath(const char* name) const { return dir.path() + "/" + name; }
@@ -164,6 +168,72 @@ TEST_F(ImageDialogTest, OnlyTheChosenFilesPictureIsPicked) {
     EXPECT_EQ(Run({"red.png"}, "missing.png", &d), platform::kIdOk);
     EXPECT_FALSE(d->PictureChosen());
     EXPECT_EQ(g_pickedImageWidth, 30);
+}
+
+// A small IFF: a BMHD per size (planes 8, uncompressed), then a BODY of
+// `body` zero bytes.
+std::vector<char> Iff(std::vector<std::pair<int, int>> sizes, size_t body) {
+    std::vector<char> f = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'I', 'L', 'B', 'M'};
+    const auto be = [&f](uint32_t v, int bytes) {
+        while (bytes--) f.push_back(char(v >> (8 * bytes)));
+    };
+    for (auto [w, h] : sizes) {
+        f.insert(f.end(), {'B', 'M', 'H', 'D'});
+        be(20, 4);
+        be(uint32_t(w), 2);
+        be(uint32_t(h), 2);
+        f.insert(f.end(), {0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 10, 11, 0, 0, 0, 0});
+    }
+    f.insert(f.end(), {'B', 'O', 'D', 'Y'});
+    be(uint32_t(body), 4);
+    f.resize(f.size() + body, 0);
+    const std::vector<char> length = {char((f.size() - 8) >> 24), char((f.size() - 8) >> 16), char((f.size() - 8) >> 8),
+                                      char(f.size() - 8)};
+    std::copy(length.begin(), length.end(), f.begin() + 4);
+    return f;
+}
+
+// The dialog loads the picture of every file the selection moves to: an IFF
+// that declares more than the store can hold is refused there from its
+// header, before anything is decoded, and choosing it keeps the earlier
+// picture. The first file costs little to decode but makes a picture for
+// each header; the second is the 348-byte file of 37900 x 37900 pixels that
+// crashed the import.
+TEST_F(ImageDialogTest, APictureDeclaringMoreThanTheStoreHoldsIsRefusedOnSelection) {
+    MyFileDialog* d = nullptr;
+    ASSERT_EQ(Run({"red.png"}, "red.png", &d), platform::kIdOk);
+    const uint8_t* red = g_pickedImage;
+    const struct {
+        const char* name;
+        std::vector<char> file;
+        const char* why;
+    } cases[] = {
+        {"two_heads.iff", Iff({{4000, 4000}, {5, 3}}, 48), "Not enough memory."},
+        {"huge.iff", Iff({{37900, 37900}}, 300), "(37900 x 37900 pixels) is too large"},
+    };
+    SetMemoryBudget(uint64_t(1) << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(Path(c.name), std::ios::binary).write(c.file.data(), std::streamsize(c.file.size()));
+        std::vector<QString> widths;
+        MyFileDialog::SetHook([&](MyFileDialog& dialog) {
+            for (const char* f : {"blue.gif", c.name}) {
+                emit dialog.currentChanged(QPath(f));
+                widths.push_back(dialog.Field(1047)->text());
+            }
+            return QPath(c.name);
+        });
+        dialog.reset(NewDialog());
+        EXPECT_EQ(dialog->DoModal(), platform::kIdOk);
+        ASSERT_EQ(widths, (std::vector<QString>{"30", ""}));
+        EXPECT_EQ(g_previewReady, 0);
+        for (int id : {1047, 1048, 1061}) EXPECT_TRUE(dialog->Field(id)->text().isEmpty());
+        EXPECT_FALSE(dialog->PictureChosen());
+        ASSERT_NE(dialog->LoadError().find(c.why), std::string::npos) << dialog->LoadError();
+        EXPECT_EQ(g_pickedImage, red);
+        EXPECT_EQ(g_pickedImageWidth, 640);
+    }
+    SetMemoryBudget(0);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// The picture size that a file's own header declares, for the formats that
+// FreeImage reads only whole.
+//
+// FreeImage gives the size of most formats without decoding their pixels.
+// IFF/LBM, WBMP, SGI and DDS it allocates and decodes whole before anyone can
+// look at the size: a file of a few hundred bytes that declares a huge
+// picture costs gigabytes and minutes there, and an IFF whose chunks run
+// past the end of the file is never finished. These readers take the size
+// from the header the way FreeImage does, so that the loader refuses such a
+// file before FreeImage sees it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class HeaderFormat { Iff, Wbmp, Sgi, Dds };
+
+struct DeclaredSize {
+    int64_t width = 0;
+    int64_t height = 0;
+};
+
+// The sizes that the header of the file at path declares: one, or for an IFF
+// every BMHD chunk before its BODY. False when the header is missing or
+// damaged (a wrong form or type, an IFF that reaches the end of the file
+// before its BODY, a WBMP with extension headers): FreeImage could not load
+// such a file or would never finish reading it.
+[[nodiscard]] bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector<DeclaredSize>& sizes);

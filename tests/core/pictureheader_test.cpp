@@ -1,0 +1,270 @@
+// Pictures of the formats that FreeImage decodes whole (IFF/LBM, WBMP, SGI,
+// DDS), hand-made a few hundred bytes at a time: honest files load at the
+// size their header declares; a header that declares more than the store can
+// hold, or that FreeImage would never finish reading, is refused before
+// anything is decoded.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "imagefile.h"
+#include "imagestore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+std::string TempPath(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("ve_pictureheader_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return (dir / name).string();
+}
+
+std::string Write(const std::string& name, const Bytes& b) {
+    const std::string path = TempPath(name);
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    return path;
+}
+
+void Be16(Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v >> 8), uint8_t(v)}); }
+void Be32(Bytes& b, uint32_t v) {
+    Be16(b, v >> 16);
+    Be16(b, v);
+}
+void Le32(Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+Bytes Prefix(Bytes b, size_t n) {
+    b.resize(n);
+    return b;
+}
+
+// ---- IFF: "FORM", length, type, then chunks padded to even lengths.
+
+Bytes Chunk(const char* id, const Bytes& data, bool pad = true) {
+    Bytes b(id, id + 4);
+    Be32(b, static_cast<uint32_t>(data.size()));
+    b = b + data;
+    if (pad && data.size() % 2) b.push_back(0);
+    return b;
+}
+
+Bytes Bmhd(uint32_t w, uint32_t h, uint8_t planes = 8) {
+    Bytes d;
+    Be16(d, w);
+    Be16(d, h);
+    Be32(d, 0);  // position
+    d.insert(d.end(), {planes, 0, 0, 0});  // planes, masking, no compression, pad
+    Be16(d, 0);  // transparent colour
+    d.insert(d.end(), {10, 11});  // aspect
+    Be16(d, w);
+    Be16(d, h);
+    return Chunk("BMHD", d);
+}
+
+Bytes Cmap() {
+    Bytes d;
+    for (int i = 0; i < 256; ++i) d.insert(d.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+    return Chunk("CMAP", d);
+}
+
+// The pixels of an uncompressed w x h body: ILBM rows of one word-aligned
+// line per plane, PBM rows of a byte a pixel padded to even.
+Bytes Body(uint32_t w, uint32_t h, uint8_t planes, bool chunky) {
+    const size_t row = chunky ? (w + 1) / 2 * 2 : (w + 15) / 16 * 2 * planes;
+    Bytes d(row * h);
+    for (size_t i = 0; i < d.size(); ++i) d[i] = uint8_t(i * 37);
+    return Chunk("BODY", d);
+}
+
+Bytes Form(const char* type, const Bytes& chunks, int64_t length = -1) {
+    Bytes b = {'F', 'O', 'R', 'M'};
+    Be32(b, length >= 0 ? uint32_t(length) : uint32_t(chunks.size() + 4));
+    b.insert(b.end(), type, type + 4);
+    return b + chunks;
+}
+
+Bytes Iff(uint32_t w, uint32_t h, uint8_t planes = 8) {
+    return Form("ILBM", Bmhd(w, h, planes) + (planes <= 8 ? Cmap() : Bytes{}) + Body(w, h, planes, false));
+}
+
+// ---- WBMP: type 0, a fixed header byte, width and height as multi-byte
+// integers (7 bits a byte, the top bit on all but the last), one bit a pixel.
+
+Bytes MultiByte(uint32_t v) {
+    Bytes b = {uint8_t(v & 0x7f)};
+    for (v >>= 7; v; v >>= 7) b.insert(b.begin(), uint8_t(0x80 | (v & 0x7f)));
+    return b;
+}
+
+Bytes Wbmp(uint32_t w, uint32_t h, bool pixels = true) {
+    Bytes b = MultiByte(0) + Bytes{0} + MultiByte(w) + MultiByte(h);
+    if (pixels) b.resize(b.size() + (w + 7) / 8 * h, 0x5a);
+    return b;
+}
+
+// ---- SGI: big-endian magic 474, storage, bytes a channel, dimension, x, y
+// and z size, the rest of a 512-byte header, then the planes.
+
+Bytes Sgi(uint32_t w, uint32_t h, uint32_t dimension = 3, uint32_t channels = 3, bool pixels = true) {
+    Bytes b;
+    Be16(b, 474);
+    b.insert(b.end(), {0, 1});
+    Be16(b, dimension);
+    Be16(b, w);
+    Be16(b, h);
+    Be16(b, channels);
+    b.resize(512, 0);
+    if (pixels) b.resize(512 + size_t(w) * h * channels, 0x33);
+    return b;
+}
+
+// ---- DDS: "DDS ", a 124-byte surface description (height, then width),
+// uncompressed 32-bit pixels.
+
+Bytes Dds(uint32_t w, uint32_t h, bool pixels = true) {
+    Bytes b = {'D', 'D', 'S', ' '};
+    for (uint32_t v : {124u, 0x100fu, h, w, w * 4, 0u, 0u}) Le32(b, v);
+    b.resize(4 + 72, 0);
+    for (uint32_t v : {32u, 0x41u, 0u, 32u, 0xff0000u, 0xff00u, 0xffu, 0xff000000u, 0x1000u}) Le32(b, v);
+    b.resize(128, 0);
+    if (pixels) b.resize(128 + size_t(w) * h * 4, 0x44);
+    return b;
+}
+
+class DecodedWhole : public testing::Test {
+protected:
+    void TearDown() override { SetMemoryBudget(0); }
+
+    // Loads the file and expects a refusal whose text holds `why`; the
+    // picture it was given stays as it was.
+    static void ExpectRefused(const std::string& path, const std::string& why) {
+        Picture p;
+        p.width = 99;
+        std::string error;
+        EXPECT_FALSE(LoadPictureFile(path, p, error)) << path;
+        EXPECT_NE(error.find(why), std::string::npos) << path << ": " << error;
+        EXPECT_EQ(p.width, 99);
+        EXPECT_TRUE(p.pixels.empty());
+    }
+};
+
+TEST_F(DecodedWhole, HonestFilesLoadAtTheirDeclaredSize) {
+    Bytes note = Chunk("ANNO", {'a', 'b', 'c'});  // odd: padded to four
+    const struct {
+        const char* name;
+        Bytes file;
+        int32_t w, h;
+    } cases[] = {
+        {"plain.iff", Iff(5, 3), 5, 3},
+        {"deep.lbm", Iff(7, 2, 24), 7, 2},
+        {"noted.iff", Form("ILBM", note + Bmhd(5, 3) + Cmap() + note + Body(5, 3, 8, false)), 5, 3},
+        {"chunky.iff", Form("PBM ", Bmhd(6, 4) + Cmap() + Body(6, 4, 8, true)), 6, 4},
+        // The form's own length is not what ends the chunks.
+        {"short_form.iff", Form("ILBM", Bmhd(5, 3) + Cmap() + Body(5, 3, 8, false), 20), 5, 3},
+        {"plain.wbmp", Wbmp(9, 4), 9, 4},
+        {"wide.wbmp", Wbmp(200, 3), 200, 3},
+        {"plain.sgi", Sgi(5, 3), 5, 3},
+        {"grey.sgi", Sgi(300, 2, 2, 1), 300, 2},
+        {"row.sgi", Sgi(5, 7, 1, 1), 5, 1},  // one dimension: one row
+        {"plain.dds", Dds(5, 3), 5, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        std::string error;
+        ASSERT_TRUE(LoadPictureFile(Write(c.name, c.file), p, error)) << error;
+        EXPECT_EQ(p.width, c.w);
+        EXPECT_EQ(p.height, c.h);
+        EXPECT_EQ(p.pixels.size(), size_t(c.w) * size_t(c.h) * 4);
+    }
+}
+
+TEST_F(DecodedWhole, SizesTheStoreCannotHoldAreRefusedBeforeDecoding) {
+    // FreeImage makes a picture for every BMHD it meets and decodes the last:
+    // a huge first one costs the memory although the picture is small.
+    SetMemoryBudget(uint64_t(1) << 20);
+    const Bytes twoHeads = Form("ILBM", Bmhd(4000, 4000) + Bmhd(5, 3) + Cmap() + Body(5, 3, 8, false));
+    {
+        SCOPED_TRACE("two headers");
+        Picture p;
+        std::string error;
+        // A loader that decodes first would take this file; the rest of the
+        // cases would cost it gigabytes.
+        ASSERT_FALSE(LoadPictureFile(Write("two_heads.iff", twoHeads), p, error));
+        ASSERT_EQ(error, "Not enough memory.");
+    }
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* why;
+    } cases[] = {
+        {"beyond_budget.iff", Form("ILBM", Bmhd(4000, 4000) + Cmap() + Chunk("BODY", Bytes(300))), "Not enough memory."},
+        {"beyond_budget.wbmp", Wbmp(4000, 4000, false), "Not enough memory."},
+        {"beyond_budget.sgi", Sgi(4000, 4000, 3, 3, false), "Not enough memory."},
+        {"beyond_budget.dds", Dds(4000, 4000, false), "Not enough memory."},
+        // The 348-byte picture that crashed the import, and one that
+        // decoded for minutes: beyond any store.
+        {"huge.iff", Form("ILBM", Bmhd(37900, 37900) + Chunk("BODY", Bytes(300))), "is too large"},
+        {"large.lbm", Form("ILBM", Bmhd(30000, 30000) + Chunk("BODY", Bytes(300))), "is too large"},
+        {"huge.wbmp", Wbmp(30000, 30000, false), "is too large"},
+        {"huge.sgi", Sgi(30000, 30000, 3, 3, false), "is too large"},
+        {"huge.dds", Dds(40000, 40000, false), "is too large"},
+        {"negative.dds", Dds(0x80000000u, 3, false), "is too large"},
+        {"empty.wbmp", Wbmp(0, 4, false), "has no pixels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRefused(Write(c.name, c.file), c.why);
+    }
+}
+
+// Headers FreeImage cannot use, and IFF files whose chunks run out before a
+// BODY: FreeImage reads on past the end of such a file for ever.
+TEST_F(DecodedWhole, DamagedHeadersAreRefused) {
+    const Bytes head = Bmhd(5, 3) + Cmap();
+    const Bytes body = Body(5, 3, 8, false);
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"no_body.iff", Form("ILBM", head, 100000)},
+        {"cut_body_id.iff", Form("ILBM", head + Bytes{'B', 'O', 'D'}, 100000)},
+        {"unpadded.iff", Form("ILBM", Chunk("ANNO", {'a', 'b', 'c'}, false) + head + body)},
+        {"past_the_end.iff", Form("ILBM", Bytes{'A', 'N', 'N', 'O', 0x7f, 0xff, 0xff, 0xf0} + head + body)},
+        {"body_first.iff", Form("ILBM", body + head)},
+        {"short_bmhd.iff", Form("ILBM", Chunk("BMHD", Bytes(18)) + Cmap() + body)},
+        {"list.iff", [&] {
+             Bytes f = Iff(5, 3);
+             std::copy_n("LIST", 4, f.begin());
+             return f;
+         }()},
+        {"acbm.iff", Form("ACBM", head + body)},
+        {"cut.iff", Bytes{'F', 'O', 'R', 'M', 0, 0}},
+        {"extended.wbmp", Bytes{0, 0x80, 0x01} + MultiByte(9) + MultiByte(4) + Bytes(8)},
+        {"type2.wbmp", MultiByte(2) + Bytes{0} + MultiByte(9) + MultiByte(4) + Bytes(8)},
+        {"cut.wbmp", Bytes{0, 0, 0x81}},
+        {"little_endian.sgi", [] {
+             Bytes f = Sgi(5, 3);
+             std::swap(f[0], f[1]);
+             return f;
+         }()},
+        {"cut.sgi", Prefix(Sgi(5, 3), 9)},
+        {"cut.dds", Prefix(Dds(5, 3), 19)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRefused(Write(c.name, c.file), "Unable to load");
+    }
+}
+
+}  // namespace
