@@ -146,6 +146,9 @@ std::optional<HeaderFormat> DecodedWholeFormat(FREE_IMAGE_FORMAT fif) {
         case FIF_WBMP: return HeaderFormat::Wbmp;
         case FIF_SGI: return HeaderFormat::Sgi;
         case FIF_DDS: return HeaderFormat::Dds;
+        case FIF_J2K: return HeaderFormat::J2k;
+        case FIF_JP2: return HeaderFormat::Jp2;
+        case FIF_MNG: return HeaderFormat::Mng;
         default: return std::nullopt;
     }
 }

@@ -112,6 +112,57 @@ bool ReadDds(HeaderReader& in, std::vector<DeclaredSize>& sizes) {
     return true;
 }
 
+// A JPEG 2000 codestream: SOC, then SIZ with the reference grid's size and
+// the image's offset on it, which openjpeg decodes whole (every component at
+// four bytes a sample) before FreeImage makes the picture.
+bool ReadCodestream(HeaderReader& in, std::vector<DeclaredSize>& sizes) {
+    uint8_t h[24];
+    if (!in.Read(h, sizeof h) || Be16(h) != 0xff4f || Be16(h + 2) != 0xff51) return false;
+    const uint32_t width = Be32(h + 8), height = Be32(h + 12), left = Be32(h + 16), top = Be32(h + 20);
+    if (left >= width || top >= height) return false;
+    sizes.push_back({width - left, height - top});
+    return true;
+}
+
+// JP2: boxes of a big-endian length (1: a 64-bit length follows; 0: to the
+// end of the file) and a type, up to the codestream box.
+bool ReadJp2(HeaderReader& in, std::vector<DeclaredSize>& sizes) {
+    for (;;) {
+        uint8_t box[8];
+        if (!in.Read(box, sizeof box)) return false;
+        if (std::memcmp(box + 4, "jp2c", 4) == 0) return ReadCodestream(in, sizes);
+        uint64_t length = Be32(box), head = sizeof box;
+        if (length == 1) {
+            uint8_t wide[8];
+            if (!in.Read(wide, sizeof wide)) return false;
+            length = uint64_t(Be32(wide)) << 32 | Be32(wide + 4);
+            head += sizeof wide;
+        }
+        if (length < head || !in.Skip(length - head)) return false;
+    }
+}
+
+// MNG: the signature, then PNG-style chunks (length, type, data, CRC). Each
+// embedded PNG or JNG picture is decoded at the size of its IHDR or JHDR.
+bool ReadMng(HeaderReader& in, std::vector<DeclaredSize>& sizes) {
+    static const uint8_t kSignature[8] = {0x8a, 'M', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    uint8_t signature[8];
+    if (!in.Read(signature, sizeof signature) || std::memcmp(signature, kSignature, sizeof signature) != 0)
+        return false;
+    uint8_t chunk[8];
+    while (in.Read(chunk, sizeof chunk) && std::memcmp(chunk + 4, "MEND", 4) != 0) {
+        uint64_t rest = uint64_t(Be32(chunk)) + 4;  // the data and the CRC
+        if (std::memcmp(chunk + 4, "IHDR", 4) == 0 || std::memcmp(chunk + 4, "JHDR", 4) == 0) {
+            uint8_t size[8];
+            if (rest < 4 + sizeof size || !in.Read(size, sizeof size)) break;
+            sizes.push_back({Be32(size), Be32(size + 4)});
+            rest -= sizeof size;
+        }
+        if (!in.Skip(rest)) break;
+    }
+    return !sizes.empty();
+}
+
 }  // namespace
 
 bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector<DeclaredSize>& sizes) {
@@ -123,6 +174,9 @@ bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector
         case HeaderFormat::Wbmp: ok = ReadWbmp(in, sizes); break;
         case HeaderFormat::Sgi: ok = ReadSgi(in, sizes); break;
         case HeaderFormat::Dds: ok = ReadDds(in, sizes); break;
+        case HeaderFormat::J2k: ok = ReadCodestream(in, sizes); break;
+        case HeaderFormat::Jp2: ok = ReadJp2(in, sizes); break;
+        case HeaderFormat::Mng: ok = ReadMng(in, sizes); break;
     }
     if (!ok) sizes.clear();
     return ok;

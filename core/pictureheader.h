@@ -2,10 +2,10 @@
 // FreeImage reads only whole.
 //
 // FreeImage gives the size of most formats without decoding their pixels.
-// IFF/LBM, WBMP, SGI and DDS it allocates and decodes whole before anyone can
-// look at the size: a file of a few hundred bytes that declares a huge
-// picture costs gigabytes and minutes there, and an IFF whose chunks run
-// past the end of the file is never finished. These readers take the size
+// IFF/LBM, WBMP, SGI, DDS, JPEG 2000 (J2K, JP2) and MNG it allocates and
+// decodes whole before anyone can look at the size: a file of a few hundred
+// bytes that declares a huge picture costs gigabytes and minutes there, and
+// an IFF whose chunks run past the end of the file is never finished. These readers take the size
 // from the header the way FreeImage does, so that the loader refuses such a
 // file before FreeImage sees it.
 #pragma once
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-enum class HeaderFormat { Iff, Wbmp, Sgi, Dds };
+enum class HeaderFormat { Iff, Wbmp, Sgi, Dds, J2k, Jp2, Mng };
 
 struct DeclaredSize {
     int64_t width = 0;
@@ -22,8 +22,9 @@ struct DeclaredSize {
 };
 
 // The sizes that the header of the file at path declares: one, or for an IFF
-// every BMHD chunk before its BODY. False when the header is missing or
-// damaged (a wrong form or type, an IFF that reaches the end of the file
-// before its BODY, a WBMP with extension headers): FreeImage could not load
-// such a file or would never finish reading it.
+// every BMHD chunk before its BODY, for an MNG every embedded picture's.
+// False when the header is missing or damaged (a wrong form, type or
+// signature, an IFF that reaches the end of the file before its BODY, a
+// WBMP with extension headers, a JP2 without a codestream): FreeImage could
+// not load such a file or would never finish reading it.
 [[nodiscard]] bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector<DeclaredSize>& sizes);

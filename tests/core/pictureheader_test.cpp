@@ -1,8 +1,9 @@
 // Pictures of the formats that FreeImage decodes whole (IFF/LBM, WBMP, SGI,
-// DDS), hand-made a few hundred bytes at a time: honest files load at the
+// DDS, J2K, JP2, MNG), hand-made a few hundred bytes at a time: honest files load at the
 // size their header declares; a header that declares more than the store can
 // hold, or that FreeImage would never finish reading, is refused before
 // anything is decoded.
+#include <FreeImage.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -141,6 +142,75 @@ Bytes Dds(uint32_t w, uint32_t h, bool pixels = true) {
     return b;
 }
 
+// ---- JPEG 2000: FreeImage's own J2K and JP2 files of w x h, their SIZ
+// marker's grid size (and image offset) rewritten when `declared` is given.
+
+Bytes SavedByFreeImage(FREE_IMAGE_FORMAT format, int w, int h) {
+    FIBITMAP* dib = FreeImage_Allocate(w, h, 24);
+    const std::string path = TempPath("saved_by_freeimage");
+    EXPECT_TRUE(FreeImage_Save(format, dib, path.c_str(), 0));
+    FreeImage_Unload(dib);
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+Bytes Jpeg2000(FREE_IMAGE_FORMAT format, uint32_t declaredW = 0, uint32_t declaredH = 0, uint32_t left = 0) {
+    Bytes b = SavedByFreeImage(format, 64, 48);
+    if (declaredW == 0) return b;
+    const uint8_t siz[4] = {0xff, 0x4f, 0xff, 0x51};
+    const auto at = std::search(b.begin(), b.end(), siz, siz + 4);
+    EXPECT_NE(at, b.end());
+    Bytes fields;
+    for (uint32_t v : {declaredW, declaredH, left, 0u}) Be32(fields, v);
+    std::copy(fields.begin(), fields.end(), at + 8);
+    // A JP2 file's image header box says the same, height first.
+    const char ihdr[4] = {'i', 'h', 'd', 'r'};
+    if (const auto box = std::search(b.begin(), b.end(), ihdr, ihdr + 4); box != b.end()) {
+        Bytes size;
+        for (uint32_t v : {declaredH, declaredW - left}) Be32(size, v);
+        std::copy(size.begin(), size.end(), box + 4);
+    }
+    return b;
+}
+
+// ---- MNG: the signature, MHDR, then a PNG picture of w x h (its IHDR,
+// one stored deflate block of black rows, IEND), then MEND.
+
+uint32_t Crc32(const Bytes& b, size_t from) {
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = from; i < b.size(); ++i) {
+        crc ^= b[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+Bytes PngChunk(const char* type, const Bytes& data) {
+    Bytes b;
+    Be32(b, static_cast<uint32_t>(data.size()));
+    b.insert(b.end(), type, type + 4);
+    b = b + data;
+    Be32(b, Crc32(b, 4));
+    return b;
+}
+
+Bytes Mng(uint32_t w, uint32_t h, bool pixels = true) {
+    Bytes b = {0x8a, 'M', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}, mhdr, ihdr;
+    for (uint32_t v : {5u, 3u, 1u, 0u, 0u, 0u, 1u}) Be32(mhdr, v);
+    Be32(ihdr, w);
+    Be32(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
+    const Bytes rows(pixels ? (size_t(w) * 3 + 1) * h : 1, 0);
+    Bytes zlib = {0x78, 0x01, 0x01, uint8_t(rows.size()), uint8_t(rows.size() >> 8), uint8_t(~rows.size()),
+                  uint8_t(~rows.size() >> 8)};
+    zlib = zlib + rows;
+    uint32_t a = 1, s = 0;
+    for (uint8_t v : rows) a = (a + v) % 65521, s = (s + a) % 65521;
+    Be32(zlib, s << 16 | a);
+    return b + PngChunk("MHDR", mhdr) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", zlib) + PngChunk("IEND", {}) +
+           PngChunk("MEND", {});
+}
+
 class DecodedWhole : public testing::Test {
 protected:
     void TearDown() override { SetMemoryBudget(0); }
@@ -177,6 +247,9 @@ TEST_F(DecodedWhole, HonestFilesLoadAtTheirDeclaredSize) {
         {"grey.sgi", Sgi(300, 2, 2, 1), 300, 2},
         {"row.sgi", Sgi(5, 7, 1, 1), 5, 1},  // one dimension: one row
         {"plain.dds", Dds(5, 3), 5, 3},
+        {"plain.j2k", Jpeg2000(FIF_J2K), 64, 48},
+        {"plain.jp2", Jpeg2000(FIF_JP2), 64, 48},
+        {"plain.mng", Mng(5, 3), 5, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,8 +271,8 @@ TEST_F(DecodedWhole, SizesTheStoreCannotHoldAreRefusedBeforeDecoding) {
         SCOPED_TRACE("two headers");
         Picture p;
         std::string error;
-        // A loader that decodes first would take this file; the rest of the
-        // cases would cost it gigabytes.
+        // A loader that decodes first would take this file; the two huge
+        // IFF files below would cost it gigabytes.
         ASSERT_FALSE(LoadPictureFile(Write("two_heads.iff", twoHeads), p, error));
         ASSERT_EQ(error, "Not enough memory.");
     }
@@ -212,14 +285,22 @@ TEST_F(DecodedWhole, SizesTheStoreCannotHoldAreRefusedBeforeDecoding) {
         {"beyond_budget.wbmp", Wbmp(4000, 4000, false), "Not enough memory."},
         {"beyond_budget.sgi", Sgi(4000, 4000, 3, 3, false), "Not enough memory."},
         {"beyond_budget.dds", Dds(4000, 4000, false), "Not enough memory."},
+        {"beyond_budget.j2k", Jpeg2000(FIF_J2K, 4000, 4000), "Not enough memory."},
+        {"beyond_budget.jp2", Jpeg2000(FIF_JP2, 4000, 4000), "Not enough memory."},
+        {"beyond_budget.mng", Mng(4000, 4000, false), "Not enough memory."},
         // The 348-byte picture that crashed the import, and one that
         // decoded for minutes: beyond any store.
         {"huge.iff", Form("ILBM", Bmhd(37900, 37900) + Chunk("BODY", Bytes(300))), "is too large"},
         {"large.lbm", Form("ILBM", Bmhd(30000, 30000) + Chunk("BODY", Bytes(300))), "is too large"},
-        {"huge.wbmp", Wbmp(30000, 30000, false), "is too large"},
-        {"huge.sgi", Sgi(30000, 30000, 3, 3, false), "is too large"},
-        {"huge.dds", Dds(40000, 40000, false), "is too large"},
+        // Sides beyond the store's in the other formats (shapes that cost
+        // little even to a loader that decoded first).
+        {"too_wide.wbmp", Wbmp(40000, 8, false), "is too large"},
+        {"too_tall.sgi", Sgi(8, 40000, 3, 3, false), "is too large"},
+        {"too_wide.dds", Dds(40000, 8, false), "is too large"},
         {"negative.dds", Dds(0x80000000u, 3, false), "is too large"},
+        {"too_wide.j2k", Jpeg2000(FIF_J2K, 40000, 8), "is too large"},
+        {"too_tall.jp2", Jpeg2000(FIF_JP2, 8, 40000), "is too large"},
+        {"too_wide.mng", Mng(40000, 8, false), "is too large"},
         {"empty.wbmp", Wbmp(0, 4, false), "has no pixels"},
     };
     for (const auto& c : cases) {
@@ -260,6 +341,15 @@ TEST_F(DecodedWhole, DamagedHeadersAreRefused) {
          }()},
         {"cut.sgi", Prefix(Sgi(5, 3), 9)},
         {"cut.dds", Prefix(Dds(5, 3), 19)},
+        {"offset_past_grid.j2k", Jpeg2000(FIF_J2K, 64, 48, 64)},
+        {"no_codestream.jp2", Prefix(Jpeg2000(FIF_JP2), 40)},
+        {"codestream.jp2", Jpeg2000(FIF_J2K)},  // a bare codestream is no JP2 file
+        {"no_picture.mng", Prefix(Mng(5, 3), 8 + 40)},
+        {"png_signature.mng", [] {
+             Bytes f = Mng(5, 3);
+             f[1] = 'P';
+             return f;
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
