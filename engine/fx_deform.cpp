@@ -1,14 +1,12 @@
-// The deformations. Each copies the image into the layer (Carpet only the
-// quadrant it mirrors) and rewrites the image from that copy: the resampling
-// kinds through the bilinear samplers, the others by moving whole pixels or
-// colour bytes, Scratch by drawing lines. No kind composites.
+// The deformations' descriptors and the pixel-moving kinds. The resampling
+// kinds (fx_resample.h) copy the image into the layer and resample it
+// bilinearly; the others copy it (Carpet only the quadrant it mirrors) and
+// move whole pixels or colour bytes from that copy, Scratch draws lines. No
+// kind composites.
 //
 // Passes that are one pure function per destination pixel run over bands of
-// rows (Twirl and Pinch after their serial draws, Voxel over bands of
-// columns); a band names its destinations itself, and g_sampleCursor is left
-// where the serial walk would leave it. Kaleidoscope's faces overlap, so its
-// drawing order decides and it stays serial; so do the random draws and
-// Glass's in-place smoothing.
+// rows (Voxel over bands of columns); the random draws and Glass's in-place
+// smoothing stay serial.
 #include "fx_deform.h"
 
 #include <algorithm>
@@ -16,7 +14,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <numbers>
 #include <vector>
 
 #include "brush.h"
@@ -25,6 +22,7 @@
 #include "composite.h"
 #include "executor.h"
 #include "fixmath.h"
+#include "fx_resample.h"
 #include "generators.h"
 #include "imagestore.h"
 #include "kinds.h"
@@ -34,318 +32,8 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-// A double result stored as the float it names.
-inline float F(double v) { return static_cast<float>(v); }
-
-// Bands for passes with real work per pixel (a sine, a square root): a
-// quarter of the rows a plain copy would need.
-int32_t HeavyRowsPerBand() { return RowsPerBand(int64_t(g_imageStride) * 4); }
-
-// Where the cursor-based samplers leave g_sampleCursor after a row-major
-// walk of the whole image.
-void CursorAfterWholeImage() { g_sampleCursor = g_imageBytes; }
-
-// A working value scaled from the style's size to a smaller canvas:
-// trunc(num / (den / word)) in floating point, 0 for a word of 0; a result
-// that is not finite counts as 0, and the result is held to lo .. hi.
-int32_t ScaleToCanvas(double num, double den, int32_t word, int32_t lo, int32_t hi) {
-    if (word == 0) return 0;
-    const double q = den / word;
-    const double v = q == 0 ? NAN : num / q;
-    return ClampInt(std::isfinite(v) ? TruncToInt32(v) : 0, lo, hi);
-}
-
-// ---------------------------------------------------------------- Twirl, Pinch
-
-// One cell of Twirl or Pinch: its processed box xs .. xe - 1, ys .. ye - 1,
-// the centre and the scales that turn the inscribed ellipse into a circle
-// of radius R (all single precision), and the cell's strength.
-struct Cell {
-    int32_t xs, xe, ys, ye;
-    float cx, cy, sx, sy, R, R2;
-    float strength;
-};
-
-// The cells in drawing order (rows of cells top to bottom, cells left to
-// right), each strength drawn by draw() in that order; rows counts the box
-// rows, one progress step each.
-template <class Draw>
-std::vector<Cell> LayOutCells(int32_t xAmount, int32_t yAmount, Draw&& draw, int64_t& rows) {
-    const int32_t w = g_canvasWidth, h = g_canvasHeight;
-    // An amount of 0 (the clamp gives it on canvases under 16 pixels) counts as 1.
-    const int32_t ax = xAmount < 1 ? 1 : xAmount, ay = yAmount < 1 ? 1 : yAmount;
-    const int32_t cellW = w / ax, cellH = h / ay;
-    g_progressStep = F(32.0 / h / ay);
-    std::vector<Cell> cells;
-    rows = 0;
-    for (int64_t top = 0; top < h; top += cellH) {
-        for (int64_t left = 0; left < w; left += cellW) {
-            Cell c{};
-            c.xs = static_cast<int32_t>(left + 4);
-            c.xe = static_cast<int32_t>(std::min<int64_t>(left + cellW, w - 4));
-            c.ys = static_cast<int32_t>(top + 4);
-            c.ye = static_cast<int32_t>(std::min<int64_t>(top + cellH, h - 4));
-            c.strength = draw();
-            // Every box row steps the progress bar, also in a box without
-            // columns; an empty box has no pixels and no geometry.
-            if (c.ye > c.ys) rows += c.ye - c.ys;
-            if (c.xe <= c.xs || c.ye <= c.ys) {
-                cells.push_back(c);
-                continue;
-            }
-            c.cx = F((c.xs + c.xe - 1) * 0.5);
-            c.cy = F((c.ys + c.ye - 1) * 0.5);
-            const float rx = F((c.xe - c.xs) * 0.5), ry = F((c.ye - c.ys) * 0.5);
-            c.sx = rx < ry ? F(double(ry) / rx) : 1.0f;
-            c.sy = rx > ry ? F(double(rx) / ry) : 1.0f;
-            c.R = std::max(rx, ry);
-            c.R2 = F(double(c.R) * c.R);
-            cells.push_back(c);
-        }
-    }
-    return cells;
-}
-
-// Runs pixel(cell, x, y) over every pixel of every cell's box, in bands of
-// image rows, then steps the progress bar once per box row.
-template <class Pixel>
-void ForEachCellPixel(const std::vector<Cell>& cells, int64_t rows, Pixel&& pixel) {
-    ForEachBand(g_canvasHeight, HeavyRowsPerBand(), [&](int32_t y0, int32_t y1) {
-        for (const Cell& c : cells) {
-            const int32_t top = std::max(y0, c.ys), bottom = std::min(y1, c.ye);
-            for (int32_t y = top; y < bottom; ++y)
-                for (int32_t x = c.xs; x < c.xe; ++x) pixel(c, x, y);
-        }
-    });
-    StepProgressTimes(static_cast<int32_t>(std::min<int64_t>(rows, INT32_MAX)));
-}
-
-constexpr double kTwirlUnit = 0.02617993877991494;  // pi / 120
-
-void RunTwirl(EffectRecord& record) {
-    const TwirlRecord& r = RecordAs<TwirlRecord>(record);
-    SetRandomSeed(r.variant);
-    const int64_t angle = r.angle;
-    auto draw = [&]() -> float {
-        if (r.lockAngle != 0) return F(-double(angle) * kTwirlUnit);
-        if (Random(90) > 45) return F(double(60 - angle - Random(120)) * kTwirlUnit);
-        return F(double(Random(120) + angle - 60) * kTwirlUnit);
-    };
-    int64_t rows = 0;
-    const std::vector<Cell> cells = LayOutCells(r.xAmount, r.yAmount, draw, rows);
-    CopyImageToLayer();
-    const LayerSampler layer;
-    // dx, dy and d squared are worked in double, unlike Pinch's.
-    ForEachCellPixel(cells, rows, [&](const Cell& c, int32_t x, int32_t y) {
-        const double dx = (double(x) - c.cx) * c.sx, dy = (double(y) - c.cy) * c.sy;
-        const double d2 = dx * dx + dy * dy;
-        if (!(d2 < c.R2)) return;
-        const double t = 1 - std::sqrt(d2) / c.R;
-        const double a = t * t * c.strength;
-        const double ca = std::cos(a), sa = std::sin(a);
-        const float u = F((dx * ca - dy * sa) / c.sx + c.cx);
-        const float v = F((dy * ca + dx * sa) / c.sy + c.cy);
-        layer.Sample<SampleEdge::Wrap>(g_image + g_rowOffsets[y] + int64_t(x) * 4, u, v);
-    });
-}
-
-constexpr float kPinchUnit = 1.0f / 360;
-
-void RunPinch(EffectRecord& record) {
-    const PinchRecord& r = RecordAs<PinchRecord>(record);
-    SetRandomSeed(r.variant);
-    const int64_t height = r.height;
-    auto draw = [&]() -> float {
-        if (r.lockHeight != 0) return F(double(height) * kPinchUnit);
-        const bool out = Random(90) > 45;
-        const double e = double(Random(120) + height - 60);
-        return F(out ? e * -double(kPinchUnit) : e * kPinchUnit);
-    };
-    int64_t rows = 0;
-    const std::vector<Cell> cells = LayOutCells(r.xAmount, r.yAmount, draw, rows);
-    CopyImageToLayer();
-    const LayerSampler layer;
-    ForEachCellPixel(cells, rows, [&](const Cell& c, int32_t x, int32_t y) {
-        const float dx = F((double(x) - c.cx) * c.sx), dy = F((double(y) - c.cy) * c.sy);
-        const float d2 = F(double(dx) * dx + double(dy) * dy);
-        if (!(d2 < c.R2)) return;
-        float u = c.cx, v = c.cy;
-        // The centre itself (0 to a negative power otherwise) samples the centre.
-        if (d2 != 0) {
-            const double f = std::pow(std::sin(std::sqrt(double(d2)) * 1.57 / c.R), double(c.strength));
-            u = F(f * dx / c.sx + c.cx);
-            v = F(f * dy / c.sy + c.cy);
-        }
-        layer.Sample<SampleEdge::Wrap>(g_image + g_rowOffsets[y] + int64_t(x) * 4, u, v);
-    });
-}
-
-// ---------------------------------------------------------------- displacement fields
-
-// Every pixel of the image, row-major, sampled at position(x, y, u, v) by
-// SampleWrap when wrapAround is 1, else SampleClamp; one progress step a row.
-template <class Position>
-void ResampleWholeImage(int32_t wrapAround, Position&& position) {
-    g_progressStep = RowProgressStep();
-    const int64_t rowBytes = int64_t(g_imageStride) * 4;
-    if (wrapAround == 1) SampleEveryPixel<SampleEdge::Wrap>(rowBytes, position);
-    else SampleEveryPixel<SampleEdge::Clamp>(rowBytes, position);
-    StepProgressTimes(g_canvasHeight);
-    CursorAfterWholeImage();
-}
-
-// f(i x pi / divisor) for i = first .. first + count - 1; a divisor of 0 or
-// an infinite one gives the term of angle 0.
-std::vector<double> WaveTerms(int64_t first, int64_t count, double divisor, double (*f)(double)) {
-    std::vector<double> t(static_cast<size_t>(count));
-    for (int64_t i = 0; i < count; ++i) {
-        const double angle = divisor == 0 || std::isinf(divisor) ? 0.0 : double(first + i) * kPi / divisor;
-        t[static_cast<size_t>(i)] = f(angle);
-    }
-    return t;
-}
-
-double Sin(double a) { return std::sin(a); }
-double Cos(double a) { return std::cos(a); }
-
-void RunSineDistortion(EffectRecord& record) {
-    const SineDistortionRecord& r = RecordAs<SineDistortionRecord>(record);
-    const int32_t w = g_canvasWidth, h = g_canvasHeight;
-    CopyImageToLayer();
-    // h / (2 height) and w / (2 width), not truncated; a period count of 0
-    // makes them infinite.
-    const double rowDiv = r.height == 0 ? INFINITY : h / (2.0 * r.height);
-    const double colDiv = r.width == 0 ? INFINITY : w / (2.0 * r.width);
-    const std::vector<double> rowSin = WaveTerms(r.yPhase, h, rowDiv, Sin);
-    const std::vector<double> colCos = WaveTerms(r.xPhase, w, colDiv, Cos);
-    const double ax = r.xAmplitude, ay = r.yAmplitude;
-    ResampleWholeImage(r.wrapAround, [&](int32_t x, int32_t y, float& u, float& v) {
-        u = F(double(x) + ax + ax * rowSin[static_cast<size_t>(y)]);
-        v = F(double(y) + ay + ay * colCos[static_cast<size_t>(x)]);
-    });
-}
-
-void RunDistortionByBuffer(EffectRecord& record) {
-    const DistortionByBufferRecord& r = RecordAs<DistortionByBufferRecord>(record);
-    const uint8_t* map = BufferAt(r.bufferIndex);
-    if (!map) return;
-    CopyImageToLayer();
-    // The brightness is 0 .. 254: one sine and one cosine term per value.
-    const std::vector<double> xSin = WaveTerms(0, 255, double(129 - int64_t(r.xTurbulence)), Sin);
-    const std::vector<double> yCos = WaveTerms(0, 255, double(129 - int64_t(r.yTurbulence)), Cos);
-    const double ax = r.xAmplitude, ay = r.yAmplitude;
-    ResampleWholeImage(r.wrapAround, [&](int32_t x, int32_t y, float& u, float& v) {
-        const uint8_t* p = map + g_rowOffsets[y] + int64_t(x) * 4;
-        const size_t b = size_t(g_weightBlue[p[0]]) + g_weightGreen[p[1]] + g_weightRed[p[2]];
-        u = F(double(x) + ax + ax * xSin[b]);
-        v = F(double(y) + ay + ay * yCos[b]);
-    });
-}
-
-void RunWaves(EffectRecord& record) {
-    const WavesRecord& r = RecordAs<WavesRecord>(record);
-    const int32_t w = g_canvasWidth, h = g_canvasHeight;
-    CopyImageToLayer();
-    g_progressStep = RowProgressStep();
-    // s depends on the distance from (w/2, h/2) alone: one row of s per
-    // distance m from the centre row serves the rows cy - m and cy + m,
-    // each value both columns cx - k and cx + k.
-    const int64_t cx = w / 2, cy = h / 2;
-    const int64_t maxK = std::max(cx, w - 1 - cx), maxM = std::max(cy, h - 1 - cy);
-    const double k = r.length * double(0.00390625f);
-    const double phase = r.phase * double(0.01745329238474369f);
-    const int64_t a = r.amplitude / 16;
-    const LayerSampler layer;
-    auto rows = [&]<SampleEdge E>(int32_t m0, int32_t m1) {
-        std::vector<double> s(static_cast<size_t>(maxK + 1));
-        for (int64_t m = m0; m < m1; ++m) {
-            for (int64_t i = 0; i <= maxK; ++i)
-                s[static_cast<size_t>(i)] = std::sin(std::sqrt(double(i * i + m * m)) * k + phase) * r.amplitude * double(0.03125f);
-            for (int64_t y : {cy - m, cy + m}) {
-                if (y < 0 || y >= h) continue;
-                uint8_t* dst = g_image + g_rowOffsets[y];
-                for (int64_t x = 0; x < w; ++x, dst += 4) {
-                    const double sv = s[static_cast<size_t>(x < cx ? cx - x : x - cx)];
-                    layer.Sample<E>(dst, F(double(x + a) + sv), F(double(y + a) + sv));
-                }
-                if (m == 0) break;
-            }
-        }
-    };
-    ForEachBand(static_cast<int32_t>(maxM + 1), std::max(1, HeavyRowsPerBand() / 2), [&](int32_t m0, int32_t m1) {
-        if (r.wrapAround == 1) rows.template operator()<SampleEdge::Wrap>(m0, m1);
-        else rows.template operator()<SampleEdge::Clamp>(m0, m1);
-    });
-    StepProgressTimes(h);
-    CursorAfterWholeImage();
-}
-
-// ---------------------------------------------------------------- Kaleidoscope
-
-// A face: three canvas points in half-cell units, then their texture points
-// in units of the source triangle's sides.
-struct Face {
-    float p[3][2];
-    float t[3][2];
-};
-
-constexpr float k033 = 0.33f, k066 = 0.66f, k133 = 1.33f, k166 = 1.66f, k233 = 2.33f;
-
-constexpr Face kEightFaces[] = {
-    {{{0, 0}, {1, 1}, {0, 1}}, {{0, 0}, {1, 1}, {0, 1}}},
-    {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {0, 1}, {1, 1}}},
-    {{{1, 0}, {2, 0}, {1, 1}}, {{0, 1}, {0, 0}, {1, 1}}},
-    {{{2, 0}, {1, 1}, {2, 1}}, {{0, 0}, {1, 1}, {0, 1}}},
-    {{{0, 1}, {1, 1}, {0, 2}}, {{0, 1}, {1, 1}, {0, 0}}},
-    {{{1, 1}, {1, 2}, {0, 2}}, {{1, 1}, {0, 1}, {0, 0}}},
-    {{{1, 1}, {2, 1}, {2, 2}}, {{1, 1}, {0, 1}, {0, 0}}},
-    {{{1, 1}, {2, 2}, {1, 2}}, {{1, 1}, {0, 0}, {0, 1}}},
-};
-
-constexpr Face kTwelveFaces[] = {
-    {{{k033, 0}, {0, 1}, {k066, 1}}, {{k033, 0}, {0, 1}, {k066, 1}}},
-    {{{k033, 0}, {1, 0}, {k066, 1}}, {{k033, 0}, {0, 1}, {k066, 1}}},
-    {{{1, 0}, {k133, 1}, {k066, 1}}, {{0, 1}, {k033, 0}, {k066, 1}}},
-    {{{1, 0}, {k166, 0}, {k133, 1}}, {{0, 1}, {k066, 1}, {k033, 0}}},
-    {{{k166, 0}, {k133, 1}, {2, 1}}, {{k066, 1}, {k033, 0}, {0, 1}}},
-    {{{k166, 0}, {k233, 0}, {2, 1}}, {{k066, 1}, {k033, 0}, {0, 1}}},
-    {{{0, 1}, {k066, 1}, {k033, 2}}, {{0, 1}, {k066, 1}, {k033, 0}}},
-    {{{k066, 1}, {k033, 2}, {1, 2}}, {{k066, 1}, {k033, 0}, {0, 1}}},
-    {{{k066, 1}, {k133, 1}, {1, 2}}, {{k066, 1}, {k033, 0}, {0, 1}}},
-    {{{k133, 1}, {1, 2}, {k166, 2}}, {{k033, 0}, {0, 1}, {k066, 1}}},
-    {{{k133, 1}, {2, 1}, {k166, 2}}, {{k033, 0}, {0, 1}, {k066, 1}}},
-    {{{2, 1}, {k166, 2}, {k233, 2}}, {{0, 1}, {k066, 1}, {k033, 0}}},
-};
-
-void RunKaleidoscope(EffectRecord& record) {
-    const KaleidoscopeRecord& r = RecordAs<KaleidoscopeRecord>(record);
-    const int32_t w = g_canvasWidth, h = g_canvasHeight;
-    int32_t ox = r.xOffset, oy = r.yOffset;
-    if (w < g_styleWidth) ox = ScaleToCanvas(w - 1, g_styleWidth - 1.0, r.xOffset, 0, w - 1);
-    if (h < g_styleHeight) oy = ScaleToCanvas(h - 1, g_styleHeight - 1.0, r.yOffset, 0, h - 1);
-    const std::span<const Face> faces = r.faces == 0 ? std::span<const Face>(kEightFaces) : kTwelveFaces;
-    CopyImageToLayer();
-    const int64_t z = r.zoomFactor;
-    if (z <= 0) return;
-    const int64_t cellW = static_cast<int64_t>(std::ceil(double(w) / z));
-    const int64_t cellH = static_cast<int64_t>(std::ceil(double(h) / z));
-    const int64_t hw = static_cast<int64_t>(std::ceil(double(w) / (2 * z)));
-    const int64_t hh = static_cast<int64_t>(std::ceil(double(h) / (2 * z)));
-    for (int64_t j = 0; j < z; ++j)
-        for (int64_t i = 0; i < z; ++i)
-            for (const Face& f : faces) {
-                TexVertex v[3];
-                for (int k = 0; k < 3; ++k) {
-                    v[k].x = F(double(hw) * f.p[k][0] + double(cellW * i));
-                    v[k].y = F(double(hh) * f.p[k][1] + double(cellH * j));
-                    v[k].u = F(double(w) * f.t[k][0] / double(2 * z) + ox);
-                    v[k].v = F(double(h) * f.t[k][1] / double(2 * z) + oy);
-                }
-                TexturedTriangle(v[0], v[1], v[2]);
-            }
-}
+using resample_detail::F;
+using resample_detail::ScaleToCanvas;
 
 // ---------------------------------------------------------------- Divider
 

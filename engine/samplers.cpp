@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "bytevec.h"
+
 int32_t g_sampleCursor = 0;
 
 void SampleWrap(float x, float y) {
@@ -25,6 +27,98 @@ void SampleBlack(float x, float y) {
     LayerSampler().Sample<SampleEdge::Black>(g_image + g_sampleCursor, x, y);
     g_sampleCursor += 4;
 }
+
+// ---------------------------------------------------------------- rows
+
+namespace {
+
+// A position along one axis of n pixels taken apart as the sampler takes
+// it: the first tap c0 and the second c1 after the edge rule, the fraction
+// f (0..255). A tap the row form cannot take (a position not finite, beyond
+// 2^30 pixels, or wrapping over more than one period) sets `far` and gets
+// taps inside the layer. Every step is done for every value and only the
+// results are chosen, so that loops of it become vectors.
+template <SampleEdge E>
+[[gnu::always_inline]] inline void AxisTaps(float p, int32_t n, int32_t& c0, int32_t& c1, int32_t& f, int32_t& far) {
+    const double i = std::floor(double(p));
+    const bool near = std::fabs(i) < 1073741824.0;  // false for NaN too
+    // As sampler_detail::Fraction: a fraction that rounds up to 256 is 255.
+    const int32_t q = static_cast<int32_t>(near ? (double(p) - i) * 256 : 0.0);
+    f = q > 255 ? 255 : q;
+    int32_t k = static_cast<int32_t>(near ? i : 0.0);
+    if constexpr (E == SampleEdge::Wrap) {
+        // Integer flags and selects rather than && and bool: the compiler
+        // turns only this shape into vectors.
+        const int32_t inside = (near ? 1 : 0) & (k >= -n ? 1 : 0) & (k < 2 * n ? 1 : 0);
+        k = k < 0 ? k + n : k;
+        k = k >= n ? k - n : k;
+        k = k < 0 ? 0 : k;
+        k = k >= n ? 0 : k;
+        c0 = k;
+        c1 = k + 1 == n ? 0 : k + 1;
+        far |= 1 - inside;
+    } else {
+        c0 = k < 0 ? 0 : (k >= n ? n - 1 : k);
+        c1 = k + 1 < 0 ? 0 : (k + 1 >= n ? n - 1 : k + 1);
+        far |= !near;
+    }
+}
+
+// Pixels 0 .. n - 1 of `out` from the layer (w x h pixels) at the positions
+// (u[i], v[i]), mixed as LayerSampler::Mix mixes them, byte 3 from `keep`;
+// with Masked only pixels whose mask byte is set change. Returns non-zero
+// when a position needs the sampler's far path.
+template <SampleEdge E, bool Masked>
+struct EdgeRow {
+    template <int N>
+    [[gnu::always_inline]] static int32_t Run(const uint32_t* __restrict src, int32_t w, int32_t h,
+                                              const float* __restrict u, const float* __restrict v,
+                                              const uint8_t* __restrict mask, const uint32_t* keep,
+                                              uint32_t* out, int32_t n) {
+        int32_t far = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t c0, c1, fx, q0, q1, fy;
+            AxisTaps<E>(u[i], w, c0, c1, fx, far);
+            AxisTaps<E>(v[i], h, q0, q1, fy, far);
+            // A plane holds fewer than 2^29 pixels.
+            const int32_t r0 = q0 * w, r1 = q1 * w;
+            const uint32_t a = src[r0 + c0], b = src[r0 + c1], c = src[r1 + c0], d = src[r1 + c1];
+            const uint32_t gx = 256 - uint32_t(fx), gy = 256 - uint32_t(fy);
+            const uint32_t old = out[i];
+            uint32_t result = keep[i] & 0xFF000000u;
+            for (int k = 0; k < 24; k += 8) {
+                const uint32_t top = ((((a >> k) & 255) * gx + ((b >> k) & 255) * uint32_t(fx)) * gy) >> 8;
+                const uint32_t bottom = ((((c >> k) & 255) * gx + ((d >> k) & 255) * uint32_t(fx)) * uint32_t(fy)) >> 8;
+                result |= ((top + bottom) >> 8) << k;
+            }
+            if constexpr (Masked) out[i] = mask[i] ? result : old;
+            else out[i] = result;
+        }
+        return far;
+    }
+};
+
+}  // namespace
+
+template <SampleEdge E>
+void SampleRow(const float* u, const float* v, int32_t n, uint8_t* dst, const uint8_t* mask, const uint8_t* keep) {
+    if (n <= 0) return;
+    const LayerSampler layer;
+    const uint32_t* src = reinterpret_cast<const uint32_t*>(layer.src);
+    const int32_t w = static_cast<int32_t>(layer.w), h = static_cast<int32_t>(layer.h);
+    uint32_t* out = reinterpret_cast<uint32_t*>(dst);
+    const uint32_t* byte3 = reinterpret_cast<const uint32_t*>(keep ? keep : dst);
+    const int32_t far = mask ? RunWidest<EdgeRow<E, true>>(src, w, h, u, v, mask, byte3, out, n)
+                             : RunWidest<EdgeRow<E, false>>(src, w, h, u, v, mask, byte3, out, n);
+    if (far == 0) return;
+    for (int32_t i = 0; i < n; ++i)
+        if (!mask || mask[i]) layer.Sample<E>(dst + int64_t(i) * 4, u[i], v[i]);
+}
+
+template void SampleRow<SampleEdge::Wrap>(const float*, const float*, int32_t, uint8_t*, const uint8_t*,
+                                          const uint8_t*);
+template void SampleRow<SampleEdge::Clamp>(const float*, const float*, int32_t, uint8_t*, const uint8_t*,
+                                           const uint8_t*);
 
 namespace {
 
@@ -67,16 +161,21 @@ constexpr double kFarVertex = 16777216.0;
 
 bool Near(const TexVertex& p) { return std::fabs(p.x) <= kFarVertex && std::fabs(p.y) <= kFarVertex; }
 
-}  // namespace
+// How a triangle's spans are drawn: one sampler call a pixel, rows of
+// pixels through SampleRow, or not at all (only the last pixel is found).
+enum class Spans { Pixels, Rows, None };
 
-void TexturedTriangle(TexVertex a, TexVertex b, TexVertex c) {
-    if (!Near(a) || !Near(b) || !Near(c)) return;
+// The triangle's pixels whose wrapped row lies in rowBegin .. rowEnd - 1;
+// returns the byte offset of the last pixel, -1 when there is none.
+template <Spans S>
+int64_t DrawTriangle(TexVertex a, TexVertex b, TexVertex c, int64_t rowBegin, int64_t rowEnd) {
+    if (!Near(a) || !Near(b) || !Near(c)) return -1;
     if (a.y > b.y) std::swap(a, b);
     if (a.y > c.y) std::swap(a, c);
     if (b.y > c.y) std::swap(b, c);
     const TexVertex &T = a, &M = b, &B = c;
     const double firstRow = std::ceil(double(T.y)), endRow = std::ceil(double(B.y)), middleRow = std::ceil(double(M.y));
-    if (!(firstRow < std::floor(double(B.y)))) return;
+    if (!(firstRow < std::floor(double(B.y)))) return -1;
 
     // Gradients across a row, from the span at M's height.
     const float t = F((double(M.y) - T.y) / (double(B.y) - T.y));
@@ -95,6 +194,9 @@ void TexturedTriangle(TexVertex a, TexVertex b, TexVertex c) {
     const LayerSampler layer;
     const int64_t w = layer.w, h = layer.h;
     int64_t last = -1;
+    // The positions of a run of a span, accumulated as the walk does.
+    constexpr int64_t kRun = 256;
+    float runU[S == Spans::Rows ? kRun : 1], runV[S == Spans::Rows ? kRun : 1];
     auto span = [&](int64_t y) {
         const bool longLeft = longEdge.x <= shortEdge.x;
         const Edge& left = longLeft ? longEdge : shortEdge;
@@ -103,16 +205,39 @@ void TexturedTriangle(TexVertex a, TexVertex b, TexVertex c) {
         if (!(std::fabs(left.x) <= 2 * kFarVertex && std::fabs(right.x) <= 2 * kFarVertex)) return;
         const double firstColumn = std::ceil(double(left.x));
         const int64_t n = static_cast<int64_t>(std::ceil(double(right.x))) - static_cast<int64_t>(firstColumn);
+        const int64_t wrappedRow = sampler_detail::Wrap(y, h);
+        if (n <= 0 || wrappedRow < rowBegin || wrappedRow >= rowEnd) return;
         float u = F(left.u + (firstColumn - left.x) * dudx);
         float v = F(left.v + (firstColumn - left.x) * dvdx);
-        const int64_t row = sampler_detail::Wrap(y, h) * layer.stride;
+        const int64_t row = wrappedRow * layer.stride;
         int64_t column = sampler_detail::Wrap(static_cast<int64_t>(firstColumn), w);
-        for (int64_t i = 0; i < n; ++i) {
-            last = row + column * 4;
-            layer.Sample<SampleEdge::Wrap>(g_image + last, u, v);
-            u += dudx;
-            v += dvdx;
-            if (++column == w) column = 0;
+        if constexpr (S == Spans::None) {
+            last = row + sampler_detail::Wrap(column + n - 1, w) * 4;
+        } else if constexpr (S == Spans::Pixels) {
+            for (int64_t i = 0; i < n; ++i) {
+                last = row + column * 4;
+                layer.Sample<SampleEdge::Wrap>(g_image + last, u, v);
+                u += dudx;
+                v += dvdx;
+                if (++column == w) column = 0;
+            }
+        } else {
+            // Runs that end at the row's end or after kRun pixels, in order
+            // (a span wider than the canvas writes some pixels twice).
+            for (int64_t left = n; left > 0;) {
+                const int64_t len = std::min({left, w - column, kRun});
+                for (int64_t i = 0; i < len; ++i) {
+                    runU[i] = u;
+                    runV[i] = v;
+                    u += dudx;
+                    v += dvdx;
+                }
+                SampleRow<SampleEdge::Wrap>(runU, runV, static_cast<int32_t>(len), g_image + row + column * 4);
+                last = row + (column + len - 1) * 4;
+                column += len;
+                if (column == w) column = 0;
+                left -= len;
+            }
         }
     };
     for (int64_t y = static_cast<int64_t>(firstRow); double(y) < endRow; ++y) {
@@ -121,6 +246,21 @@ void TexturedTriangle(TexVertex a, TexVertex b, TexVertex c) {
         longEdge.Advance();
         shortEdge.Advance();
     }
+    return last;
+}
+
+}  // namespace
+
+void TexturedTriangle(TexVertex a, TexVertex b, TexVertex c) {
+    const int64_t last = DrawTriangle<Spans::Pixels>(a, b, c, 0, g_canvasHeight);
     // Where SampleWrap leaves the cursor after the last pixel.
     if (last >= 0) g_sampleCursor = static_cast<int32_t>(last + 4);
+}
+
+void TexturedTriangleRows(TexVertex a, TexVertex b, TexVertex c, int32_t rowBegin, int32_t rowEnd) {
+    DrawTriangle<Spans::Rows>(a, b, c, rowBegin, rowEnd);
+}
+
+int64_t LastTexturedPixel(TexVertex a, TexVertex b, TexVertex c) {
+    return DrawTriangle<Spans::None>(a, b, c, 0, g_canvasHeight);
 }

@@ -78,6 +78,12 @@ struct TexVertex {
 // long edge) has texture gradients of 0; a triangle with a vertex that is not
 // finite or lies beyond 2^24 pixels draws nothing.
 void TexturedTriangle(TexVertex a, TexVertex b, TexVertex c);
+// The same pixels of the triangle whose wrapped row lies in rowBegin ..
+// rowEnd - 1, each span sampled as rows (SampleRow), the cursor untouched:
+// bands of rows may draw one triangle at the same time.
+void TexturedTriangleRows(TexVertex a, TexVertex b, TexVertex c, int32_t rowBegin, int32_t rowEnd);
+// The byte offset of the last pixel TexturedTriangle would draw, -1 for none.
+int64_t LastTexturedPixel(TexVertex a, TexVertex b, TexVertex c);
 
 // Every pixel (x, y) of g_image sampled by the edge rule E from the layer at
 // the position position(x, y, u, v) gives, in bands of rows worth a thread
@@ -96,6 +102,20 @@ void SampleEveryPixel(int64_t rowBytes, Position&& position) {
         }
     });
 }
+
+// A row of destinations sampled at once: pixel i of dst (n pixels) from the
+// layer at (u[i], v[i]) by the edge rule E (Wrap or Clamp), exactly as
+// LayerSampler::Sample writes it; with a mask, only the pixels whose mask
+// byte is not 0 (the others keep every byte). Byte 3 of a pixel written is
+// that of `keep` (n pixels; nullptr: dst's own), so that a pass which moved
+// the image into the layer keeps it. The positions are taken apart into taps
+// and fractions and the four taps mixed in one loop compiled per vector form
+// (bytevec.h); a row with a position far outside the layer, or not finite,
+// is sampled pixel by pixel instead. Neither the cursor nor the progress
+// moves.
+template <SampleEdge E>
+void SampleRow(const float* u, const float* v, int32_t n, uint8_t* dst, const uint8_t* mask = nullptr,
+               const uint8_t* keep = nullptr);
 
 // x x x in single precision.
 inline float Square(float x) { return x * x; }

@@ -1,0 +1,381 @@
+// The resampling deformations in rows: the forms the executor runs (see
+// fx_resample.h; the plain rule they agree with is fx_resample_rule.cpp).
+//
+// A kind works out the positions of one row into two float rows with a loop
+// compiled per vector form (bytevec.h), the same operations in the same
+// order as the rule, and SampleRow mixes the taps. Rows run in bands over
+// threads (parallel.h); the progress steps follow on the calling thread, and
+// the cursor is left where the rule's walk leaves it. Where a table of the
+// costly factors cannot be allocated, the kind runs its plain rule.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+#include "bytevec.h"
+#include "canvaswalk.h"
+#include "catalogue.h"
+#include "composite.h"
+#include "descriptor.h"
+#include "executor.h"
+#include "fx_resample.h"
+#include "imagestore.h"
+#include "parallel.h"
+
+namespace {
+
+using namespace resample_detail;
+
+// Bands for passes with real work per pixel: a quarter of the rows a plain
+// copy would need.
+int32_t HeavyRowsPerBand() { return RowsPerBand(int64_t(g_imageStride) * 4); }
+
+// ---------------------------------------------------------------- offset tables
+
+// The values of a function of two offset indexes from a centre, i along x
+// (0 .. nx - 1) and j along y (0 .. ny - 1), each worked out once, in bands.
+// A symmetric table keeps only the pairs p >= q of a function with
+// f(i, j) = f(j, i): row p holds q = 0 .. min(p, min(nx, ny) - 1).
+template <class T>
+class OffsetTable {
+public:
+    // False when memory runs out.
+    template <class Fn>
+    bool Build(int64_t nx, int64_t ny, bool symmetric, Fn&& fn) {
+        nx_ = nx;
+        ny_ = ny;
+        symmetric_ = symmetric;
+        const int64_t rows = symmetric ? std::max(nx, ny) : ny;
+        values_.reset(new (std::nothrow) T[static_cast<size_t>(Start(rows))]());
+        if (!values_) return false;
+        const int64_t minRow = symmetric ? std::min(nx, ny) : nx;
+        ForEachBand(static_cast<int32_t>(rows), std::max(1, RowsPerBand(minRow * 64)), [&](int32_t r0, int32_t r1) {
+            for (int64_t p = r0; p < r1; ++p) {
+                T* row = values_.get() + Start(p);
+                const int64_t n = symmetric_ ? std::min(p + 1, minRow) : nx_;
+                for (int64_t q = 0; q < n; ++q) row[q] = symmetric_ ? fn(p, q) : fn(q, p);
+            }
+        });
+        return true;
+    }
+    // out[i] = f(i, j) for i = 0 .. nx - 1.
+    void RowOf(int64_t j, T* out) const {
+        if (!symmetric_) {
+            std::copy_n(values_.get() + j * nx_, nx_, out);
+            return;
+        }
+        const int64_t below = std::min(j, nx_);
+        std::copy_n(values_.get() + Start(j), below, out);
+        for (int64_t i = below; i < nx_; ++i) out[i] = values_[static_cast<size_t>(Start(i) + j)];
+    }
+
+private:
+    // Where row p starts.
+    int64_t Start(int64_t p) const {
+        if (!symmetric_) return p * nx_;
+        const int64_t m = std::min(nx_, ny_);
+        return p <= m ? p * (p + 1) / 2 : m * (m + 1) / 2 + (p - m) * m;
+    }
+    int64_t nx_ = 0, ny_ = 0;
+    bool symmetric_ = false;
+    std::unique_ptr<T[]> values_;
+};
+
+// The offset index of position i of a run of n around its centre: the
+// distance |i - (n - 1) / 2| less its fraction (0 or 1/2).
+[[gnu::always_inline]] inline int32_t OffsetIndex(int32_t i, int32_t n) {
+    const int32_t d = 2 * i - (n - 1);
+    return (d < 0 ? -d : d) >> 1;
+}
+
+// ---------------------------------------------------------------- Twirl, Pinch
+
+struct Turn {
+    double ca, sa;
+};
+
+// The positions of one box row of a Twirl cell, as the rule works them out;
+// mask[i] says whether pixel xs + i lies inside the ellipse (outside, the
+// position is 0).
+struct TwirlRow {
+    template <int N>
+    [[gnu::always_inline]] static int Run(const Cell* cell, double dy, const Turn* __restrict turn,
+                                          float* __restrict u, float* __restrict v, uint8_t* __restrict mask) {
+        const Cell& c = *cell;
+        const int32_t n = c.xe - c.xs;
+        const double cx = c.cx, cy = c.cy, sx = c.sx, sy = c.sy, R2 = c.R2, dy2 = dy * dy;
+        for (int32_t i = 0; i < n; ++i) {
+            const Turn t = turn[OffsetIndex(i, n)];
+            const double dx = (double(c.xs + i) - cx) * sx;
+            const bool in = dx * dx + dy2 < R2;
+            const float pu = F((dx * t.ca - dy * t.sa) / sx + cx), pv = F((dy * t.ca + dx * t.sa) / sy + cy);
+            u[i] = in ? pu : 0.0f;
+            v[i] = in ? pv : 0.0f;
+            mask[i] = in;
+        }
+        return 0;
+    }
+};
+
+// The same for Pinch, in single precision where the rule is.
+struct PinchRow {
+    template <int N>
+    [[gnu::always_inline]] static int Run(const Cell* cell, float dy, const double* __restrict factor,
+                                          float* __restrict u, float* __restrict v, uint8_t* __restrict mask) {
+        const Cell& c = *cell;
+        const int32_t n = c.xe - c.xs;
+        const double cx = c.cx, cy = c.cy, sx = c.sx, sy = c.sy, dy2 = double(dy) * dy;
+        for (int32_t i = 0; i < n; ++i) {
+            const double f = factor[OffsetIndex(i, n)];
+            const float dx = F((double(c.xs + i) - cx) * sx);
+            const float d2 = F(double(dx) * dx + dy2);
+            const bool in = d2 < c.R2, centre = d2 == 0;
+            const float pu = centre ? c.cx : F(f * dx / sx + cx), pv = centre ? c.cy : F(f * dy / sy + cy);
+            u[i] = in ? pu : 0.0f;
+            v[i] = in ? pv : 0.0f;
+            mask[i] = in;
+        }
+        return 0;
+    }
+};
+
+// The factor table of a cell shape and strength, shared by the cells that
+// have both.
+template <class T>
+struct CellTable {
+    int32_t w, h;
+    float strength;
+    OffsetTable<T> table;
+};
+
+// Twirl (T = Turn) or Pinch (T = double): the draws and the layout first, on
+// the calling thread, then one table per cell shape and strength, then every
+// box row in bands of image rows.
+template <class T>
+void TwirlOrPinch(EffectRecord& record) {
+    int64_t rows = 0;
+    const std::vector<Cell> cells = LayOutCells(record, rows);
+    CopyImageToLayerInBands();
+    std::vector<std::unique_ptr<CellTable<T>>> tables;
+    std::vector<const CellTable<T>*> tableOf(cells.size(), nullptr);
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const Cell& c = cells[k];
+        const int32_t w = c.xe - c.xs, h = c.ye - c.ys;
+        if (w <= 0 || h <= 0) continue;
+        for (const auto& t : tables)
+            if (t->w == w && t->h == h && t->strength == c.strength) tableOf[k] = t.get();
+        if (tableOf[k]) continue;
+        auto t = std::make_unique<CellTable<T>>();
+        t->w = w;
+        t->h = h;
+        t->strength = c.strength;
+        // Offsets from the centre: (i + half) x scale, half 1/2 along an
+        // even side; a square box has the same offsets along both axes.
+        const double hx = (w % 2 == 0) ? 0.5 : 0.0, hy = (h % 2 == 0) ? 0.5 : 0.0;
+        const bool built = t->table.Build((w + 1) / 2, (h + 1) / 2, w == h, [&](int64_t i, int64_t j) {
+            T value{};
+            if constexpr (std::is_same_v<T, Turn>) {
+                const double dx = (double(i) + hx) * c.sx, dy = (double(j) + hy) * c.sy;
+                const double d2 = dx * dx + dy * dy;
+                if (d2 < c.R2) TwirlTurn(c, d2, value.ca, value.sa);
+            } else {
+                const float dx = F((double(i) + hx) * c.sx), dy = F((double(j) + hy) * c.sy);
+                const float d2 = F(double(dx) * dx + double(dy) * dy);
+                if (d2 < c.R2 && d2 != 0) value = PinchFactor(c, d2);
+            }
+            return value;
+        });
+        if (!built) {
+            // Without the tables, the plain rule over the cells drawn.
+            TwirlOrPinchPixels(record, cells);
+            return;
+        }
+        tableOf[k] = t.get();
+        tables.push_back(std::move(t));
+    }
+    int32_t widest = 0;
+    for (const Cell& c : cells) widest = std::max(widest, c.xe - c.xs);
+    ForEachBand(g_canvasHeight, HeavyRowsPerBand(), [&](int32_t y0, int32_t y1) {
+        std::vector<T> factors(static_cast<size_t>(widest) / 2 + 1);
+        std::vector<float> u(static_cast<size_t>(widest)), v(static_cast<size_t>(widest));
+        std::vector<uint8_t> mask(static_cast<size_t>(widest));
+        for (size_t k = 0; k < cells.size(); ++k) {
+            const Cell& c = cells[k];
+            if (!tableOf[k]) continue;
+            const int32_t top = std::max(y0, c.ys), bottom = std::min(y1, c.ye);
+            for (int32_t y = top; y < bottom; ++y) {
+                tableOf[k]->table.RowOf(OffsetIndex(y - c.ys, c.ye - c.ys), factors.data());
+                if constexpr (std::is_same_v<T, Turn>) {
+                    RunWidest<TwirlRow>(&c, (double(y) - c.cy) * c.sy, static_cast<const Turn*>(factors.data()),
+                                        u.data(), v.data(), mask.data());
+                } else {
+                    RunWidest<PinchRow>(&c, F((double(y) - c.cy) * c.sy), static_cast<const double*>(factors.data()),
+                                        u.data(), v.data(), mask.data());
+                }
+                SampleRow<SampleEdge::Wrap>(u.data(), v.data(), c.xe - c.xs, g_image + g_rowOffsets[y] + int64_t(c.xs) * 4,
+                                            mask.data());
+            }
+        }
+    });
+    StepProgressTimes(static_cast<int32_t>(std::min<int64_t>(rows, INT32_MAX)));
+}
+
+// ---------------------------------------------------------------- displacement fields
+
+// Every image row through SampleRow at the positions rowPositions(y, u, v)
+// fills, by the rule of wrapAround, from the image moved into the layer;
+// one progress step a row, the cursor where a row-major walk leaves it.
+template <class RowPositions>
+void ResampleWholeImage(int32_t wrapAround, RowPositions&& rowPositions) {
+    g_progressStep = RowProgressStep();
+    const int32_t w = g_canvasWidth;
+    ForEachRowBand(g_canvasHeight, int64_t(g_imageStride) * 4, [&](int32_t y0, int32_t y1) {
+        std::vector<float> u(static_cast<size_t>(w)), v(static_cast<size_t>(w));
+        for (int32_t y = y0; y < y1; ++y) {
+            rowPositions(y, u.data(), v.data());
+            uint8_t* dst = g_image + g_rowOffsets[y];
+            const uint8_t* keep = g_layer + g_rowOffsets[y];
+            if (wrapAround == 1) SampleRow<SampleEdge::Wrap>(u.data(), v.data(), w, dst, nullptr, keep);
+            else SampleRow<SampleEdge::Clamp>(u.data(), v.data(), w, dst, nullptr, keep);
+        }
+    });
+    g_sampleCursor = g_imageBytes;
+}
+
+// u = x + ax + (the row's term), v = (y + ay) + (column x's term).
+struct SineRow {
+    template <int N>
+    [[gnu::always_inline]] static int Run(double ax, double rowTerm, double yAy, const double* __restrict colTerm,
+                                          int32_t w, float* __restrict u, float* __restrict v) {
+        for (int32_t x = 0; x < w; ++x) {
+            u[x] = F(double(x) + ax + rowTerm);
+            v[x] = F(yAy + colTerm[x]);
+        }
+        return 0;
+    }
+};
+
+void RunSineDistortionRows(EffectRecord& record) {
+    const SineDistortionRecord& r = RecordAs<SineDistortionRecord>(record);
+    const int32_t w = g_canvasWidth, h = g_canvasHeight;
+    MoveImageToLayer();
+    const std::vector<double> rowSin = WaveTerms(r.yPhase, h, PeriodDivisor(h, r.height), Sin);
+    std::vector<double> colTerm = WaveTerms(r.xPhase, w, PeriodDivisor(w, r.width), Cos);
+    const double ax = r.xAmplitude, ay = r.yAmplitude;
+    for (double& t : colTerm) t = ay * t;
+    ResampleWholeImage(r.wrapAround, [&](int32_t y, float* u, float* v) {
+        RunWidest<SineRow>(ax, ax * rowSin[size_t(y)], double(y) + ay, static_cast<const double*>(colTerm.data()), w,
+                           u, v);
+    });
+}
+
+// The brightness b of each map pixel picks the terms: u = (x + ax) + xTerm[b],
+// v = (y + ay) + yTerm[b].
+struct MapRow {
+    struct Terms {
+        const double* x;
+        const double* y;
+        double ax;
+    };
+    template <int N>
+    [[gnu::always_inline]] static int Run(const Terms* terms, const uint8_t* __restrict map, double yAy, int32_t w,
+                                          float* __restrict u, float* __restrict v) {
+        const double* __restrict xTerm = terms->x;
+        const double* __restrict yTerm = terms->y;
+        const double ax = terms->ax;
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* p = map + int64_t(x) * 4;
+            const int32_t b = int32_t(g_weightBlue[p[0]]) + g_weightGreen[p[1]] + g_weightRed[p[2]];
+            u[x] = F(double(x) + ax + xTerm[b]);
+            v[x] = F(yAy + yTerm[b]);
+        }
+        return 0;
+    }
+};
+
+void RunDistortionByBufferRows(EffectRecord& record) {
+    const DistortionByBufferRecord& r = RecordAs<DistortionByBufferRecord>(record);
+    const uint8_t* map = BufferAt(r.bufferIndex);
+    if (!map) return;
+    MoveImageToLayer();
+    const double ax = r.xAmplitude, ay = r.yAmplitude;
+    // The brightness is 0 .. 254: one term of each per value.
+    std::vector<double> xTerm = WaveTerms(0, 255, double(129 - int64_t(r.xTurbulence)), Sin);
+    std::vector<double> yTerm = WaveTerms(0, 255, double(129 - int64_t(r.yTurbulence)), Cos);
+    for (double& t : xTerm) t = ax * t;
+    for (double& t : yTerm) t = ay * t;
+    const MapRow::Terms terms{xTerm.data(), yTerm.data(), ax};
+    ResampleWholeImage(r.wrapAround, [&](int32_t y, float* u, float* v) {
+        RunWidest<MapRow>(&terms, static_cast<const uint8_t*>(map + g_rowOffsets[y]), double(y) + ay, g_canvasWidth, u,
+                          v);
+    });
+}
+
+// u = (x + a) + s, v = (y + a) + s with s the displacement at column x's
+// distance from the centre column (from the row's table).
+struct WavesRow {
+    template <int N>
+    [[gnu::always_inline]] static int Run(const double* __restrict s, int32_t cx, double a, double yA, int32_t w,
+                                          float* __restrict u, float* __restrict v) {
+        for (int32_t x = 0; x < w; ++x) {
+            const double d = s[x < cx ? cx - x : x - cx];
+            u[x] = F(double(x) + a + d);
+            v[x] = F(yA + d);
+        }
+        return 0;
+    }
+};
+
+void RunWavesRows(EffectRecord& record) {
+    const WavesRecord& r = RecordAs<WavesRecord>(record);
+    const int32_t w = g_canvasWidth, h = g_canvasHeight;
+    const int32_t cx = w / 2, cy = h / 2;
+    const int64_t a = r.amplitude / 16;
+    const WaveShape shape = WaveShapeOf(r);
+    // The displacement depends on the squared distance alone: once for each
+    // pair of column and row distances, and once for both orders of a pair.
+    OffsetTable<double> table;
+    if (!table.Build(std::max(cx, w - 1 - cx) + 1, std::max(cy, h - 1 - cy) + 1, true,
+                     [&](int64_t i, int64_t m) { return shape.At(i * i + m * m); })) {
+        RunResamplingRule(&record);
+        return;
+    }
+    MoveImageToLayer();
+    // double(x + a) is double(x) + double(a): both are integers far below 2^53.
+    const double da = double(a);
+    ResampleWholeImage(r.wrapAround, [&](int32_t y, float* u, float* v) {
+        thread_local std::vector<double> s;
+        s.resize(size_t(std::max(cx, w - 1 - cx)) + 1);
+        table.RowOf(y < cy ? cy - y : y - cy, s.data());
+        RunWidest<WavesRow>(static_cast<const double*>(s.data()), cx, da, double(int64_t(y) + a), w, u, v);
+    });
+}
+
+void RunKaleidoscopeRows(EffectRecord& record) {
+    const std::vector<std::array<TexVertex, 3>> triangles = KaleidoscopeTriangles(RecordAs<KaleidoscopeRecord>(record));
+    CopyImageToLayerInBands();
+    if (triangles.empty()) return;
+    // The faces overlap, so each row draws them in order; the rows of the
+    // image are independent.
+    ForEachBand(g_canvasHeight, HeavyRowsPerBand(), [&](int32_t y0, int32_t y1) {
+        for (const auto& t : triangles) TexturedTriangleRows(t[0], t[1], t[2], y0, y1);
+    });
+    for (size_t k = triangles.size(); k-- > 0;) {
+        const int64_t last = LastTexturedPixel(triangles[k][0], triangles[k][1], triangles[k][2]);
+        if (last >= 0) {
+            g_sampleCursor = static_cast<int32_t>(last + 4);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void RunTwirl(EffectRecord& record) { TwirlOrPinch<Turn>(record); }
+void RunPinch(EffectRecord& record) { TwirlOrPinch<double>(record); }
+void RunSineDistortion(EffectRecord& record) { RunSineDistortionRows(record); }
+void RunDistortionByBuffer(EffectRecord& record) { RunDistortionByBufferRows(record); }
+void RunWaves(EffectRecord& record) { RunWavesRows(record); }
+void RunKaleidoscope(EffectRecord& record) { RunKaleidoscopeRows(record); }
