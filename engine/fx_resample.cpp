@@ -85,9 +85,18 @@ private:
 
 // The offset index of position i of a run of n around its centre: the
 // distance |i - (n - 1) / 2| less its fraction (0 or 1/2).
-[[gnu::always_inline]] inline int32_t OffsetIndex(int32_t i, int32_t n) {
+inline int32_t OffsetIndex(int32_t i, int32_t n) {
     const int32_t d = 2 * i - (n - 1);
     return (d < 0 ? -d : d) >> 1;
+}
+
+// A row of n values by position from the values by offset index: position
+// c + t has index t, position c - 1 - t index t + skip (skip 1 where a
+// position lies on the centre, 0 where the centre falls between two).
+template <class T>
+void Unfold(const T* byIndex, int32_t c, int32_t skip, int32_t n, T* out) {
+    std::copy_n(byIndex, n - c, out + c);
+    for (int32_t t = 0; t < c; ++t) out[c - 1 - t] = byIndex[t + skip];
 }
 
 // ---------------------------------------------------------------- Twirl, Pinch
@@ -107,7 +116,7 @@ struct TwirlRow {
         const int32_t n = c.xe - c.xs;
         const double cx = c.cx, cy = c.cy, sx = c.sx, sy = c.sy, R2 = c.R2, dy2 = dy * dy;
         for (int32_t i = 0; i < n; ++i) {
-            const Turn t = turn[OffsetIndex(i, n)];
+            const Turn t = turn[i];
             const double dx = (double(c.xs + i) - cx) * sx;
             const bool in = dx * dx + dy2 < R2;
             const float pu = F((dx * t.ca - dy * t.sa) / sx + cx), pv = F((dy * t.ca + dx * t.sa) / sy + cy);
@@ -128,7 +137,7 @@ struct PinchRow {
         const int32_t n = c.xe - c.xs;
         const double cx = c.cx, cy = c.cy, sx = c.sx, sy = c.sy, dy2 = double(dy) * dy;
         for (int32_t i = 0; i < n; ++i) {
-            const double f = factor[OffsetIndex(i, n)];
+            const double f = factor[i];
             const float dx = F((double(c.xs + i) - cx) * sx);
             const float d2 = F(double(dx) * dx + dy2);
             const bool in = d2 < c.R2, centre = d2 == 0;
@@ -198,7 +207,7 @@ void TwirlOrPinch(EffectRecord& record) {
     int32_t widest = 0;
     for (const Cell& c : cells) widest = std::max(widest, c.xe - c.xs);
     ForEachBand(g_canvasHeight, HeavyRowsPerBand(), [&](int32_t y0, int32_t y1) {
-        std::vector<T> factors(static_cast<size_t>(widest) / 2 + 1);
+        std::vector<T> byIndex(static_cast<size_t>(widest) / 2 + 1), factors(static_cast<size_t>(widest));
         std::vector<float> u(static_cast<size_t>(widest)), v(static_cast<size_t>(widest));
         std::vector<uint8_t> mask(static_cast<size_t>(widest));
         for (size_t k = 0; k < cells.size(); ++k) {
@@ -206,7 +215,9 @@ void TwirlOrPinch(EffectRecord& record) {
             if (!tableOf[k]) continue;
             const int32_t top = std::max(y0, c.ys), bottom = std::min(y1, c.ye);
             for (int32_t y = top; y < bottom; ++y) {
-                tableOf[k]->table.RowOf(OffsetIndex(y - c.ys, c.ye - c.ys), factors.data());
+                const int32_t n = c.xe - c.xs;
+                tableOf[k]->table.RowOf(OffsetIndex(y - c.ys, c.ye - c.ys), byIndex.data());
+                Unfold(byIndex.data(), n / 2, n % 2, n, factors.data());
                 if constexpr (std::is_same_v<T, Turn>) {
                     RunWidest<TwirlRow>(&c, (double(y) - c.cy) * c.sy, static_cast<const Turn*>(factors.data()),
                                         u.data(), v.data(), mask.data());
@@ -313,14 +324,13 @@ void RunDistortionByBufferRows(EffectRecord& record) {
     });
 }
 
-// u = (x + a) + s, v = (y + a) + s with s the displacement at column x's
-// distance from the centre column (from the row's table).
+// u = (x + a) + s, v = (y + a) + s with s[x] the displacement at column x.
 struct WavesRow {
     template <int N>
-    [[gnu::always_inline]] static int Run(const double* __restrict s, int32_t cx, double a, double yA, int32_t w,
+    [[gnu::always_inline]] static int Run(const double* __restrict s, double a, double yA, int32_t w,
                                           float* __restrict u, float* __restrict v) {
         for (int32_t x = 0; x < w; ++x) {
-            const double d = s[x < cx ? cx - x : x - cx];
+            const double d = s[x];
             u[x] = F(double(x) + a + d);
             v[x] = F(yA + d);
         }
@@ -346,10 +356,12 @@ void RunWavesRows(EffectRecord& record) {
     // double(x + a) is double(x) + double(a): both are integers far below 2^53.
     const double da = double(a);
     ResampleWholeImage(r.wrapAround, [&](int32_t y, float* u, float* v) {
-        thread_local std::vector<double> s;
-        s.resize(size_t(std::max(cx, w - 1 - cx)) + 1);
-        table.RowOf(y < cy ? cy - y : y - cy, s.data());
-        RunWidest<WavesRow>(static_cast<const double*>(s.data()), cx, da, double(int64_t(y) + a), w, u, v);
+        thread_local std::vector<double> byIndex, s;
+        byIndex.resize(size_t(std::max(cx, w - 1 - cx)) + 1);
+        s.resize(size_t(w));
+        table.RowOf(y < cy ? cy - y : y - cy, byIndex.data());
+        Unfold(byIndex.data(), cx, 1, w, s.data());
+        RunWidest<WavesRow>(static_cast<const double*>(s.data()), da, double(int64_t(y) + a), w, u, v);
     });
 }
 

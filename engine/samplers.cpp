@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bytevec.h"
+#include "samplerows.h"
 
 int32_t g_sampleCursor = 0;
 
@@ -64,35 +65,25 @@ template <SampleEdge E>
     }
 }
 
-// Pixels 0 .. n - 1 of `out` from the layer (w x h pixels) at the positions
-// (u[i], v[i]), mixed as LayerSampler::Mix mixes them, byte 3 from `keep`;
-// with Masked only pixels whose mask byte is set change. Returns non-zero
-// when a position needs the sampler's far path.
-template <SampleEdge E, bool Masked>
-struct EdgeRow {
+// The taps of positions 0 .. n - 1 of a row: the first tap's pixel index in
+// the layer (w x h pixels), the steps to the second column and row, the
+// fractions. Returns non-zero when a position needs the sampler's far path.
+template <SampleEdge E>
+struct RowTaps {
     template <int N>
-    [[gnu::always_inline]] static int32_t Run(const uint32_t* __restrict src, int32_t w, int32_t h,
-                                              const float* __restrict u, const float* __restrict v,
-                                              const uint8_t* __restrict mask, const uint32_t* keep,
-                                              uint32_t* out, int32_t n) {
+    [[gnu::always_inline]] static int32_t Run(int32_t w, int32_t h, const float* __restrict u,
+                                              const float* __restrict v, RowTapsOut* __restrict t, int32_t n) {
         int32_t far = 0;
         for (int32_t i = 0; i < n; ++i) {
             int32_t c0, c1, fx, q0, q1, fy;
             AxisTaps<E>(u[i], w, c0, c1, fx, far);
             AxisTaps<E>(v[i], h, q0, q1, fy, far);
             // A plane holds fewer than 2^29 pixels.
-            const int32_t r0 = q0 * w, r1 = q1 * w;
-            const uint32_t a = src[r0 + c0], b = src[r0 + c1], c = src[r1 + c0], d = src[r1 + c1];
-            const uint32_t gx = 256 - uint32_t(fx), gy = 256 - uint32_t(fy);
-            const uint32_t old = out[i];
-            uint32_t result = keep[i] & 0xFF000000u;
-            for (int k = 0; k < 24; k += 8) {
-                const uint32_t top = ((((a >> k) & 255) * gx + ((b >> k) & 255) * uint32_t(fx)) * gy) >> 8;
-                const uint32_t bottom = ((((c >> k) & 255) * gx + ((d >> k) & 255) * uint32_t(fx)) * uint32_t(fy)) >> 8;
-                result |= ((top + bottom) >> 8) << k;
-            }
-            if constexpr (Masked) out[i] = mask[i] ? result : old;
-            else out[i] = result;
+            t->at[i] = q0 * w + c0;
+            t->right[i] = c1 - c0;
+            t->down[i] = (q1 - q0) * w;
+            t->fx[i] = fx;
+            t->fy[i] = fy;
         }
         return far;
     }
@@ -100,19 +91,58 @@ struct EdgeRow {
 
 }  // namespace
 
+void MixTapsPlain(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint8_t* mask, const uint32_t* keep,
+                  uint32_t* out, int32_t n) {
+    for (int32_t i = first; i < n; ++i) {
+        const int32_t at = t.at[i];
+        const uint32_t a = src[at], b = src[at + t.right[i]], c = src[at + t.down[i]],
+                       d = src[at + t.down[i] + t.right[i]];
+        const uint32_t fx = uint32_t(t.fx[i]), fy = uint32_t(t.fy[i]), gx = 256 - fx, gy = 256 - fy;
+        const uint32_t old = out[i];
+        uint32_t result = (keep ? keep[i] : old) & 0xFF000000u;
+        for (int k = 0; k < 24; k += 8) {
+            const uint32_t top = ((((a >> k) & 255) * gx + ((b >> k) & 255) * fx) * gy) >> 8;
+            const uint32_t bottom = ((((c >> k) & 255) * gx + ((d >> k) & 255) * fx) * fy) >> 8;
+            result |= ((top + bottom) >> 8) << k;
+        }
+        out[i] = !mask || mask[i] ? result : old;
+    }
+}
+
 template <SampleEdge E>
 void SampleRow(const float* u, const float* v, int32_t n, uint8_t* dst, const uint8_t* mask, const uint8_t* keep) {
-    if (n <= 0) return;
     const LayerSampler layer;
     const uint32_t* src = reinterpret_cast<const uint32_t*>(layer.src);
     const int32_t w = static_cast<int32_t>(layer.w), h = static_cast<int32_t>(layer.h);
-    uint32_t* out = reinterpret_cast<uint32_t*>(dst);
-    const uint32_t* byte3 = reinterpret_cast<const uint32_t*>(keep ? keep : dst);
-    const int32_t far = mask ? RunWidest<EdgeRow<E, true>>(src, w, h, u, v, mask, byte3, out, n)
-                             : RunWidest<EdgeRow<E, false>>(src, w, h, u, v, mask, byte3, out, n);
-    if (far == 0) return;
-    for (int32_t i = 0; i < n; ++i)
-        if (!mask || mask[i]) layer.Sample<E>(dst + int64_t(i) * 4, u[i], v[i]);
+    const int32_t level = VectorLevel();
+    RowTapsOut taps;
+    for (int32_t at = 0; at < n; at += RowTapsOut::kMax) {
+        const int32_t len = std::min(n - at, RowTapsOut::kMax);
+        uint32_t* out = reinterpret_cast<uint32_t*>(dst) + at;
+        const uint8_t* m = mask ? mask + at : nullptr;
+        const uint32_t* byte3 = keep && !mask ? reinterpret_cast<const uint32_t*>(keep) + at : nullptr;
+        if (RunWidest<RowTaps<E>>(w, h, u + at, v + at, &taps, len) != 0) {
+            for (int32_t i = 0; i < len; ++i) {
+                uint32_t* p = out + i;
+                if (m && !m[i]) continue;
+                if (byte3) *p = (*p & 0x00FFFFFFu) | (byte3[i] & 0xFF000000u);
+                layer.Sample<E>(reinterpret_cast<uint8_t*>(p), u[at + i], v[at + i]);
+            }
+            continue;
+        }
+#if defined(__x86_64__)
+        if (level >= kAvx512) {
+            MixTapsAvx512(src, taps, 0, m, byte3, out, len);
+            continue;
+        }
+        if (level >= kAvx2) {
+            MixTapsAvx2(src, taps, 0, m, byte3, out, len);
+            continue;
+        }
+#endif
+        (void)level;
+        MixTapsPlain(src, taps, 0, m, byte3, out, len);
+    }
 }
 
 template void SampleRow<SampleEdge::Wrap>(const float*, const float*, int32_t, uint8_t*, const uint8_t*,

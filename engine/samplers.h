@@ -107,8 +107,9 @@ void SampleEveryPixel(int64_t rowBytes, Position&& position) {
 // layer at (u[i], v[i]) by the edge rule E (Wrap or Clamp), exactly as
 // LayerSampler::Sample writes it; with a mask, only the pixels whose mask
 // byte is not 0 (the others keep every byte). Byte 3 of a pixel written is
-// that of `keep` (n pixels; nullptr: dst's own), so that a pass which moved
-// the image into the layer keeps it. The positions are taken apart into taps
+// that of `keep` (n pixels, not overlapping dst; nullptr: dst's own), so
+// that a pass which moved the image into the layer keeps it; a masked row
+// keeps its own. The positions are taken apart into taps
 // and fractions and the four taps mixed in one loop compiled per vector form
 // (bytevec.h); a row with a position far outside the layer, or not finite,
 // is sampled pixel by pixel instead. Neither the cursor nor the progress

@@ -1,0 +1,27 @@
+// The four-tap mix of the samplers' rows (SampleRow, samplers.h): the taps
+// of a run of positions, taken apart once, and the loops that mix them. The
+// plain loop is the rule; the AVX2 and AVX-512 forms (samplers_x86.cpp)
+// give the same bytes.
+#pragma once
+
+#include <cstdint>
+
+// The taps of up to kMax positions: the layer pixel index of the first tap,
+// the steps from it to the second column and to the second row, the
+// fractions (0..255).
+struct RowTapsOut {
+    static constexpr int32_t kMax = 256;
+    int32_t at[kMax], right[kMax], down[kMax], fx[kMax], fy[kMax];
+};
+
+// out[i] for i = first .. n - 1: bytes 0..2 the taps mixed with 8 fractional
+// bits as the samplers mix them, byte 3 that of keep[i] (nullptr: out's
+// own); with a mask only pixels whose mask byte is set change.
+void MixTapsPlain(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint8_t* mask, const uint32_t* keep, uint32_t* out,
+                  int32_t n);
+#if defined(__x86_64__)
+void MixTapsAvx2(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint8_t* mask, const uint32_t* keep, uint32_t* out,
+                 int32_t n);
+void MixTapsAvx512(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint8_t* mask, const uint32_t* keep, uint32_t* out,
+                   int32_t n);
+#endif
