@@ -8,10 +8,11 @@
 //                                 4 CompositeLayer Multiply, 5 memory copy;
 //                                 edges clamped, as OpenCV's replicated border;
 //                                 6 Twirl, 7 Pinch, 8 Waves, 9 Sine
-//                                 Distortion (default records, wrapping; the
-//                                 peer is a bilinear remap over a map made
-//                                 beforehand)
-//                                 10 on: the filters and special effects in
+//                                 Distortion, 10 Distortion by Buffer,
+//                                 11 Kaleidoscope (default records, wrapping;
+//                                 the peer is a bilinear remap over a map
+//                                 made beforehand)
+//                                 12 on: the filters and special effects in
 //                                 kKindRows, each through RunEffect with its
 //                                 record, edges clamped
 //   BM_SampleStyle/n/side/threads a full render of sample style n
@@ -86,6 +87,8 @@ const Operation kOperations[] = {
     {"Pinch", RunDefault<kPinchId>},
     {"Waves", RunDefault<kWavesId>},
     {"Sine Distortion", RunDefault<kSineDistortionId>},
+    {"Distortion by Buffer", RunDefault<kDistortionByBufferId>},
+    {"Kaleidoscope", RunDefault<kKaleidoscopeId>},
 };
 
 // Filters and special effects beside their OpenCV peers: a kind's default

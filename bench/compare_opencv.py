@@ -52,7 +52,7 @@ def opencv_rows(side):
     def remap():
         cv2.remap(a, map_x, map_y, cv2.INTER_LINEAR, dst=out, borderMode=cv2.BORDER_WRAP)
 
-    for name in ("Twirl", "Pinch", "Waves", "Sine Distortion"):
+    for name in ("Twirl", "Pinch", "Waves", "Sine Distortion", "Distortion by Buffer", "Kaleidoscope"):
         ops.append((name, remap, "remap"))
     ops += filter_rows(a, out, side)
     rows = {}

@@ -48,7 +48,8 @@ public:
         ny_ = ny;
         symmetric_ = symmetric;
         const int64_t rows = symmetric ? std::max(nx, ny) : ny;
-        values_.reset(new (std::nothrow) T[static_cast<size_t>(Start(rows))]());
+        // Every entry is written below.
+        values_.reset(new (std::nothrow) T[static_cast<size_t>(Start(rows))]);
         if (!values_) return false;
         const int64_t minRow = symmetric ? std::min(nx, ny) : nx;
         ForEachBand(static_cast<int32_t>(rows), std::max(1, RowsPerBand(minRow * 64)), [&](int32_t r0, int32_t r1) {
@@ -68,7 +69,13 @@ public:
         }
         const int64_t below = std::min(j, nx_);
         std::copy_n(values_.get() + Start(j), below, out);
-        for (int64_t i = below; i < nx_; ++i) out[i] = values_[static_cast<size_t>(Start(i) + j)];
+        // Row i + 1 starts min(i + 1, min(nx, ny)) entries after row i.
+        const int64_t m = std::min(nx_, ny_);
+        const T* p = values_.get() + Start(below) + j;
+        for (int64_t i = below; i < nx_; ++i) {
+            out[i] = *p;
+            p += std::min(i + 1, m);
+        }
     }
 
 private:
@@ -105,21 +112,24 @@ struct Turn {
     double ca, sa;
 };
 
-// The positions of one box row of a Twirl cell, as the rule works them out;
-// mask[i] says whether pixel xs + i lies inside the ellipse (outside, the
-// position is 0).
+// The positions of pixels x0 .. x1 - 1 of one box row of a Twirl cell, as
+// the rule works them out; mask[i] says whether pixel x0 + i lies inside the
+// ellipse (outside, the position is 0). A scale of 1 divides nothing (v / 1
+// is v), and at most one of the two differs from 1.
+template <bool DivideX, bool DivideY>
 struct TwirlRow {
     template <int N>
-    [[gnu::always_inline]] static int Run(const Cell* cell, double dy, const Turn* __restrict turn,
-                                          float* __restrict u, float* __restrict v, uint8_t* __restrict mask) {
+    [[gnu::always_inline]] static int Run(const Cell* cell, int32_t x0, int32_t x1, double dy,
+                                          const Turn* __restrict turn, float* __restrict u, float* __restrict v,
+                                          uint8_t* __restrict mask) {
         const Cell& c = *cell;
-        const int32_t n = c.xe - c.xs;
         const double cx = c.cx, cy = c.cy, sx = c.sx, sy = c.sy, R2 = c.R2, dy2 = dy * dy;
-        for (int32_t i = 0; i < n; ++i) {
+        for (int32_t i = 0; i < x1 - x0; ++i) {
             const Turn t = turn[i];
-            const double dx = (double(c.xs + i) - cx) * sx;
+            const double dx = (double(x0 + i) - cx) * sx;
             const bool in = dx * dx + dy2 < R2;
-            const float pu = F((dx * t.ca - dy * t.sa) / sx + cx), pv = F((dy * t.ca + dx * t.sa) / sy + cy);
+            const double ou = dx * t.ca - dy * t.sa, ov = dy * t.ca + dx * t.sa;
+            const float pu = F((DivideX ? ou / sx : ou) + cx), pv = F((DivideY ? ov / sy : ov) + cy);
             u[i] = in ? pu : 0.0f;
             v[i] = in ? pv : 0.0f;
             mask[i] = in;
@@ -129,19 +139,22 @@ struct TwirlRow {
 };
 
 // The same for Pinch, in single precision where the rule is.
+template <bool DivideX, bool DivideY>
 struct PinchRow {
     template <int N>
-    [[gnu::always_inline]] static int Run(const Cell* cell, float dy, const double* __restrict factor,
-                                          float* __restrict u, float* __restrict v, uint8_t* __restrict mask) {
+    [[gnu::always_inline]] static int Run(const Cell* cell, int32_t x0, int32_t x1, float dy,
+                                          const double* __restrict factor, float* __restrict u, float* __restrict v,
+                                          uint8_t* __restrict mask) {
         const Cell& c = *cell;
-        const int32_t n = c.xe - c.xs;
         const double cx = c.cx, cy = c.cy, sx = c.sx, sy = c.sy, dy2 = double(dy) * dy;
-        for (int32_t i = 0; i < n; ++i) {
+        for (int32_t i = 0; i < x1 - x0; ++i) {
             const double f = factor[i];
-            const float dx = F((double(c.xs + i) - cx) * sx);
+            const float dx = F((double(x0 + i) - cx) * sx);
             const float d2 = F(double(dx) * dx + dy2);
             const bool in = d2 < c.R2, centre = d2 == 0;
-            const float pu = centre ? c.cx : F(f * dx / sx + cx), pv = centre ? c.cy : F(f * dy / sy + cy);
+            const double ou = f * dx, ov = f * dy;
+            const float pu = centre ? c.cx : F((DivideX ? ou / sx : ou) + cx);
+            const float pv = centre ? c.cy : F((DivideY ? ov / sy : ov) + cy);
             u[i] = in ? pu : 0.0f;
             v[i] = in ? pv : 0.0f;
             mask[i] = in;
@@ -149,6 +162,28 @@ struct PinchRow {
         return 0;
     }
 };
+
+// The row kernel K<DivideX, DivideY> for the cell's scales.
+template <template <bool, bool> class K, class... A>
+void RunRow(const Cell& c, A... a) {
+    if (c.sx != 1.0f) RunWidest<K<true, false>>(&c, a...);
+    else if (c.sy != 1.0f) RunWidest<K<false, true>>(&c, a...);
+    else RunWidest<K<false, false>>(&c, a...);
+}
+
+// The largest offset index k below n for which inside(k) holds, -1 for
+// none; inside holds for the indexes up to some k and for none beyond
+// (the squared distance grows with the offset, and every rounding keeps
+// that order).
+template <class Inside>
+int32_t LastInside(int32_t n, Inside&& inside) {
+    int32_t lo = -1, hi = n;  // inside(lo) holds, inside(hi) does not
+    while (hi - lo > 1) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        (inside(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
 
 // The factor table of a cell shape and strength, shared by the cells that
 // have both.
@@ -213,20 +248,36 @@ void TwirlOrPinch(EffectRecord& record) {
         for (size_t k = 0; k < cells.size(); ++k) {
             const Cell& c = cells[k];
             if (!tableOf[k]) continue;
+            const int32_t n = c.xe - c.xs, half = n / 2, odd = n % 2;
+            const double hx = odd ? 0.0 : 0.5;
             const int32_t top = std::max(y0, c.ys), bottom = std::min(y1, c.ye);
             for (int32_t y = top; y < bottom; ++y) {
-                const int32_t n = c.xe - c.xs;
+                // Only the pixels inside the ellipse: offset indexes up to
+                // the last inside, positions half - 1 - (last - odd) .. half + last.
+                const double dy = (double(y) - c.cy) * c.sy;
+                const float dyf = F(dy);
+                const int32_t last = LastInside((n + 1) / 2, [&](int32_t i) {
+                    if constexpr (std::is_same_v<T, Turn>) {
+                        const double dx = (double(i) + hx) * c.sx;
+                        return dx * dx + dy * dy < c.R2;
+                    } else {
+                        const float dx = F((double(i) + hx) * c.sx);
+                        return F(double(dx) * dx + double(dyf) * dyf) < c.R2;
+                    }
+                });
+                if (last < 0) continue;
+                const int32_t x0 = half - 1 - (last - odd), x1 = half + last + 1;
                 tableOf[k]->table.RowOf(OffsetIndex(y - c.ys, c.ye - c.ys), byIndex.data());
-                Unfold(byIndex.data(), n / 2, n % 2, n, factors.data());
+                Unfold(byIndex.data(), half, odd, n, factors.data());
                 if constexpr (std::is_same_v<T, Turn>) {
-                    RunWidest<TwirlRow>(&c, (double(y) - c.cy) * c.sy, static_cast<const Turn*>(factors.data()),
-                                        u.data(), v.data(), mask.data());
+                    RunRow<TwirlRow>(c, c.xs + x0, c.xs + x1, dy, static_cast<const Turn*>(factors.data() + x0),
+                                     u.data(), v.data(), mask.data());
                 } else {
-                    RunWidest<PinchRow>(&c, F((double(y) - c.cy) * c.sy), static_cast<const double*>(factors.data()),
-                                        u.data(), v.data(), mask.data());
+                    RunRow<PinchRow>(c, c.xs + x0, c.xs + x1, dyf, static_cast<const double*>(factors.data() + x0),
+                                     u.data(), v.data(), mask.data());
                 }
-                SampleRow<SampleEdge::Wrap>(u.data(), v.data(), c.xe - c.xs, g_image + g_rowOffsets[y] + int64_t(c.xs) * 4,
-                                            mask.data());
+                SampleRow<SampleEdge::Wrap>(u.data(), v.data(), x1 - x0,
+                                            g_image + g_rowOffsets[y] + int64_t(c.xs + x0) * 4, mask.data());
             }
         }
     });
