@@ -120,15 +120,15 @@ template <bool DivideX, bool DivideY>
 struct TwirlRow {
     template <int N>
     [[gnu::always_inline]] static int Run(const Cell* cell, int32_t x0, int32_t x1, double dy,
-                                          const Turn* __restrict turn, float* __restrict u, float* __restrict v,
-                                          uint8_t* __restrict mask) {
+                                          const double* __restrict cosines, const double* __restrict sines,
+                                          float* __restrict u, float* __restrict v, uint8_t* __restrict mask) {
         const Cell& c = *cell;
         const double cx = c.cx, cy = c.cy, sx = c.sx, sy = c.sy, R2 = c.R2, dy2 = dy * dy;
         for (int32_t i = 0; i < x1 - x0; ++i) {
-            const Turn t = turn[i];
+            const double ca = cosines[i], sa = sines[i];
             const double dx = (double(x0 + i) - cx) * sx;
             const bool in = dx * dx + dy2 < R2;
-            const double ou = dx * t.ca - dy * t.sa, ov = dy * t.ca + dx * t.sa;
+            const double ou = dx * ca - dy * sa, ov = dy * ca + dx * sa;
             const float pu = F((DivideX ? ou / sx : ou) + cx), pv = F((DivideY ? ov / sy : ov) + cy);
             u[i] = in ? pu : 0.0f;
             v[i] = in ? pv : 0.0f;
@@ -245,6 +245,8 @@ void TwirlOrPinch(EffectRecord& record) {
         std::vector<T> byIndex(static_cast<size_t>(widest) / 2 + 1), factors(static_cast<size_t>(widest));
         std::vector<float> u(static_cast<size_t>(widest)), v(static_cast<size_t>(widest));
         std::vector<uint8_t> mask(static_cast<size_t>(widest));
+        // Twirl's cosines and sines apart, for loops of them to become vectors.
+        std::vector<double> cosines(std::is_same_v<T, Turn> ? static_cast<size_t>(widest) : 0), sines(cosines.size());
         for (size_t k = 0; k < cells.size(); ++k) {
             const Cell& c = cells[k];
             if (!tableOf[k]) continue;
@@ -270,8 +272,12 @@ void TwirlOrPinch(EffectRecord& record) {
                 tableOf[k]->table.RowOf(OffsetIndex(y - c.ys, c.ye - c.ys), byIndex.data());
                 Unfold(byIndex.data(), half, odd, n, factors.data());
                 if constexpr (std::is_same_v<T, Turn>) {
-                    RunRow<TwirlRow>(c, c.xs + x0, c.xs + x1, dy, static_cast<const Turn*>(factors.data() + x0),
-                                     u.data(), v.data(), mask.data());
+                    for (int32_t i = x0; i < x1; ++i) {
+                        cosines[size_t(i)] = factors[size_t(i)].ca;
+                        sines[size_t(i)] = factors[size_t(i)].sa;
+                    }
+                    RunRow<TwirlRow>(c, c.xs + x0, c.xs + x1, dy, static_cast<const double*>(cosines.data() + x0),
+                                     static_cast<const double*>(sines.data() + x0), u.data(), v.data(), mask.data());
                 } else {
                     RunRow<PinchRow>(c, c.xs + x0, c.xs + x1, dyf, static_cast<const double*>(factors.data() + x0),
                                      u.data(), v.data(), mask.data());
