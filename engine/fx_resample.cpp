@@ -23,6 +23,7 @@
 #include "fx_resample.h"
 #include "imagestore.h"
 #include "parallel.h"
+#include "zeroedblock.h"
 
 namespace {
 
@@ -48,31 +49,33 @@ public:
         ny_ = ny;
         symmetric_ = symmetric;
         const int64_t rows = symmetric ? std::max(nx, ny) : ny;
-        // Every entry is written below.
-        values_.reset(new (std::nothrow) T[static_cast<size_t>(Start(rows))]);
-        if (!values_) return false;
+        // A large table takes huge pages, whose first touch costs far less.
+        const size_t count = static_cast<size_t>(Start(rows));
+        block_ = MakeZeroedBlock(std::max<size_t>(count, 1) * sizeof(T));
+        if (!block_) return false;
+        values_ = reinterpret_cast<T*>(block_.get());
         const int64_t minRow = symmetric ? std::min(nx, ny) : nx;
         ForEachBand(static_cast<int32_t>(rows), std::max(1, RowsPerBand(minRow * 64)), [&](int32_t r0, int32_t r1) {
             for (int64_t p = r0; p < r1; ++p) {
-                T* row = values_.get() + Start(p);
+                T* row = values_ + Start(p);
                 const int64_t n = symmetric_ ? std::min(p + 1, minRow) : nx_;
                 for (int64_t q = 0; q < n; ++q) row[q] = symmetric_ ? fn(p, q) : fn(q, p);
             }
         });
         return true;
     }
-    // out[i] = f(i, j) for i = 0 .. nx - 1.
-    void RowOf(int64_t j, T* out) const {
+    // out[i] = f(i, j) for i = 0 .. count - 1 (count at most nx).
+    void RowOf(int64_t j, int64_t count, T* out) const {
         if (!symmetric_) {
-            std::copy_n(values_.get() + j * nx_, nx_, out);
+            std::copy_n(values_ + j * nx_, count, out);
             return;
         }
-        const int64_t below = std::min(j, nx_);
-        std::copy_n(values_.get() + Start(j), below, out);
+        const int64_t below = std::min(j, count);
+        std::copy_n(values_ + Start(j), below, out);
         // Row i + 1 starts min(i + 1, min(nx, ny)) entries after row i.
         const int64_t m = std::min(nx_, ny_);
-        const T* p = values_.get() + Start(below) + j;
-        for (int64_t i = below; i < nx_; ++i) {
+        const T* p = values_ + Start(below) + j;
+        for (int64_t i = below; i < count; ++i) {
             out[i] = *p;
             p += std::min(i + 1, m);
         }
@@ -87,7 +90,8 @@ private:
     }
     int64_t nx_ = 0, ny_ = 0;
     bool symmetric_ = false;
-    std::unique_ptr<T[]> values_;
+    ZeroedBlock block_;
+    T* values_ = nullptr;
 };
 
 // The offset index of position i of a run of n around its centre: the
@@ -104,6 +108,14 @@ template <class T>
 void Unfold(const T* byIndex, int32_t c, int32_t skip, int32_t n, T* out) {
     std::copy_n(byIndex, n - c, out + c);
     for (int32_t t = 0; t < c; ++t) out[c - 1 - t] = byIndex[t + skip];
+}
+
+// The same for positions x0 .. x1 - 1 of a run of n around its centre, as
+// out(i - x0, index).
+template <class Out>
+void UnfoldRange(int32_t n, int32_t x0, int32_t x1, Out&& out) {
+    const int32_t h = n / 2, odd = n % 2;
+    for (int32_t i = x0; i < x1; ++i) out(i - x0, i < h ? h - 1 - i + odd : i - h);
 }
 
 // ---------------------------------------------------------------- Twirl, Pinch
@@ -242,11 +254,14 @@ void TwirlOrPinch(EffectRecord& record) {
     int32_t widest = 0;
     for (const Cell& c : cells) widest = std::max(widest, c.xe - c.xs);
     ForEachBand(g_canvasHeight, HeavyRowsPerBand(), [&](int32_t y0, int32_t y1) {
-        std::vector<T> byIndex(static_cast<size_t>(widest) / 2 + 1), factors(static_cast<size_t>(widest));
-        std::vector<float> u(static_cast<size_t>(widest)), v(static_cast<size_t>(widest));
-        std::vector<uint8_t> mask(static_cast<size_t>(widest));
-        // Twirl's cosines and sines apart, for loops of them to become vectors.
-        std::vector<double> cosines(std::is_same_v<T, Turn> ? static_cast<size_t>(widest) : 0), sines(cosines.size());
+        const size_t row = static_cast<size_t>(widest);
+        std::vector<T> byIndex(row / 2 + 1);
+        std::vector<float> u(row), v(row);
+        std::vector<uint8_t> mask(row);
+        // Pinch's factors, and Twirl's cosines and sines apart (for loops of
+        // them to become vectors), by position.
+        constexpr bool kTwirl = std::is_same_v<T, Turn>;
+        std::vector<double> factors(kTwirl ? 0 : row), cosines(kTwirl ? row : 0), sines(cosines.size());
         for (size_t k = 0; k < cells.size(); ++k) {
             const Cell& c = cells[k];
             if (!tableOf[k]) continue;
@@ -269,17 +284,17 @@ void TwirlOrPinch(EffectRecord& record) {
                 });
                 if (last < 0) continue;
                 const int32_t x0 = half - 1 - (last - odd), x1 = half + last + 1;
-                tableOf[k]->table.RowOf(OffsetIndex(y - c.ys, c.ye - c.ys), byIndex.data());
-                Unfold(byIndex.data(), half, odd, n, factors.data());
+                tableOf[k]->table.RowOf(OffsetIndex(y - c.ys, c.ye - c.ys), last + 1, byIndex.data());
                 if constexpr (std::is_same_v<T, Turn>) {
-                    for (int32_t i = x0; i < x1; ++i) {
-                        cosines[size_t(i)] = factors[size_t(i)].ca;
-                        sines[size_t(i)] = factors[size_t(i)].sa;
-                    }
-                    RunRow<TwirlRow>(c, c.xs + x0, c.xs + x1, dy, static_cast<const double*>(cosines.data() + x0),
-                                     static_cast<const double*>(sines.data() + x0), u.data(), v.data(), mask.data());
+                    UnfoldRange(n, x0, x1, [&](int32_t i, int32_t index) {
+                        cosines[size_t(i)] = byIndex[size_t(index)].ca;
+                        sines[size_t(i)] = byIndex[size_t(index)].sa;
+                    });
+                    RunRow<TwirlRow>(c, c.xs + x0, c.xs + x1, dy, static_cast<const double*>(cosines.data()),
+                                     static_cast<const double*>(sines.data()), u.data(), v.data(), mask.data());
                 } else {
-                    RunRow<PinchRow>(c, c.xs + x0, c.xs + x1, dyf, static_cast<const double*>(factors.data() + x0),
+                    UnfoldRange(n, x0, x1, [&](int32_t i, int32_t index) { factors[size_t(i)] = byIndex[size_t(index)]; });
+                    RunRow<PinchRow>(c, c.xs + x0, c.xs + x1, dyf, static_cast<const double*>(factors.data()),
                                      u.data(), v.data(), mask.data());
                 }
                 SampleRow<SampleEdge::Wrap>(u.data(), v.data(), x1 - x0,
@@ -416,7 +431,7 @@ void RunWavesRows(EffectRecord& record) {
         thread_local std::vector<double> byIndex, s;
         byIndex.resize(size_t(std::max(cx, w - 1 - cx)) + 1);
         s.resize(size_t(w));
-        table.RowOf(y < cy ? cy - y : y - cy, byIndex.data());
+        table.RowOf(y < cy ? cy - y : y - cy, int64_t(byIndex.size()), byIndex.data());
         Unfold(byIndex.data(), cx, 1, w, s.data());
         RunWidest<WavesRow>(static_cast<const double*>(s.data()), da, double(int64_t(y) + a), w, u, v);
     });
