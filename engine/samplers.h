@@ -109,11 +109,11 @@ void SampleEveryPixel(int64_t rowBytes, Position&& position) {
 // byte is not 0 (the others keep every byte). Byte 3 of a pixel written is
 // that of `keep` (n pixels, not overlapping dst; nullptr: dst's own), so
 // that a pass which moved the image into the layer keeps it; a masked row
-// keeps its own. The positions are taken apart into taps
-// and fractions and the four taps mixed in one loop compiled per vector form
-// (bytevec.h); a row with a position far outside the layer, or not finite,
-// is sampled pixel by pixel instead. Neither the cursor nor the progress
-// moves.
+// keeps its own. The positions are taken apart into taps and fractions by a
+// loop compiled per vector form (bytevec.h) and the four taps mixed by the
+// forms of samplerows.h; a run of positions with one far outside the layer,
+// or not finite, is sampled pixel by pixel instead. Neither the cursor nor
+// the progress moves.
 template <SampleEdge E>
 void SampleRow(const float* u, const float* v, int32_t n, uint8_t* dst, const uint8_t* mask = nullptr,
                const uint8_t* keep = nullptr);
