@@ -38,7 +38,8 @@ int32_t HeavyRowsPerBand() { return RowsPerBand(int64_t(g_imageStride) * 4); }
 // The values of a function of two offset indexes from a centre, i along x
 // (0 .. nx - 1) and j along y (0 .. ny - 1), each worked out once, in bands.
 // A symmetric table keeps only the pairs p >= q of a function with
-// f(i, j) = f(j, i): row p holds q = 0 .. min(p, min(nx, ny) - 1).
+// f(i, j) = f(j, i), in tiles of kTile x kTile pairs: a row j of values then
+// reads a few pages, not one page for each value.
 template <class T>
 class OffsetTable {
 public:
@@ -48,19 +49,28 @@ public:
         nx_ = nx;
         ny_ = ny;
         symmetric_ = symmetric;
-        const int64_t rows = symmetric ? std::max(nx, ny) : ny;
+        const int64_t m = std::min(nx, ny);
+        tiles_ = (std::max(nx, ny) + kTile - 1) / kTile;
+        tilesDown_ = (m + kTile - 1) / kTile;
+        const size_t count = static_cast<size_t>(symmetric ? TileStart(tiles_) * kTile * kTile : nx * ny);
         // A large table takes huge pages, whose first touch costs far less.
-        const size_t count = static_cast<size_t>(Start(rows));
         block_ = MakeZeroedBlock(std::max<size_t>(count, 1) * sizeof(T));
         if (!block_) return false;
         values_ = reinterpret_cast<T*>(block_.get());
-        const int64_t minRow = symmetric ? std::min(nx, ny) : nx;
-        ForEachBand(static_cast<int32_t>(rows), std::max(1, RowsPerBand(minRow * 64)), [&](int32_t r0, int32_t r1) {
-            for (int64_t p = r0; p < r1; ++p) {
-                T* row = values_ + Start(p);
-                const int64_t n = symmetric_ ? std::min(p + 1, minRow) : nx_;
-                for (int64_t q = 0; q < n; ++q) row[q] = symmetric_ ? fn(p, q) : fn(q, p);
-            }
+        if (!symmetric) {
+            ForEachBand(static_cast<int32_t>(ny), std::max(1, RowsPerBand(nx * 64)), [&](int32_t j0, int32_t j1) {
+                for (int64_t j = j0; j < j1; ++j)
+                    for (int64_t i = 0; i < nx; ++i) values_[j * nx + i] = fn(i, j);
+            });
+            return true;
+        }
+        const int64_t rows = std::max(nx, ny);
+        ForEachBand(static_cast<int32_t>(tiles_), 1, [&](int32_t t0, int32_t t1) {
+            for (int64_t tp = t0; tp < t1; ++tp)
+                for (int64_t tq = 0; tq < std::min(tp + 1, tilesDown_); ++tq)
+                    for (int64_t p = tp * kTile; p < std::min(rows, (tp + 1) * kTile); ++p)
+                        for (int64_t q = tq * kTile; q < std::min({p + 1, m, (tq + 1) * kTile}); ++q)
+                            values_[Index(p, q)] = fn(p, q);
         });
         return true;
     }
@@ -70,25 +80,21 @@ public:
             std::copy_n(values_ + j * nx_, count, out);
             return;
         }
-        const int64_t below = std::min(j, count);
-        std::copy_n(values_ + Start(j), below, out);
-        // Row i + 1 starts min(i + 1, min(nx, ny)) entries after row i.
-        const int64_t m = std::min(nx_, ny_);
-        const T* p = values_ + Start(below) + j;
-        for (int64_t i = below; i < count; ++i) {
-            out[i] = *p;
-            p += std::min(i + 1, m);
-        }
+        for (int64_t i = 0; i < count; ++i) out[i] = values_[i < j ? Index(j, i) : Index(i, j)];
     }
 
 private:
-    // Where row p starts.
-    int64_t Start(int64_t p) const {
-        if (!symmetric_) return p * nx_;
-        const int64_t m = std::min(nx_, ny_);
-        return p <= m ? p * (p + 1) / 2 : m * (m + 1) / 2 + (p - m) * m;
+    static constexpr int64_t kTile = 16;
+    // The first tile of tile row tp (tiles tq = 0 .. min(tp, tilesDown - 1)).
+    int64_t TileStart(int64_t tp) const {
+        const int64_t m = tilesDown_;
+        return tp <= m ? tp * (tp + 1) / 2 : m * (m + 1) / 2 + (tp - m) * m;
     }
-    int64_t nx_ = 0, ny_ = 0;
+    // Where the pair p >= q lies.
+    int64_t Index(int64_t p, int64_t q) const {
+        return (TileStart(p / kTile) + q / kTile) * kTile * kTile + (p % kTile) * kTile + q % kTile;
+    }
+    int64_t nx_ = 0, ny_ = 0, tiles_ = 0, tilesDown_ = 0;
     bool symmetric_ = false;
     ZeroedBlock block_;
     T* values_ = nullptr;
@@ -253,7 +259,9 @@ void TwirlOrPinch(EffectRecord& record) {
     }
     int32_t widest = 0;
     for (const Cell& c : cells) widest = std::max(widest, c.xe - c.xs);
-    ForEachBand(g_canvasHeight, HeavyRowsPerBand(), [&](int32_t y0, int32_t y1) {
+    // Bands of at least 16 rows: neighbouring rows read the same lines of
+    // a table.
+    ForEachBand(g_canvasHeight, std::max(HeavyRowsPerBand(), 16), [&](int32_t y0, int32_t y1) {
         const size_t row = static_cast<size_t>(widest);
         std::vector<T> byIndex(row / 2 + 1);
         std::vector<float> u(row), v(row);

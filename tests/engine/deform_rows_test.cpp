@@ -166,6 +166,29 @@ TEST(ResampleRows, MatchThePlainRuleOnALargerCanvas) {
         }
 }
 
+TEST(ResampleRows, MatchThePlainRuleInSquareCells) {
+    // Square boxes keep each factor once for both orders of an offset pair,
+    // in tiles; boxes of even and odd sides.
+    for (int side : {203, 150}) {
+        UsePicture(side, side);
+        for (int32_t kind : {kTwirlId, kPinchId, kWavesId})
+            for (int32_t cells : {1, 2}) {
+                Record rec(kind);
+                if (kind != kWavesId) {
+                    rec["xAmount"] = cells;
+                    rec["yAmount"] = cells;
+                }
+                const std::vector<int32_t> record(rec.r->words(), rec.r->words() + rec.r->size / 4);
+                const Outcome expected = RunOnce(record, 5, 1, 1, true);
+                for (int32_t threads : kThreadCounts) {
+                    ScopedThreads scope(threads);
+                    ASSERT_TRUE(RunOnce(record, 5, 1, 1, false) == expected)
+                        << "kind " << kind << " side " << side << " cells " << cells << " threads " << threads;
+                }
+            }
+    }
+}
+
 TEST(ResampleRows, RowsOfPositionsMatchTheSamplerPixelByPixel) {
     // Every kind of position a row can hold: inside, past each edge by less
     // and by more than one period, huge, not finite, tiny negatives whose
