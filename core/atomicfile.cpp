@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -47,60 +46,90 @@ bool ResolveLinks(const std::string& path, std::string& target) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error,
-                         bool* opened) {
-    error.clear();
-    if (opened) *opened = false;
-    int fd = -1;
-    std::string temp;
-    auto fail = [&](int err) {
-        error = "Unable to save " + path + ": " + std::strerror(err);
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-        }
-        return false;
-    };
+bool AtomicFile::Fail(int err, std::string& reason) {
+    reason = std::strerror(err);
+    Abandon();
+    return false;
+}
+
+bool AtomicFile::Create(const std::string& path, std::string& reason) {
+    Abandon();
+    reason.clear();
     // The file is replaced where it really lies, so that a link keeps
     // pointing at it.
-    std::string target;
-    if (!ResolveLinks(path, target)) return fail(errno);
+    if (!ResolveLinks(path, m_target)) return Fail(errno, reason);
     // An existing file keeps its mode, and one the user may not write is
     // refused as opening it for writing would be; a new file gets the usual
-    // mode.
+    // mode. A pipe, a device or a folder is never replaced by a file.
     struct stat st {};
     mode_t mode;
-    if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
+    if (::stat(m_target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return Fail(EISDIR, reason);
+        if (!S_ISREG(st.st_mode)) {
+            reason = "it is not a regular file";
+            return false;
+        }
+        if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno, reason);
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    temp = target + ".XXXXXX";
-    fd = ::mkstemp(temp.data());
-    if (opened) *opened = fd >= 0;
-    if (fd < 0) return fail(errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(n < 0 ? errno : EIO);
-        done += static_cast<size_t>(n);
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return fail(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) {
+    std::string temp = m_target + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return Fail(errno, reason);
+    m_temp = temp;
+    if (::fchmod(fd, mode) != 0) {
         const int err = errno;
-        ::unlink(temp.c_str());
-        return fail(err);
+        ::close(fd);
+        return Fail(err, reason);
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    m_file = ::fdopen(fd, "wb");
+    if (!m_file) {
         const int err = errno;
-        ::unlink(temp.c_str());
-        return fail(err);
+        ::close(fd);
+        return Fail(err, reason);
     }
     return true;
+}
+
+bool AtomicFile::Commit(std::string& reason) {
+    reason.clear();
+    if (!m_file) return Fail(EBADF, reason);
+    // The data reaches the disk before the name does, so a crash leaves the
+    // old file or the whole new one.
+    if (std::fflush(m_file) != 0 || ::fsync(::fileno(m_file)) != 0) return Fail(errno, reason);
+    const int closed = std::fclose(m_file);
+    m_file = nullptr;
+    if (closed != 0) return Fail(errno, reason);
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) return Fail(errno, reason);
+    m_temp.clear();
+    return true;
+}
+
+void AtomicFile::Abandon() {
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    if (!m_temp.empty()) {
+        ::unlink(m_temp.c_str());
+        m_temp.clear();
+    }
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error,
+                         bool* opened) {
+    AtomicFile file;
+    std::string reason;
+    const bool created = file.Create(path, reason);
+    if (opened) *opened = created;
+    errno = 0;
+    if (created && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.Stream()) != bytes.size())
+        reason = std::strerror(errno ? errno : EIO);
+    else if (created && file.Commit(reason))
+        return true;
+    error = "Unable to save " + path + ": " + reason;
+    return false;
 }

@@ -47,13 +47,9 @@ bool AviWriter::Create(const std::string& path, const AviFormat& f, std::string&
         error = "The image size cannot be recorded.";
         return false;
     }
-    m_file = std::fopen(path.c_str(), "wb");
-    if (!m_file) {
-        error = SystemError();
-        return false;
-    }
+    if (!m_out.Create(path, error)) return false;
+    m_file = m_out.Stream();
     if (opened) *opened = true;
-    m_path = path;
     m_size = 0;
     m_index.clear();
     m_largest = 0;
@@ -163,21 +159,16 @@ bool AviWriter::Finish(std::string& error) {
     ok = ok && PutU32At(kStrhLength, frames) && PutU32At(kStrhSuggestedBuffer, suggested);
     // The movi list's size counts from its 'movi' code to the index.
     ok = ok && PutU32At(static_cast<long>(m_moviStart - 4), static_cast<uint32_t>(moviEnd - m_moviStart));
-    ok = ok && std::fflush(m_file) == 0;
-    if (!ok) error = SystemError();
-    const bool closed = std::fclose(m_file) == 0;
     m_file = nullptr;
-    if (ok && !closed) {
-        ok = false;
+    if (!ok) {
         error = SystemError();
+        m_out.Abandon();
+        return false;
     }
-    if (!ok) std::remove(m_path.c_str());
-    return ok;
+    return m_out.Commit(error);
 }
 
 void AviWriter::Abandon() {
-    if (!m_file) return;
-    std::fclose(m_file);
     m_file = nullptr;
-    std::remove(m_path.c_str());
+    m_out.Abandon();
 }

@@ -11,16 +11,20 @@
 //                  chunk's offset from the 'movi' code, its length
 //
 // The headers are written when the file is created and completed by Finish
-// (frame counts, the largest frame, the sizes of RIFF and movi). A file that
-// is not finished is removed. No frame is written that would take the file
-// past the size a RIFF file can give (4 GiB less one byte, index included).
+// (frame counts, the largest frame, the sizes of RIFF and movi). The file is
+// written as every file of the program is (atomicfile.h): to a temporary
+// file that Finish flushes and renames into place, so an older file of the
+// name stays whole until then and one that is not finished is removed. No
+// frame is written that would take the file past the size a RIFF file can
+// give (4 GiB less one byte, index included).
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "atomicfile.h"
 
 // The frame width of a canvas width w: w + (w AND 3).
 constexpr int32_t AviFrameWidth(int32_t w) { return w + (w & 3); }
@@ -53,19 +57,21 @@ public:
     AviWriter(const AviWriter&) = delete;
     AviWriter& operator=(const AviWriter&) = delete;
 
-    // Creates (or truncates) the file and writes its headers. opened tells
-    // whether the file itself could be made (a false result after that is
-    // one of writing the headers).
+    // Starts the file and writes its headers. opened tells whether the file
+    // itself could be made (a false result after that is one of writing the
+    // headers); a target that may not be replaced is refused here.
     bool Create(const std::string& path, const AviFormat& format, std::string& error, bool* opened = nullptr);
     // Appends one key frame. False, with nothing written, when it fails or
     // when the finished file would pass the size limit (full() is then set).
     bool WriteFrame(std::span<const uint8_t> data, std::string& error);
-    // Writes the index and completes the headers; the file is closed.
+    // Writes the index, completes the headers and puts the file in place.
     bool Finish(std::string& error);
-    // Closes and removes a file that was not finished.
+    // Removes a file that was not finished.
     void Abandon();
 
     bool IsOpen() const { return m_file != nullptr; }
+    // The file being written until Finish.
+    const std::string& TemporaryPath() const { return m_out.TemporaryPath(); }
     bool Full() const { return m_full; }
     int32_t Frames() const { return static_cast<int32_t>(m_index.size()); }
     // The size the file would have if it were finished now.
@@ -80,8 +86,8 @@ private:
     bool Put(const void* data, size_t bytes);
     bool PutU32At(long position, uint32_t value);
 
-    std::FILE* m_file = nullptr;
-    std::string m_path;
+    AtomicFile m_out;
+    std::FILE* m_file = nullptr;  // m_out's stream
     uint32_t m_chunkId = 0;
     uint32_t m_rate = 25;
     uint64_t m_size = 0;       // bytes written so far

@@ -1,31 +1,10 @@
 #include "videorecording.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 VideoRecording::Failure VideoRecording::Start(const std::string& path, int32_t width, int32_t height, int32_t rate,
                                               const VideoCompressor& compressor, int quality, std::string& error) {
     Abandon();
     error.clear();
     m_path = path;
-    m_temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(m_temp.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
-        m_temp.clear();
-        return Failure::File;
-    }
-    // The finished file gets the mode of a newly created one.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-
     AviFormat format;
     format.width = width;
     format.height = height;
@@ -35,22 +14,14 @@ VideoRecording::Failure VideoRecording::Start(const std::string& path, int32_t w
     m_frameBytes = m_rowBytes * static_cast<size_t>(height);
     m_compressed = compressor.codecId != 0;
     if (m_compressed) {
-        if (!m_encoder.Open(compressor, format.frameWidth, height, quality, error)) {
-            std::remove(m_temp.c_str());
-            m_temp.clear();
-            return Failure::Compressor;
-        }
+        if (!m_encoder.Open(compressor, format.frameWidth, height, quality, error)) return Failure::Compressor;
         format.compression = compressor.fourcc;
         format.handler = compressor.fourcc;
         format.bitCount = m_encoder.BitCount();
         format.extraData = m_encoder.ExtraData();
     }
     bool opened = false;
-    if (!m_writer.Create(m_temp, format, error, &opened)) {
-        std::remove(m_temp.c_str());
-        m_temp.clear();
-        return opened ? Failure::Stream : Failure::File;
-    }
+    if (!m_writer.Create(path, format, error, &opened)) return opened ? Failure::Stream : Failure::File;
     return Failure::None;
 }
 
@@ -69,18 +40,7 @@ bool VideoRecording::Finish(std::string& error) {
         error = "No video is being recorded.";
         return false;
     }
-    const bool ok = m_writer.Finish(error);  // removes the file when it fails
-    if (ok && std::rename(m_temp.c_str(), m_path.c_str()) != 0) {
-        error = std::strerror(errno);
-        std::remove(m_temp.c_str());
-        m_temp.clear();
-        return false;
-    }
-    m_temp.clear();
-    return ok;
+    return m_writer.Finish(error);
 }
 
-void VideoRecording::Abandon() {
-    m_writer.Abandon();
-    m_temp.clear();
-}
+void VideoRecording::Abandon() { m_writer.Abandon(); }

@@ -1,6 +1,8 @@
 // A video recording on its way to a file: the frames go to a temporary file
-// beside the chosen one, which Finish puts in its place, so a recording
-// that is cancelled or fails never destroys an older file of that name.
+// beside the chosen one, which Finish flushes and puts in its place as every
+// file of the program is written (atomicfile.h), so a recording that is
+// cancelled or fails never destroys an older file of that name and leaves no
+// temporary file behind.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +39,7 @@ public:
     bool Full() const { return m_writer.Full(); }
     int32_t Frames() const { return m_writer.Frames(); }
     const std::string& Path() const { return m_path; }
-    const std::string& TemporaryPath() const { return m_temp; }
+    const std::string& TemporaryPath() const { return m_writer.TemporaryPath(); }
     // Tests: a smaller largest file.
     void SetSizeLimit(uint64_t bytes) { m_writer.SetSizeLimit(bytes); }
 
@@ -48,5 +50,5 @@ private:
     size_t m_frameBytes = 0;
     size_t m_rowBytes = 0;
     std::vector<uint8_t> m_packet;
-    std::string m_path, m_temp;
+    std::string m_path;
 };

@@ -1,9 +1,10 @@
 // The whole-file writer keeps what opening the path for writing would mean:
 // a file the user may not write is refused, a link is followed and stays a
-// link, and the replaced file keeps its mode.
+// link, the replaced file keeps its mode, and only a regular file is ever
+// replaced.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,12 +15,11 @@
 
 #include "atomicfile.h"
 #include "imagefile.h"
+#include "specialfiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
 
 std::vector<uint8_t> Read(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -48,22 +48,6 @@ std::vector<std::string> Names(const std::string& dir) {
     return names;
 }
 
-// Runs check as an ordinary user: directly when the tests are not run by
-// root, else in a child process that has become "nobody". The result is
-// check's, or -1 when no ordinary user can be had.
-int AsOrdinaryUser(const std::function<bool()>& check) {
-    if (::geteuid() != 0) return check() ? 1 : 0;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
-        ::_exit(check() ? 1 : 0);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2)
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 class AtomicFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,7 +55,7 @@ protected:
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
         // The folders are everyone's, so that the ordinary user of
-        // AsOrdinaryUser may create files in them.
+        // testkit::AsOrdinaryUser may create files in them.
         ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
         fs::create_directory(dir_ + "/a");
         fs::create_directory(dir_ + "/b");
@@ -137,7 +121,7 @@ TEST_F(AtomicFileTest, ReadOnlyFilesAreRefusedAndModesKept) {
 
     // An ordinary user gets the writer's refusal, through a link too, and for
     // a picture; the file stays as it was.
-    const int refused = AsOrdinaryUser([&] {
+    const int refused = testkit::AsOrdinaryUser([&] {
         std::string error;
         const uint8_t pixel[4] = {1, 2, 3, 0};
         bool ok = !WriteFileAtomically(file, new_, error) && error == "Unable to save " + file + ": Permission denied";
@@ -169,6 +153,36 @@ TEST_F(AtomicFileTest, ReadOnlyFilesAreRefusedAndModesKept) {
         Write(file, old_, mode);
     }
     EXPECT_EQ(Names(dir_ + "/a"), (std::vector<std::string>{"link.png", "locked.png"}));
+}
+
+// A pipe, a device or a folder under the name is never replaced by a
+// file, also when a link leads to it; nothing is left beside it.
+TEST_F(AtomicFileTest, OnlyRegularFilesAreReplaced) {
+    const std::string pipe = dir_ + "/b/pipe", link = dir_ + "/a/link", folder = dir_ + "/b/folder";
+    ASSERT_TRUE(testkit::MakeFifo(pipe));
+    ASSERT_EQ(::symlink(pipe.c_str(), link.c_str()), 0);
+    fs::create_directory(folder);
+    std::vector<std::string> targets = {pipe, link, folder};
+    // A device of our own (the null device's numbers), where one may be made.
+    const std::string device = dir_ + "/b/null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) targets.push_back(device);
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        struct stat before {};
+        ASSERT_EQ(::lstat(target.c_str(), &before), 0);
+        std::string error;
+        bool opened = true;
+        EXPECT_FALSE(WriteFileAtomically(target, new_, error, &opened));
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(error.rfind("Unable to save " + target + ": ", 0), 0u) << error;
+        struct stat after {};
+        ASSERT_EQ(::lstat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    EXPECT_TRUE(testkit::IsFifo(pipe));
+    EXPECT_EQ(Names(dir_ + "/a"), std::vector<std::string>{"link"});
+    EXPECT_EQ(Names(dir_ + "/b").size(), targets.size() - 1);
 }
 
 }  // namespace

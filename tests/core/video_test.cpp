@@ -5,6 +5,7 @@
 // files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "aviwriter.h"
+#include "specialfiles.h"
 #include "videocodec.h"
 #include "videorecording.h"
 
@@ -262,6 +264,67 @@ TEST(VideoRecording, TemporaryFileKeepsTheOldOneUntilFinish) {
     VideoRecording rec;
     EXPECT_EQ(rec.Start(dir.path / "missing" / "x.avi", 4, 4, 25, VideoCompressors().front(), 90, error),
               VideoRecording::Failure::File);
+}
+
+// A recording is written as every other file of the program: a link keeps
+// pointing at the video it leads to, a file the user may not write and
+// anything but a regular file are refused at Start, and a refused or failed
+// recording leaves nothing beside the chosen name.
+TEST(VideoRecording, TargetsAreTreatedAsEveryWriterTreatsThem) {
+    TempDir dir;
+    const VideoCompressor plain = VideoCompressors().front();
+    const std::vector<uint8_t> frame = MakeFrame(4, 4, 3);
+    std::string error;
+
+    const fs::path target = dir.path / "videos" / "real.avi", link = dir.path / "link.avi";
+    fs::create_directory(dir.path / "videos");
+    WriteAll(target, {'o', 'l', 'd'});
+    fs::create_symlink("videos/real.avi", link);
+    {
+        VideoRecording rec;
+        ASSERT_EQ(rec.Start(link, 4, 4, 25, plain, 90, error), VideoRecording::Failure::None) << error;
+        EXPECT_EQ(fs::path(rec.TemporaryPath()).parent_path(), dir.path / "videos");
+        ASSERT_TRUE(rec.WriteFrame(frame.data(), frame.size(), error)) << error;
+        ASSERT_TRUE(rec.Finish(error)) << error;
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    const std::vector<uint8_t> video = ReadAll(target);
+    ASSERT_GT(video.size(), 224u);
+    EXPECT_EQ(Code(video, 0), "RIFF");
+    EXPECT_EQ(U32(video, 48), 1u);
+
+    // Refused at Start, the old file as it was and no temporary file left.
+    const fs::path pipe = dir.path / "pipe.avi", folder = dir.path / "folder.avi";
+    ASSERT_TRUE(testkit::MakeFifo(pipe.string()));
+    fs::create_directory(folder);
+    for (const fs::path& refused : {pipe, folder}) {
+        VideoRecording rec;
+        EXPECT_EQ(rec.Start(refused, 4, 4, 25, plain, 90, error), VideoRecording::Failure::File) << refused;
+    }
+    EXPECT_TRUE(testkit::IsFifo(pipe.string()));
+    EXPECT_TRUE(fs::is_directory(folder));
+
+    const fs::path locked = dir.path / "locked.avi";
+    WriteAll(locked, {'o', 'l', 'd'});
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path, fs::perms::all);
+    const int refused = testkit::AsOrdinaryUser([&] {
+        VideoRecording rec;
+        std::string why;
+        return rec.Start(locked, 4, 4, 25, plain, 90, why) == VideoRecording::Failure::File &&
+               why == "Permission denied";
+    });
+    if (refused < 0) {
+        GTEST_LOG_(INFO) << "no ordinary user to try the refusal with";
+    } else {
+        EXPECT_EQ(refused, 1);
+    }
+    EXPECT_EQ(ReadAll(locked), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder.avi", "link.avi", "locked.avi", "pipe.avi", "videos"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "videos"), fs::directory_iterator()), 1);
 }
 
 TEST(VideoRecording, FfmpegDecodesEveryFrameAsRecorded) {

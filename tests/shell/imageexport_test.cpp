@@ -2,6 +2,7 @@
 // the export dialog answered by its hook: what is written, what the status
 // bar and the message boxes say, and what is refused.
 #include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -16,7 +17,9 @@
 #include "ksfiledialog.h"
 #include "render.h"
 #include "settings.h"
+#include "modal_start.h"
 #include "shell_fixture.h"
+#include "specialfiles.h"
 
 namespace {
 
@@ -217,6 +220,51 @@ TEST_F(ImageExportTest, InstantSavingRefusesAnUnknownExtensionAndStopsOnAFailedW
     EXPECT_FALSE(dialog->Action(cmd::InstantSaving)->isChecked());
     dialog->OnCommand(ctl::Generate);
     EXPECT_EQ(calls.size(), 1u);
+}
+
+// An export never replaces a pipe under the chosen name, through File >
+// Save As Bitmap File or through the files instant saving numbers: the
+// refusal is shown and the pipe stays.
+class ModalExportTest : public ModalWindowTest<> {
+protected:
+    void SetUp() override {
+        ModalWindowTest<>::SetUp();
+        ASSERT_TRUE(out.isValid());
+        CKSFileDialog::SetHook([this](CKSFileDialog&) { return chosen; });
+    }
+    void TearDown() override {
+        CKSFileDialog::SetHook({});
+        g_instantSaving = 0;
+        ModalWindowTest<>::TearDown();
+    }
+    std::string Out(const char* name) const { return out.path().toStdString() + "/" + name; }
+    QTemporaryDir out;
+    QString chosen;
+};
+
+TEST_F(ModalExportTest, APipeIsNeverReplaced) {
+    const std::string picture = Out("picture.png"), frame = Out("frame_1.png");
+    ASSERT_TRUE(testkit::MakeFifo(picture));
+    ASSERT_TRUE(testkit::MakeFifo(frame));
+    ASSERT_TRUE(RunModal([&] {
+        chosen = QString::fromStdString(picture);
+        Choose("&File", "Save As &Bitmap File");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, QString::fromStdString("Unable to save " + picture + ": it is not a regular file"));
+        EXPECT_EQ(calls[0].caption, "Error");
+        EXPECT_NE(dialog->StatusText(), QString::fromStdString(" " + picture + " saved"));
+
+        calls.clear();
+        chosen = QString::fromStdString(Out("frame.png"));
+        Choose("&Tools", "Instant Saving");
+        ASSERT_EQ(g_instantSaving, 1);
+        Control<QPushButton>(ctl::Generate)->click();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, QString::fromStdString("Unable to save " + frame + ": it is not a regular file"));
+        EXPECT_EQ(g_instantSaving, 0);
+    }));
+    EXPECT_TRUE(testkit::IsFifo(picture));
+    EXPECT_TRUE(testkit::IsFifo(frame));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <QWindow>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,8 +28,10 @@
 #include "ksfiledialog.h"
 #include "render.h"
 #include "settings.h"
+#include "modal_start.h"
 #include "shell_fixture.h"
 #include "termination.h"
+#include "specialfiles.h"
 #include "video.h"
 #include "videooptions.h"
 #include "videoplayer.h"
@@ -523,6 +526,94 @@ TEST_F(VideoCommands, TheVideoCompressionDialogIsLaidOutClear) {
     dialog->OnCommand(cmd::StartRecord);
     EXPECT_TRUE(seen);
     EXPECT_EQ(g_aviRecording, 0);
+}
+
+// Animation > Start Record to File in the modally running window writes
+// as every writer of the program does: through a link the video it leads to
+// is replaced and the link kept; a file the user may not write and a pipe
+// are refused with "Can't create AVI file." and stay as they were; nothing
+// is left beside the chosen name.
+class ModalVideoTest : public ModalWindowTest<VideoHooks> {
+protected:
+    void SetUp() override {
+        ModalWindowTest<VideoHooks>::SetUp();
+        QFile::setPermissions(out.path(), QFileDevice::Permissions(0x7777));
+    }
+    // Start Record to File on path, one render, Stop Record.
+    void Record(const std::string& path) {
+        nextPath = QString::fromStdString(path);
+        Choose("&Animation", "&Start Record to File");
+        if (!g_aviRecording) return;
+        Control<QPushButton>(ctl::Generate)->click();
+        Choose("&Animation", "S&top Record");
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(out.path().toStdString())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string File(const char* name) const { return Out(name).toStdString(); }
+};
+
+// The effective user "nobody" while it lives, when the tests run as root
+// (who may write any file); nothing changes for an ordinary user.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser() : m_root(::geteuid() == 0) {
+        m_active = m_root && ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~AsOrdinaryUser() {
+        if (!m_root) return;
+        EXPECT_EQ(::seteuid(0), 0);
+        EXPECT_EQ(::setegid(0), 0);
+    }
+    bool Ordinary() const { return !m_root || m_active; }
+
+private:
+    bool m_root, m_active = false;
+};
+
+TEST_F(ModalVideoTest, TargetsAreTreatedAsEveryWriterTreatsThem) {
+    fs::create_directory(File("videos"));
+    const std::string target = File("videos") + "/real.avi", link = File("link.avi");
+    const std::string locked = File("locked.avi"), pipe = File("pipe.avi");
+    for (const std::string& old : {target, locked}) std::ofstream(old) << "old video";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_symlink("videos/real.avi", link);
+    ASSERT_TRUE(testkit::MakeFifo(pipe));
+    ASSERT_TRUE(RunModal([&] {
+        Record(link);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(dialog->StatusText(), "Record is completed. Saved 1 frame.");
+
+        for (const std::string& refused : {pipe, locked}) {
+            SCOPED_TRACE(refused);
+            calls.clear();
+            bool tried = true;
+            {
+                AsOrdinaryUser user;
+                tried = user.Ordinary();
+                if (tried) Record(refused);
+            }
+            if (!tried) {
+                GTEST_LOG_(INFO) << "no ordinary user to try the refusal with";
+                continue;
+            }
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].text, "Can't create AVI file.");
+            EXPECT_EQ(calls[0].caption, "Error...");
+            EXPECT_EQ(g_aviRecording, 0);
+        }
+    }));
+    EXPECT_TRUE(fs::is_symlink(link));
+    const std::vector<uint8_t> video = ReadAll(QString::fromStdString(target));
+    ASSERT_GT(video.size(), 224u);
+    EXPECT_EQ(U32(video, 48), 1u);
+    EXPECT_TRUE(testkit::IsFifo(pipe));
+    EXPECT_EQ(ReadAll(QString::fromStdString(locked)).size(), 9u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"link.avi", "locked.avi", "pipe.avi", "videos"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(File("videos")), fs::directory_iterator()), 1);
 }
 
 }  // namespace
