@@ -1,9 +1,24 @@
 #include "batchlist.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "atomicfile.h"
-#include "stylefile.h"  // ReadWholeFile
+#include "imagestore.h"  // MemoryBudget
+#include "inputfile.h"
+
+namespace {
+
+// The most a list that says it holds count paths can take: every path is
+// one the system can open, at most PATH_MAX bytes with its zero byte, and
+// the whole list is read into memory.
+uint64_t LargestBatchList(int32_t count) {
+    const uint64_t most = 4 + static_cast<uint64_t>(count > 0 ? count : 0) * PATH_MAX;
+    return std::min(most, MemoryBudget());
+}
+
+}  // namespace
 
 std::vector<std::string> ParseBatchList(std::span<const uint8_t> file) {
     std::vector<std::string> paths;
@@ -39,7 +54,21 @@ bool ReadBatchListFile(const std::string& path, std::vector<std::string>& paths,
     paths.clear();
     error.clear();
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    InputFile file;
+    FileReadResult result = file.Open(path);
+    if (result == FileReadResult::Ok) {
+        // The count first: a file larger than its paths can be is not read.
+        std::vector<uint8_t> head;
+        int32_t count = 0;
+        if (!file.ReadAt(0, 4, head)) result = FileReadResult::Unreadable;
+        else if (head.size() == 4) std::memcpy(&count, head.data(), 4);
+        if (result == FileReadResult::Ok) result = file.ReadAll(LargestBatchList(count), bytes);
+    }
+    if (result == FileReadResult::TooLarge) {
+        error = "The file " + path + " is too large to be a batch list.";
+        return false;
+    }
+    if (result != FileReadResult::Ok) {
         error = "Unable to open " + path + ".";
         return false;
     }

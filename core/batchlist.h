@@ -22,7 +22,9 @@ std::vector<std::string> ParseBatchList(std::span<const uint8_t> file);
 std::vector<uint8_t> BuildBatchList(std::span<const std::string> paths);
 
 // Add List: the paths of the list file at path. False with a message in
-// error when the file cannot be read (paths is then empty).
+// error when the file cannot be read, is no regular file, or is larger than
+// a list of as many paths as its count says can be, which is refused before
+// it is read (paths is then empty).
 [[nodiscard]] bool ReadBatchListFile(const std::string& path, std::vector<std::string>& paths, std::string& error);
 // Save List: writes the list file (created or replaced) through a temporary
 // file renamed into place. False with a message in error; an old file at

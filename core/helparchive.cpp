@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "stylefile.h"
+#include "inputfile.h"
 
 namespace {
 
@@ -179,7 +179,8 @@ HelpFileError ReadHelpDocumentFile(const std::string& path, HelpPages& pages) {
     std::vector<uint8_t> bytes;
     switch (ReadWholeFile(path, bytes, kMaxHelpFileBytes)) {
         case FileReadResult::Ok: break;
-        case FileReadResult::Missing: return HelpFileError::Missing;
+        case FileReadResult::Missing:
+        case FileReadResult::NotRegular: return HelpFileError::Missing;
         case FileReadResult::TooLarge: return HelpFileError::TooLarge;
         case FileReadResult::Unreadable: return HelpFileError::Unreadable;
     }

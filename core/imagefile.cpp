@@ -12,6 +12,7 @@
 #include "atomicfile.h"
 #include "gifreader.h"
 #include "imagestore.h"
+#include "inputfile.h"
 #include "parallel.h"
 #include "picture.h"
 #include "pictureheader.h"
@@ -51,6 +52,12 @@ std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
+
+// The largest file that could hold a picture the store can take: each of
+// its pixels at 16 bytes (four 32-bit float samples, the widest FreeImage
+// decodes), and as much again as a 32-bit length gives for the headers,
+// palettes, layers and other data a picture file may carry.
+constexpr uint64_t kMaxPictureFileBytes = (uint64_t(1) << 31) / 4 * 16 + (uint64_t(1) << 32);
 
 std::string SizeText(int64_t w, int64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
 
@@ -275,6 +282,20 @@ bool ImageFileTypeOfExtension(const std::string& extension, ImageFileType& type)
 
 bool LoadPictureFile(const std::string& path, Picture& out, std::string& error) {
     error.clear();
+    // Before either reader opens it: a pipe would keep it waiting, and a file
+    // larger than any picture the store can take is not worth reading.
+    InputFile file;
+    switch (file.Open(path)) {
+        case FileReadResult::Ok: break;
+        case FileReadResult::NotRegular: error = "Unable to load " + path + ": it is not a regular file."; return false;
+        case FileReadResult::Missing:
+        case FileReadResult::Unreadable:
+        case FileReadResult::TooLarge: error = "Unable to load " + path + "."; return false;
+    }
+    if (file.Size() > kMaxPictureFileBytes) {
+        error = "The file " + path + " is too large to be a picture.";
+        return false;
+    }
     if (Lower(FileExtension(path)) == "gif") return LoadGif(path, out, error);
     return LoadWithFreeImage(path, out, error);
 }

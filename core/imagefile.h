@@ -32,8 +32,10 @@ bool ImageFileTypeOfExtension(const std::string& extension, ImageFileType& type)
 
 // Loads the picture of an image file. A size outside the image store's
 // limits or memory budget, a pixel type FreeImage cannot bring to a plain
-// bitmap and a picture without pixels are refused. False with a message in
-// error; out is then left as it was.
+// bitmap and a picture without pixels are refused, and so, before either
+// reader opens it, is anything but a regular file and a file larger than any
+// picture the store can take could be. False with a message in error; out
+// is then left as it was.
 [[nodiscard]] bool LoadPictureFile(const std::string& path, Picture& out, std::string& error);
 
 // Writes the width x height picture (the store's layout) to path in the

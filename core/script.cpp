@@ -56,6 +56,11 @@ bool PendingRecordExists() {
 }  // namespace
 
 void ResetScriptState() {
+    ResetScriptKeepingCopy();
+    ScriptClearCopy();
+}
+
+void ResetScriptKeepingCopy() {
     FreeScriptEntries();
     g_seamlessFlags.assign(kSeamlessFlagCount, 0);
     g_pendingEffect = 0;
@@ -66,7 +71,6 @@ void ResetScriptState() {
     g_shownRow = -1;
     g_styleLoading = 0;
     g_pasting = 0;
-    ScriptClearCopy();
 }
 
 bool IsBufferEffectName(const std::string& name) {

@@ -35,6 +35,9 @@ constexpr int32_t kSeamlessFlagCount = 65536;
 // current or pending, every seamless flag 0, no copy held, the editing state
 // cleared.
 void ResetScriptState();
+// The same for a new style (New): the entry held by Copy stays, as it does
+// through Open, until the program ends.
+void ResetScriptKeepingCopy();
 
 // "Add to Buffer", "Move to Buffer" and "Exchange Buffer": they change a
 // numbered buffer, which an incremental render cannot undo.

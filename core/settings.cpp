@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "atomicfile.h"
+#include "inputfile.h"
 #include "stylefile.h"
 
 #include <fcntl.h>
@@ -8,7 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstring>
 
 std::array<std::string, kFolderHistoryCount> g_lastFolders;
@@ -134,7 +135,9 @@ bool g_historyRead = false;
 
 bool ReadConfigFile(const std::string& path, ConfigRecord& record) {
     std::memset(&record, 0, sizeof record);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    // A pipe or a device under the name is neither read nor, later, replaced.
+    FileReadResult result;
+    const int fd = OpenRegularFile(path, O_RDWR | O_CREAT, result, 0644);
     if (fd < 0) return false;
     size_t got = 0;
     bool ok = true;
@@ -230,44 +233,47 @@ std::string RecentFile(const ConfigRecord& record, int k) {
     return std::string(entry, end ? static_cast<const char*>(end) : entry + sizeof record.recentFiles[k]);
 }
 
-void PushRecentFile(ConfigRecord& record, const std::string& path) {
-    // Cut first, so that a long path finds its own stored (cut) entry again.
-    PushRecentFile(record.recentFiles, path.substr(0, kMaxPathChars));
+bool PushRecentFile(ConfigRecord& record, const std::string& path) {
+    return PushRecentFile(record.recentFiles, path);
 }
 
 bool LoadFolderHistory(const std::string& path, const std::string& defaultFolder) {
     g_defaultFolder = defaultFolder;
     for (auto& folder : g_lastFolders) folder = defaultFolder;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    InputFile file;
+    const FileReadResult opened = file.Open(path);
     // No file yet is a first run; any other failure keeps the file as it is.
-    g_historyRead = file || errno == ENOENT;
-    if (!file) return g_historyRead;
-    char line[4096];
+    g_historyRead = opened == FileReadResult::Ok || opened == FileReadResult::Missing;
+    if (opened != FileReadResult::Ok) return g_historyRead;
+    // The six lines, each at most a path and its line end; what follows
+    // them is never read.
+    const size_t most = kFolderHistoryCount * (PATH_MAX + 2);
+    std::vector<uint8_t> head;
+    g_historyRead = file.ReadAt(0, most, head);
+    const std::string text(head.begin(), head.end());
+    const bool wholeFile = file.Size() <= most;
+    size_t pos = 0;
     for (auto& folder : g_lastFolders) {
-        if (!std::fgets(line, sizeof line, file)) break;
-        size_t n = std::strlen(line);
-        const bool whole = n > 0 && line[n - 1] == '\n';
-        if (!whole && !std::feof(file)) {
-            // An over-long line: skip the rest of it and keep the default.
-            int c;
-            while ((c = std::fgetc(file)) != EOF && c != '\n') {}
-            continue;
-        }
-        while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) --n;
-        std::string text(line, n);
-        if (text.empty() || text.find('\0') != std::string::npos) continue;
-        if (text.back() != '/') text += '/';
-        if (text.size() <= kMaxPathChars) folder = text;
+        if (pos >= text.size()) break;
+        const size_t end = text.find('\n', pos);
+        // A line that goes on past what was read is too long for a folder.
+        if (end == std::string::npos && !wholeFile) break;
+        std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? text.size() : end + 1;
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.find('\0') != std::string::npos) continue;
+        if (line.back() != '/') line += '/';
+        if (line.size() <= kMaxPathChars) folder = line;
     }
-    g_historyRead = !std::ferror(file);
-    std::fclose(file);
     return g_historyRead;
 }
 
 bool SaveFolderHistory(const std::string& path) {
     if (!g_historyRead) return false;
     std::string text;
-    for (const auto& folder : g_lastFolders) text += folder.substr(0, kMaxPathChars) + "\n";
+    // A folder too long to be kept is not stored cut, which would name
+    // another folder: its line stays empty and starts as the default.
+    for (const auto& folder : g_lastFolders) text += (folder.size() <= kMaxPathChars ? folder : "") + "\n";
     std::string error;
     return WriteFileAtomically(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error);
 }

@@ -52,8 +52,9 @@ ConfigRecord ConfigForWriting(const ConfigRecord& current);
 
 // Puts path at the head of the recent files: an entry equal to it (exact,
 // case-sensitive) is taken out of its place, otherwise the fifth is dropped.
-// At most 259 characters of the path are kept.
-void PushRecentFile(ConfigRecord& record, const std::string& path);
+// A path longer than an entry holds (259 bytes) is kept out of the list,
+// which then stays as it was (false): cut, it would name another file.
+bool PushRecentFile(ConfigRecord& record, const std::string& path);
 // Entry k (0-based) of the recent files as text (up to its zero or its end).
 std::string RecentFile(const ConfigRecord& record, int k);
 
@@ -75,8 +76,10 @@ std::string DialogFolder(FolderSlot k);
 
 // Reads the folder history; an entry that is missing, empty or longer than
 // 259 characters starts as defaultFolder. Every folder ends with '/'. False
-// when the file exists but cannot be read; SaveFolderHistory then, and before
-// any LoadFolderHistory, writes nothing and returns false.
+// when the file exists but cannot be read, or is no regular file;
+// SaveFolderHistory then, and before any LoadFolderHistory, writes nothing
+// and returns false. A folder longer than 259 characters is saved as an
+// empty entry, never cut.
 bool LoadFolderHistory(const std::string& path, const std::string& defaultFolder);
 bool SaveFolderHistory(const std::string& path);
 

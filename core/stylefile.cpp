@@ -1,14 +1,9 @@
 #include "stylefile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <ucl/ucl.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "catalogue.h"
@@ -57,16 +52,16 @@ bool ValidHeaderSize(int32_t size) { return size == 92 || size == 96 || size == 
 // default, then the picture, raw or packed, at the file's canvas size.
 StyleError ReadPictureRecord(Cursor& in, int32_t effectId, uint64_t pictureBytes, RecordPtr& out) {
     const uint8_t* start = in.Here();
-    if (in.Remaining() < 16) return StyleError::NotSupported;
+    if (in.Remaining() < 16) return StyleError::Damaged;
     const int32_t pixelOffset = Word(start + 12);
     // The three heads that occur: 36 bytes (pixelOffset 20), 52 (36) and
     // 56 (40, with packedSize). Any head of whole words up to 56 bytes is
     // read the same way; a longer one would overlap the picture.
     if (pixelOffset < 0 || pixelOffset > kPicturePixelOffset || pixelOffset % 4 != 0)
-        return StyleError::NotSupported;
+        return StyleError::Damaged;
     const size_t head = static_cast<size_t>(pixelOffset) + 16;
     const uint8_t* stored = in.Take(head);
-    if (!stored) return StyleError::NotSupported;
+    if (!stored) return StyleError::Damaged;
 
     RecordPtr def(CopyDefaultRecord(effectId));
     RecordPtr r(AllocRecord(kPictureHeadBytes + static_cast<size_t>(pictureBytes)));
@@ -75,17 +70,17 @@ StyleError ReadPictureRecord(Cursor& in, int32_t effectId, uint64_t pictureBytes
     std::memcpy(r.get(), stored, head);
     const int32_t packed = head >= static_cast<size_t>(kPictureHeadBytes) ? (*r)[kPicPackedSize] : 0;
     uint8_t* pixels = r->bytes() + kPictureHeadBytes;
-    if (packed < 0) return StyleError::NotSupported;
+    if (packed < 0) return StyleError::Damaged;
     if (packed == 0) {
         const uint8_t* raw = in.Take(pictureBytes);
-        if (!raw) return StyleError::NotSupported;
+        if (!raw) return StyleError::Damaged;
         std::memcpy(pixels, raw, static_cast<size_t>(pictureBytes));
     } else {
         const uint8_t* block = in.Take(static_cast<uint64_t>(packed));
-        if (!block) return StyleError::NotSupported;
+        if (!block) return StyleError::Damaged;
         ucl_uint length = static_cast<ucl_uint>(pictureBytes);
         const int rc = ucl_nrv2e_decompress_safe_8(block, static_cast<ucl_uint>(packed), pixels, &length, nullptr);
-        if (rc != UCL_E_OK || length != pictureBytes) return StyleError::NotSupported;
+        if (rc != UCL_E_OK || length != pictureBytes) return StyleError::Damaged;
     }
     r->size = static_cast<int32_t>(kPictureHeadBytes + pictureBytes);
     (*r)[kPicPixelOffset] = kPicturePixelOffset;
@@ -105,7 +100,7 @@ StyleError ReadPictureRecord(Cursor& in, int32_t effectId, uint64_t pictureBytes
 StyleError ReadPlainRecord(Cursor& in, int32_t effectId, RecordPtr& out) {
     const int32_t storedSize = Word(in.Here());
     if (storedSize < kMinStoredRecord || static_cast<uint64_t>(storedSize) > in.Remaining())
-        return StyleError::NotSupported;
+        return StyleError::Damaged;
     const uint8_t* stored = in.Take(static_cast<uint64_t>(storedSize));
     const size_t storedBytes = static_cast<size_t>(storedSize);
 
@@ -135,6 +130,8 @@ const char* StyleErrorText(StyleError error) {
         case StyleError::UnableToOpen: return "Unable to open file.";
         case StyleError::Version1: return "Velmora v1.x file format is not supported.";
         case StyleError::NotSupported: return "The specified file cannot be identified as a supported type.";
+        case StyleError::Damaged: return "The style file is damaged.";
+        case StyleError::TooLarge: return "The style file is too large for this computer.";
         case StyleError::OutOfMemory: return "Not enough memory.";
     }
     return "";
@@ -150,7 +147,8 @@ StyleError ReadStyleHeader(std::span<const uint8_t> file, StyleFileHeader& heade
         return StyleError::Version1;
     if (file.size() < 8 || std::memcmp(&file[4], kMagic, 4) != 0) return StyleError::NotSupported;
     const int32_t size = Word(file.data());
-    if (!ValidHeaderSize(size) || file.size() < static_cast<size_t>(size)) return StyleError::NotSupported;
+    if (!ValidHeaderSize(size)) return StyleError::NotSupported;
+    if (file.size() < static_cast<size_t>(size)) return StyleError::Damaged;
     std::memcpy(&header, file.data(), static_cast<size_t>(size));
     return StyleError::None;
 }
@@ -161,24 +159,26 @@ StyleError ReadStyle(std::span<const uint8_t> file, LoadedStyle& out) {
     StyleFileHeader& h = style.header;
     if (StyleError e = ReadStyleHeader(file, h); e != StyleError::None) return e;
 
+    if (h.width < 1 || h.height < 1) return StyleError::Damaged;
+    // A canvas beyond the image store's limits can never be opened.
     const uint64_t pictureBytes = PictureBytes(h.width, h.height);
-    if (pictureBytes == 0) return StyleError::NotSupported;
+    if (pictureBytes == 0) return StyleError::TooLarge;
     const void* remarkEnd = std::memchr(h.remark, 0, sizeof h.remark);
-    if (!remarkEnd) return StyleError::NotSupported;
+    if (!remarkEnd) return StyleError::Damaged;
     const int32_t buffers = h.bufferCount == 0 ? 1 : h.bufferCount;
-    if (buffers < 1 || buffers > kMaxStyleBuffers) return StyleError::NotSupported;
-    if (h.effectCount < 0) return StyleError::NotSupported;
+    if (buffers < 1 || buffers > kMaxStyleBuffers) return StyleError::Damaged;
+    if (h.effectCount < 0) return StyleError::Damaged;
 
     Cursor in(file);
     in.Take(static_cast<uint64_t>(h.headerSize));
     const uint64_t count = static_cast<uint64_t>(h.effectCount);
     if (h.version >= kStyleFlagsVersion) {
         const uint8_t* flags = in.Take(count);
-        if (!flags) return StyleError::NotSupported;
+        if (!flags) return StyleError::Damaged;
         style.seamlessFlags.assign(flags, flags + count);
     }
     // Every record holds at least its size and id.
-    if (count > in.Remaining() / kMinStoredRecord) return StyleError::NotSupported;
+    if (count > in.Remaining() / kMinStoredRecord) return StyleError::Damaged;
     if (h.version < kStyleFlagsVersion)
         style.seamlessFlags.assign(count, static_cast<uint8_t>(h.defaultSeamless & 0xff));
 
@@ -186,10 +186,10 @@ StyleError ReadStyle(std::span<const uint8_t> file, LoadedStyle& out) {
     uint64_t pictureTotal = 0;
     style.records.reserve(count);
     for (uint64_t i = 0; i < count; ++i) {
-        if (in.Remaining() < kMinStoredRecord) return StyleError::NotSupported;
+        if (in.Remaining() < kMinStoredRecord) return StyleError::Damaged;
         const int32_t effectId = Word(in.Here() + 4);
         if (effectId < 1 || effectId > kMaxEffectId || FindCataloguePosition(effectId) < 0)
-            return StyleError::NotSupported;
+            return StyleError::Damaged;
         RecordPtr r;
         StyleError e;
         if (IsPictureKind(effectId)) {
@@ -246,45 +246,28 @@ StyleError FitStyleToCanvas(LoadedStyle& style, int32_t width, int32_t height) {
     return StyleError::None;
 }
 
-FileReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes) {
+StyleError ReadStyleFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    // Non-blocking, so that a pipe or a device under the name is refused
-    // rather than waited on.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileReadResult::Missing : FileReadResult::Unreadable;
-    struct stat st {};
-    FileReadResult result = FileReadResult::Ok;
-    if (::fstat(fd, &st) != 0) result = FileReadResult::Unreadable;
-    else if (!S_ISREG(st.st_mode)) result = FileReadResult::Missing;
-    else if (static_cast<uint64_t>(st.st_size) > maxBytes) result = FileReadResult::TooLarge;
-    if (result == FileReadResult::Ok) {
-        uint8_t chunk[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) result = FileReadResult::Unreadable;
-            if (n <= 0) break;
-            if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
-                // The file grew while it was read.
-                result = FileReadResult::TooLarge;
-                break;
-            }
-            bytes.insert(bytes.end(), chunk, chunk + n);
-        }
+    InputFile file;
+    if (file.Open(path) != FileReadResult::Ok) return StyleError::UnableToOpen;
+    std::vector<uint8_t> head;
+    if (!file.ReadAt(0, sizeof(StyleFileHeader), head)) return StyleError::UnableToOpen;
+    StyleFileHeader header;
+    if (StyleError e = ReadStyleHeader(head, header); e != StyleError::None) return e;
+    switch (file.ReadAll(MemoryBudget(), bytes)) {
+        case FileReadResult::Ok: return StyleError::None;
+        case FileReadResult::TooLarge: return StyleError::TooLarge;
+        case FileReadResult::Missing:
+        case FileReadResult::NotRegular:
+        case FileReadResult::Unreadable: break;
     }
-    ::close(fd);
-    if (result != FileReadResult::Ok) bytes.clear();
-    return result;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    return ReadWholeFile(path, bytes, UINT64_MAX) == FileReadResult::Ok;
+    return StyleError::UnableToOpen;
 }
 
 StyleError ReadStyleFile(const std::string& path, LoadedStyle& out) {
     out = LoadedStyle{};
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return StyleError::UnableToOpen;
+    if (StyleError e = ReadStyleFileBytes(path, bytes); e != StyleError::None) return e;
     return ReadStyle(bytes, out);
 }
 
@@ -377,28 +360,19 @@ std::vector<uint8_t> BuildStyleFile(const StyleToSave& style, int32_t compressio
 
 bool PeekStyleFile(const std::string& path, StyleFileInfo& info) {
     info = StyleFileInfo{};
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    uint8_t first[8] = {};
-    bool ok = std::fread(first, 1, 8, f) == 8 && std::memcmp(first + 4, kMagic, 4) == 0;
-    if (ok) {
-        const int32_t size = std::clamp<int32_t>(Word(first), 0, kStyleHeaderSize);
-        ok = std::fseek(f, 0, SEEK_SET) == 0;
-        if (ok) {
-            const size_t got = std::fread(&info.header, 1, static_cast<size_t>(size), f);
-            std::memset(reinterpret_cast<uint8_t*>(&info.header) + got, 0, sizeof info.header - got);
-        }
-        ok = ok && std::fseek(f, 0, SEEK_END) == 0;
-        const long length = ok ? std::ftell(f) : -1;
-        ok = ok && length >= 0;
-        info.fileLength = length;
-    }
-    std::fclose(f);
-    if (!ok) info = StyleFileInfo{};
-    return ok;
+    InputFile file;
+    std::vector<uint8_t> head;
+    if (file.Open(path) != FileReadResult::Ok || !file.ReadAt(0, sizeof info.header, head)) return false;
+    if (head.size() < 8 || std::memcmp(head.data() + 4, kMagic, 4) != 0) return false;
+    const size_t size = static_cast<size_t>(std::clamp<int32_t>(Word(head.data()), 0, kStyleHeaderSize));
+    std::memcpy(&info.header, head.data(), std::min(size, head.size()));
+    info.fileLength = static_cast<int64_t>(file.Size());
+    return true;
 }
 
-void PushRecentFile(char (&recent)[5][260], const std::string& path) {
+bool PushRecentFile(char (&recent)[5][260], const std::string& path) {
+    // A cut path would name another file.
+    if (path.size() >= sizeof recent[0]) return false;
     int k = 4;
     for (int i = 0; i < 5; ++i) {
         if (std::strncmp(recent[i], path.c_str(), sizeof recent[i]) == 0) {
@@ -408,7 +382,8 @@ void PushRecentFile(char (&recent)[5][260], const std::string& path) {
     }
     for (int i = k; i > 0; --i) std::memcpy(recent[i], recent[i - 1], sizeof recent[i]);
     std::memset(recent[0], 0, sizeof recent[0]);
-    std::memcpy(recent[0], path.c_str(), std::min(path.size(), sizeof recent[0] - 1));
+    std::memcpy(recent[0], path.c_str(), path.size());
+    return true;
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "atomicfile.h"
+#include "inputfile.h"
 #include "record.h"
 
 #pragma pack(push, 1)
@@ -67,6 +68,8 @@ enum class StyleError {
     UnableToOpen,   // "Unable to open file."                                  caption "Error"
     Version1,       // "Velmora v1.x file format is not supported."            caption: the application title
     NotSupported,   // "The specified file cannot be identified as a supported type."  application title
+    Damaged,        // a style file whose contents do not hold together       application title
+    TooLarge,       // more than the image store or this computer can hold    application title
     OutOfMemory,    // "Not enough memory."                                    caption "Error"
 };
 const char* StyleErrorText(StyleError error);
@@ -74,20 +77,21 @@ const char* StyleErrorText(StyleError error);
 const char* StyleErrorCaption(StyleError error);
 
 // Checks the first bytes and reads the header (headerSize bytes into a
-// cleared header). Fails with Version1 or NotSupported.
+// cleared header). Fails with Version1 or NotSupported, or Damaged when the
+// file ends inside its header.
 StyleError ReadStyleHeader(std::span<const uint8_t> file, StyleFileHeader& header);
 
 // Reads a whole style file held in memory. On failure out is left empty.
 // Records are laid over their kind's default (CopyDefaultRecord), so a
 // shorter stored record keeps the defaults of the words it lacks.
 StyleError ReadStyle(std::span<const uint8_t> file, LoadedStyle& out);
-// Reads the file at path into memory and then as ReadStyle.
+// The bytes of the style file at path. Its header is read and checked
+// (ReadStyleHeader) before the rest, and a file larger than the memory
+// budget, which could never be read whole, is refused as TooLarge unread.
+// UnableToOpen for a missing file and anything but a regular file.
+StyleError ReadStyleFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
+// ReadStyleFileBytes, then ReadStyle.
 StyleError ReadStyleFile(const std::string& path, LoadedStyle& out);
-// Reads a whole regular file (never a pipe, a device or a folder) of at most
-// maxBytes.
-enum class FileReadResult { Ok, Missing, Unreadable, TooLarge };
-[[nodiscard]] FileReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes);
-[[nodiscard]] bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 // Brings a loaded style to a canvas of width x height that it does not
 // choose (the plug-in keeps the host's size): every picture record made at
@@ -135,8 +139,9 @@ struct StyleFileInfo {
 [[nodiscard]] bool PeekStyleFile(const std::string& path, StyleFileInfo& info);
 
 // The recent-files list: moves path to the top (or inserts it, dropping the
-// last entry when the path was not in the list).
-void PushRecentFile(char (&recent)[5][260], const std::string& path);
+// last entry when the path was not in the list). A path longer than an
+// entry holds (259 bytes) is kept out: false, and the list stays as it was.
+bool PushRecentFile(char (&recent)[5][260], const std::string& path);
 
 // Installing a loaded style into the script globals (g_effectList,
 // g_effectCount, g_currentEffect, g_seamlessFlags, g_addingEffect) and the

@@ -56,7 +56,7 @@ std::string InstallFolder() {
         // Read only: the program never writes its "registry".
         const QSettings settings(ini, QSettings::IniFormat);
         const QString path = settings.value("InstallPath").toString();
-        if (!path.isEmpty()) return WithTrailingSlash(path.left(259).toStdString());
+        if (!path.isEmpty()) return WithTrailingSlash(path.toStdString());
     }
     return ProgramFolder();
 }

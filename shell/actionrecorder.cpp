@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryFile>
-#include <fstream>
 #include <iterator>
 
 #include "atomicfile.h"
 #include "commands.h"
 #include "dialog.h"
+#include "inputfile.h"
 #include "messagebox.h"
 #include "programfiles.h"
 #include "random.h"
@@ -212,17 +212,15 @@ void CActionRecorder::OnPlayScript() {
     if (m_playing || m_recording) return;
     if (!m_port.AskToSave()) return;
     const std::string path = ScriptPath();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // A regular file only (a pipe would keep the window waiting), of which
+    // no more than a script can hold is read.
+    InputFile file;
+    std::vector<uint8_t> bytes;
+    if (file.Open(path) != FileReadResult::Ok || !file.ReadAt(0, kMaxActionEvents * sizeof(ActionEvent), bytes)) {
         platform::MessageBox(&m_port.Window(), Q("Unable to open " + path + " file"), QStringLiteral("Error"),
                              platform::MsgIcon::Exclamation);
         return;
     }
-    std::vector<uint8_t> bytes;
-    bytes.resize(kMaxActionEvents * sizeof(ActionEvent));
-    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    bytes.resize(static_cast<size_t>(file.gcount()));
-    file.close();
 
     m_savedStyleFolder = g_styleFolder;
     m_savedImageFolder = g_imageFolder;

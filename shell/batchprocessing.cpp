@@ -266,7 +266,7 @@ void CBatchProcessingDlg::OnChooseOutput() {
     const QString folder = BrowseForFolder();
     if (folder.isEmpty()) return;
     m_outputFolder = Q(platform::WithTrailingSlash(folder.toStdString()));
-    StoreConfigText(g_config.batchOutputFolder, m_outputFolder);
+    StoreConfigPath(g_config.batchOutputFolder, m_outputFolder);
     UpdateData(false);
 }
 

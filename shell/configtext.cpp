@@ -18,3 +18,8 @@ void StoreConfigText(char* field, size_t size, const QString& text) {
     std::memset(field, 0, size);
     std::memcpy(field, bytes.data(), bytes.size());
 }
+
+void StoreConfigPath(char* field, size_t size, const QString& path) {
+    const QByteArray bytes = path.toUtf8();
+    StoreConfigText(field, size, static_cast<size_t>(bytes.size()) < size ? path : QString());
+}

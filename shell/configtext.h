@@ -11,6 +11,10 @@ QString ConfigText(const char* field, size_t size);
 // field, the rest of which is zeroed.
 void StoreConfigText(char* field, size_t size, const QString& text);
 
+// A path into the field: one that does not fit is not stored cut, which
+// would name another file or folder; the field is left empty instead.
+void StoreConfigPath(char* field, size_t size, const QString& path);
+
 template <size_t N>
 QString ConfigText(const char (&field)[N]) {
     return ConfigText(field, N);
@@ -18,4 +22,8 @@ QString ConfigText(const char (&field)[N]) {
 template <size_t N>
 void StoreConfigText(char (&field)[N], const QString& text) {
     StoreConfigText(field, N, text);
+}
+template <size_t N>
+void StoreConfigPath(char (&field)[N], const QString& path) {
+    StoreConfigPath(field, N, path);
 }

@@ -29,7 +29,7 @@ void CHostNew::OnFileNew() {
         m_port.Exit();
         return;
     }
-    ResetScriptState();
+    ResetScriptKeepingCopy();
     SetSeamlessFlag(0, g_defaultSeamless);
     g_randomGenerator = 1;
     g_styleRemark.clear();

@@ -269,7 +269,7 @@ void CNewImage::OnFileNew() {
         g_bufferCount = buffers;
         return;
     }
-    ResetScriptState();
+    ResetScriptKeepingCopy();
     g_styleName = dialog.StyleName();
     g_stylePath = dialog.StylePath();
     g_defaultSeamless = dialog.Seamless() ? 1 : 0;

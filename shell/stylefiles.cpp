@@ -113,26 +113,26 @@ void CStyleFileController::OpenStyle(const StyleSource& source, bool merge) {
     if (!merge && !AskToSave()) return;
 
     // The file: the command line's, a recent one, or the dialog's choice.
+    // Only a file that was read becomes the style's path and a recent file.
+    std::string path;
+    bool listAsRecent = true;
     if (source.from == StyleSource::From::Path) {
-        PushRecentFile(g_config, source.path);
-        m_port.RebuildRecentFilesMenu();
-        g_stylePath = RecentFile(g_config, 0);
+        path = source.path;
     } else if (source.from == StyleSource::From::Recent && source.recent >= 1 && source.recent <= kRecentFileCount) {
-        g_stylePath = RecentFile(g_config, source.recent - 1);
+        path = RecentFile(g_config, source.recent - 1);
+        listAsRecent = false;
     } else {
         const QString chosen = ChooseStyleToOpen(&m_port.Window());
         if (chosen.isEmpty()) return;
         RememberFolder(kStyleFolder, QFileInfo(chosen).absolutePath().toStdString());
         m_port.RepaintWindow();
-        g_stylePath = chosen.toStdString();
-        PushRecentFile(g_config, g_stylePath);
-        m_port.RebuildRecentFilesMenu();
+        path = chosen.toStdString();
     }
 
     // Read and check the whole file before anything changes.
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(g_stylePath, bytes)) {
-        ReportStyleError(&m_port.Window(), StyleError::UnableToOpen);
+    if (StyleError e = ReadStyleFileBytes(path, bytes); e != StyleError::None) {
+        ReportStyleError(&m_port.Window(), e);
         return;
     }
     StyleFileHeader header;
@@ -159,10 +159,15 @@ void CStyleFileController::OpenStyle(const StyleSource& source, bool merge) {
             return;
         }
     }
+    // A path too long for the settings' field stays out of the list.
+    if (listAsRecent && PushRecentFile(g_config, path)) m_port.RebuildRecentFilesMenu();
+    // Merge keeps the style's own file, name and title.
+    if (!merge) g_stylePath = path;
 
     platform::WaitCursor wait;
     g_styleLoading = 1;
     const int32_t first = merge ? g_effectCount : 0;
+    const size_t added = style.records.size();
     const std::string remark = style.remark;
     const bool defaultSeamless = style.defaultSeamless;
     if (!merge) {
@@ -193,9 +198,12 @@ void CStyleFileController::OpenStyle(const StyleSource& source, bool merge) {
     // The full render, leaving the status bar to this command.
     const uint8_t keep = g_keepStatusText;
     Render({.keepStatusText = true, .full = 1});
-    if (!keep) m_port.SetStatusText(Q(" " + g_stylePath + (merge ? " merged" : " loaded")));
+    if (!keep) m_port.SetStatusText(Q(" " + path + (merge ? " merged" : " loaded")));
 
-    g_modified = 0;
+    // An opened style is as its file holds it; merged entries are a change
+    // that its file does not hold yet.
+    if (!merge) g_modified = 0;
+    else if (added > 0) g_modified = 1;
     g_fullRender = 0;
     if (g_cachedImage && g_image) FastCopy(g_cachedImage, g_image, static_cast<size_t>(g_imageBytes));
     g_styleLoading = 0;
@@ -227,8 +235,13 @@ bool CStyleFileController::SaveAs() {
     if (chosen.isEmpty()) return false;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += ".vef";
     chosen = QFileInfo(chosen).absoluteFilePath();
+    const std::string path = g_stylePath, name = g_styleName;
     g_stylePath = chosen.toStdString();
     g_styleName = FileTitle(g_stylePath);
     m_port.SetStatusText(Q(" " + g_stylePath));
-    return Save();
+    if (Save()) return true;
+    // Not written: the style keeps the file it had.
+    g_stylePath = path;
+    g_styleName = name;
+    return false;
 }

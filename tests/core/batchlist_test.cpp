@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batchlist.h"
+#include "specialfiles.h"
 
 namespace {
 
@@ -87,6 +88,46 @@ TEST(BatchList, FilesRoundTripAndFailuresLeaveNothing) {
     EXPECT_FALSE(WriteBatchListFile(nowhere, paths, error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(fs::exists(nowhere));
+    fs::remove_all(dir);
+}
+
+// Add List takes only a regular file, and one no larger than a list of as
+// many paths as its count says: each path is one the system can open, so a
+// larger file is refused before it is read. Save List never replaces a pipe.
+TEST(BatchList, PipesAndOversizedFilesAreRefusedUnread) {
+    const fs::path dir = fs::temp_directory_path() / ("ve_batchlist_special_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string pipe = (dir / "pipe.vbl").string(), zeros = (dir / "zeros.vbl").string(),
+                      two = (dir / "two.vbl").string(), most = (dir / "most.vbl").string();
+    ASSERT_TRUE(testkit::MakeFifo(pipe));
+    ASSERT_TRUE(testkit::MakeSparseFile(zeros, uint64_t(3) << 30));
+    const std::vector<uint8_t> list = BuildBatchList(Paths{"/a.png", "/b.png"});
+    ASSERT_TRUE(testkit::MakeSparseFile(two, 4 + 2 * 4096 + 1, list));
+    ASSERT_TRUE(testkit::MakeSparseFile(most, 4 + 2 * 4096, list));
+    const struct {
+        std::string path;
+        bool read;
+        const char* error;
+    } cases[] = {
+        {pipe, false, "Unable to open "},
+        {zeros, false, "is too large to be a batch list."},
+        {two, false, "is too large to be a batch list."},
+        {most, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Paths back = {"stale"};
+        std::string error;
+        const uint64_t before = testkit::BytesReadSoFar();
+        EXPECT_EQ(ReadBatchListFile(c.path, back, error), c.read);
+        EXPECT_LT(testkit::BytesReadSoFar() - before, testkit::kUnreadFileBytes);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(back, c.read ? (Paths{"/a.png", "/b.png"}) : Paths{});
+    }
+    std::string error;
+    EXPECT_FALSE(WriteBatchListFile(pipe, Paths{"/a.png"}, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_TRUE(testkit::IsFifo(pipe));
     fs::remove_all(dir);
 }
 

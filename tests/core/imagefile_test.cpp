@@ -16,6 +16,7 @@
 
 #include "imagefile.h"
 #include "imagestore.h"
+#include "specialfiles.h"
 
 namespace {
 
@@ -331,6 +332,42 @@ TEST(ImageFile, SaveRefusals) {
     }
     EXPECT_FALSE(SaveImageFile(pic.data(), 0, 4, TempPath("empty.bmp"), ImageFileType::Bmp, error));
     EXPECT_FALSE(fs::exists(TempPath("empty.bmp")));
+}
+
+// A pipe under a picture's name is refused before either reader opens it
+// (which would wait for ever), and so is a file larger than any picture the
+// store can take; an export never replaces a pipe.
+TEST(ImageFile, PipesAndOversizedFilesAreRefusedUnopened) {
+    const std::string png = TempPath("pipe.png"), gif = TempPath("pipe.gif"), huge = TempPath("huge.tif");
+    for (const std::string& pipe : {png, gif}) {
+        fs::remove(pipe);
+        ASSERT_TRUE(testkit::MakeFifo(pipe));
+    }
+    ASSERT_TRUE(testkit::MakeSparseFile(huge, uint64_t(13) << 30));
+    const struct {
+        std::string path, error;
+    } cases[] = {
+        {png, "Unable to load " + png + ": it is not a regular file."},
+        {gif, "Unable to load " + gif + ": it is not a regular file."},
+        {huge, "The file " + huge + " is too large to be a picture."},
+    };
+    for (const auto& c : cases) {
+        Picture p;
+        std::string error;
+        const uint64_t before = testkit::BytesReadSoFar();
+        EXPECT_FALSE(LoadPictureFile(c.path, p, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_LT(testkit::BytesReadSoFar() - before, testkit::kUnreadFileBytes);
+    }
+    const std::vector<uint8_t> pic = MakePicture(4, 4, Busy);
+    for (ImageFileType t : {ImageFileType::Png, ImageFileType::Gif}) {
+        const std::string& pipe = t == ImageFileType::Png ? png : gif;
+        std::string error;
+        EXPECT_FALSE(SaveImageFile(pic.data(), 4, 4, pipe, t, error));
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        EXPECT_TRUE(testkit::IsFifo(pipe));
+    }
+    fs::remove(huge);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "longpath.h"
 #include "settings.h"
+#include "specialfiles.h"
 
 namespace {
 
@@ -259,12 +260,19 @@ TEST(RecentFiles, CommandLineFileMovesToTheHead) {
     }
 }
 
-TEST(RecentFiles, LongPathIsCutTo259Characters) {
+// A path the entry cannot hold is kept out: cut, it would name another
+// file, which the menu would then offer to open.
+TEST(RecentFiles, LongPathIsKeptOutRatherThanCut) {
     ConfigRecord record{};
-    PushRecentFile(record, std::string(400, 'p'));
-    EXPECT_EQ(RecentFile(record, 0), std::string(259, 'p'));
-    PushRecentFile(record, std::string(400, 'p'));
-    EXPECT_EQ(RecentFile(record, 1), "") << "the same long path is found again";
+    std::strcpy(record.recentFiles[0], "/s/one.vef");
+    const std::string deep = "/s/" + std::string(200, 'a') + "/" + std::string(100, 'b') + ".vef";
+    EXPECT_FALSE(PushRecentFile(record, deep));
+    EXPECT_EQ(RecentFile(record, 0), "/s/one.vef");
+    EXPECT_EQ(RecentFile(record, 1), "");
+    const std::string fits = "/" + std::string(254, 'c') + ".vef";  // 259 characters
+    EXPECT_TRUE(PushRecentFile(record, fits));
+    EXPECT_EQ(RecentFile(record, 0), fits);
+    EXPECT_EQ(RecentFile(record, 1), "/s/one.vef");
 }
 
 TEST(FolderHistory, StartsAsTheInstallFolderAndRoundTrips) {
@@ -344,6 +352,47 @@ TEST(Settings, WhatCouldNotBeReadIsNeverWritten) {
     EXPECT_TRUE(LoadFolderHistory(fresh, "/inst/"));
     EXPECT_TRUE(SaveFolderHistory(fresh));
     EXPECT_EQ(ReadAll(fresh).size(), 6 * std::string("/inst/\n").size());
+}
+
+// A pipe in place of the settings or the folder history is neither read
+// (which would wait for ever) nor replaced at exit; the run has the defaults.
+TEST(Settings, PipesAreNeitherReadNorReplaced) {
+    TempDir dir;
+    const std::string config = dir.File(kConfigFileName), history = dir.File(kFolderHistoryFileName);
+    ASSERT_TRUE(testkit::MakeFifo(config));
+    ASSERT_TRUE(testkit::MakeFifo(history));
+    EXPECT_FALSE(LoadSettings(config));
+    EXPECT_EQ(g_config.totalBuffers, 3);
+    EXPECT_FALSE(SaveSettings(config));
+    EXPECT_FALSE(WriteConfigFile(config, g_config));
+    EXPECT_FALSE(LoadFolderHistory(history, "/inst/"));
+    EXPECT_EQ(g_lastFolders[kStyleFolder], "/inst/");
+    EXPECT_FALSE(SaveFolderHistory(history));
+    EXPECT_TRUE(testkit::IsFifo(config));
+    EXPECT_TRUE(testkit::IsFifo(history));
+}
+
+// The history reads its six lines and nothing more of a huge file; a folder
+// longer than an entry holds is saved as an empty entry, never cut.
+TEST(FolderHistory, HugeFilesAreReadNoFurtherAndLongFoldersNotCut) {
+    TempDir dir;
+    const std::string path = dir.File(kFolderHistoryFileName);
+    const std::string head = "/styles/\n/spare/\n";
+    ASSERT_TRUE(testkit::MakeSparseFile(path, uint64_t(3) << 30, std::vector<uint8_t>(head.begin(), head.end())));
+    const uint64_t before = testkit::BytesReadSoFar();
+    EXPECT_TRUE(LoadFolderHistory(path, "/inst/"));
+    EXPECT_LT(testkit::BytesReadSoFar() - before, testkit::kUnreadFileBytes);
+    const std::array<std::string, 6> read = {"/styles/", "/spare/", "/inst/", "/inst/", "/inst/", "/inst/"};
+    EXPECT_EQ(g_lastFolders, read);
+
+    const std::string deep = "/" + std::string(200, 'a') + "/" + std::string(100, 'b') + "/";
+    RememberFolder(kExportFolder, deep);
+    EXPECT_EQ(g_exportFolder, deep) << "the run keeps it whole";
+    ASSERT_TRUE(SaveFolderHistory(path));
+    EXPECT_EQ(ReadAll(path).size(), std::string("/styles/\n/spare/\n\n/inst/\n/inst/\n/inst/\n").size());
+    LoadFolderHistory(path, "/inst/");
+    EXPECT_EQ(g_lastFolders[kExportFolder], "/inst/");
+    EXPECT_EQ(g_lastFolders[kStyleFolder], "/styles/");
 }
 
 TEST(LongPath, ExistingComponentsGiveThePathAndMissingOnesNothing) {

@@ -19,6 +19,7 @@
 #include "picture.h"
 #include "random.h"
 #include "render.h"
+#include "specialfiles.h"
 #include "stylefile.h"
 
 namespace {
@@ -529,34 +530,38 @@ TEST_F(StyleFileTest, HostileFilesAreRejectedWithNothingChanged) {
         {"header size -1", [](auto& b) { Put(b, 0, -1); }},
         {"other magic", [](auto& b) { b[7] = '3'; }},
         {"version 1 magic", [](auto& b) { std::memcpy(&b[4], "\0VEF", 4); }, StyleError::Version1},
-        {"effect count -1", [](auto& b) { Put(b, 12, -1); }},
-        {"effect count beyond the file", [](auto& b) { Put(b, 12, 0x7fffffff); }},
-        {"one entry more than stored", [](auto& b) { Put(b, 12, 4); }},
-        {"width 0", [](auto& b) { Put(b, 16, 0); }},
-        {"width -6", [](auto& b) { Put(b, 16, -6); }},
-        {"width 32769", [](auto& b) { Put(b, 16, 32769); }},
-        {"height 0", [](auto& b) { Put(b, 20, 0); }},
-        {"plane over 2 GB", [](auto& b) { Put(b, 16, 32768); Put(b, 20, 32768); }},
-        {"remark without zero", [](auto& b) { std::memset(&b[28], 'x', 64); }},
-        {"buffer count 11", [](auto& b) { Put(b, 92, 11); }},
-        {"buffer count -1", [](auto& b) { Put(b, 92, -1); }},
-        {"effect id 0", [&](auto& b) { Put(b, base.plain + 4, 0); }},
-        {"effect id 61", [&](auto& b) { Put(b, base.plain + 4, 61); }},
-        {"effect id -1", [&](auto& b) { Put(b, base.packedPic + 4, -1); }},
-        {"record size 7", [&](auto& b) { Put(b, base.plain, 7); }},
-        {"record size -28", [&](auto& b) { Put(b, base.plain, -28); }},
-        {"record size beyond the file", [&](auto& b) { Put(b, base.plain, 1 << 20); }},
-        {"pixel offset 44", [&](auto& b) { Put(b, base.packedPic + 12, 44); }},
-        {"pixel offset -16", [&](auto& b) { Put(b, base.rawPic + 12, -16); }},
-        {"pixel offset 21", [&](auto& b) { Put(b, base.rawPic + 12, 21); }},
-        {"packed size negative", [&](auto& b) { Put(b, base.packedPic + 52, -3); }},
-        {"packed size beyond the file", [&](auto& b) { Put(b, base.packedPic + 52, 1 << 20); }},
-        {"packed size one short", [&](auto& b) { Put(b, base.packedPic + 52, base.packedSize - 1); }},
+        {"effect count -1", [](auto& b) { Put(b, 12, -1); }, StyleError::Damaged},
+        {"effect count beyond the file", [](auto& b) { Put(b, 12, 0x7fffffff); }, StyleError::Damaged},
+        {"effect count 100000000", [](auto& b) { Put(b, 12, 100000000); }, StyleError::Damaged},
+        {"one entry more than stored", [](auto& b) { Put(b, 12, 4); }, StyleError::Damaged},
+        {"width 0", [](auto& b) { Put(b, 16, 0); }, StyleError::Damaged},
+        {"width -6", [](auto& b) { Put(b, 16, -6); }, StyleError::Damaged},
+        {"width 32769", [](auto& b) { Put(b, 16, 32769); }, StyleError::TooLarge},
+        {"height 0", [](auto& b) { Put(b, 20, 0); }, StyleError::Damaged},
+        {"plane over 2 GB", [](auto& b) { Put(b, 16, 32768); Put(b, 20, 32768); }, StyleError::TooLarge},
+        {"30000 x 30000", [](auto& b) { Put(b, 16, 30000); Put(b, 20, 30000); }, StyleError::TooLarge},
+        {"remark without zero", [](auto& b) { std::memset(&b[28], 'x', 64); }, StyleError::Damaged},
+        {"buffer count 11", [](auto& b) { Put(b, 92, 11); }, StyleError::Damaged},
+        {"buffer count -1", [](auto& b) { Put(b, 92, -1); }, StyleError::Damaged},
+        {"effect id 0", [&](auto& b) { Put(b, base.plain + 4, 0); }, StyleError::Damaged},
+        {"effect id 61", [&](auto& b) { Put(b, base.plain + 4, 61); }, StyleError::Damaged},
+        {"effect id -1", [&](auto& b) { Put(b, base.packedPic + 4, -1); }, StyleError::Damaged},
+        {"record size 7", [&](auto& b) { Put(b, base.plain, 7); }, StyleError::Damaged},
+        {"record size -28", [&](auto& b) { Put(b, base.plain, -28); }, StyleError::Damaged},
+        {"record size beyond the file", [&](auto& b) { Put(b, base.plain, 1 << 20); }, StyleError::Damaged},
+        {"pixel offset 44", [&](auto& b) { Put(b, base.packedPic + 12, 44); }, StyleError::Damaged},
+        {"pixel offset -16", [&](auto& b) { Put(b, base.rawPic + 12, -16); }, StyleError::Damaged},
+        {"pixel offset 21", [&](auto& b) { Put(b, base.rawPic + 12, 21); }, StyleError::Damaged},
+        {"packed size negative", [&](auto& b) { Put(b, base.packedPic + 52, -3); }, StyleError::Damaged},
+        {"packed size beyond the file", [&](auto& b) { Put(b, base.packedPic + 52, 1 << 20); }, StyleError::Damaged},
+        {"packed size one short", [&](auto& b) { Put(b, base.packedPic + 52, base.packedSize - 1); },
+         StyleError::Damaged},
         {"packed block damaged",
-         [&](auto& b) { std::memset(&b[base.packedBlock], 0xff, static_cast<size_t>(base.packedSize)); }},
-        {"raw picture where packed is stated", [&](auto& b) { Put(b, base.rawPic + 52, 120); }},
-        {"packed block unpacks short", [&](auto& b) { replaceBlock(b, otherPacked); }},
-        {"packed block unpacks long", [&](auto& b) { replaceBlock(b, longerPacked); }},
+         [&](auto& b) { std::memset(&b[base.packedBlock], 0xff, static_cast<size_t>(base.packedSize)); },
+         StyleError::Damaged},
+        {"raw picture where packed is stated", [&](auto& b) { Put(b, base.rawPic + 52, 120); }, StyleError::Damaged},
+        {"packed block unpacks short", [&](auto& b) { replaceBlock(b, otherPacked); }, StyleError::Damaged},
+        {"packed block unpacks long", [&](auto& b) { replaceBlock(b, longerPacked); }, StyleError::Damaged},
     };
 
     // The reader never touches the current style; a stand-in keeps watch.
@@ -572,10 +577,13 @@ TEST_F(StyleFileTest, HostileFilesAreRejectedWithNothingChanged) {
         EXPECT_TRUE(s.records.empty()) << c.what;
         EXPECT_EQ(s.width, 0) << c.what;
     }
-    // Cut anywhere: every section boundary and every byte between.
+    // Cut anywhere: every section boundary and every byte between. Once
+    // the magic is there, the file is a damaged style file.
     for (size_t len = 0; len < base.bytes.size(); ++len) {
         LoadedStyle s;
-        ASSERT_EQ(ReadStyle(std::span(base.bytes.data(), len), s), StyleError::NotSupported) << len;
+        ASSERT_EQ(ReadStyle(std::span(base.bytes.data(), len), s),
+                  len < 8 ? StyleError::NotSupported : StyleError::Damaged)
+            << len;
         ASSERT_TRUE(s.records.empty());
     }
     EXPECT_EQ(g_effectList, std::vector<EffectRecord*>{current});
@@ -687,6 +695,43 @@ TEST_F(StyleFileDiskTest, SaveReplacesTheFileOrLeavesItWhole) {
     EXPECT_STREQ(StyleErrorText(StyleError::UnableToOpen), "Unable to open file.");
 }
 
+// What lies under a style file's name is looked at before it is read: a
+// pipe is refused without waiting on it, a huge file that is no style file
+// is refused by its first bytes, and a style file that could never be held
+// in memory by its length, all without reading them.
+TEST_F(StyleFileDiskTest, SpecialAndHugeFilesAreRefusedUnread) {
+    const Sample sample = MakeSample();
+    const std::string pipe = dir_ + "/pipe.vef", zeros = dir_ + "/zeros.vef", huge = dir_ + "/huge.vef";
+    ASSERT_TRUE(testkit::MakeFifo(pipe));
+    ASSERT_TRUE(testkit::MakeSparseFile(zeros, uint64_t(3) << 30));
+    ASSERT_TRUE(testkit::MakeSparseFile(huge, uint64_t(3) << 30, sample.bytes));
+    SetMemoryBudget(uint64_t(1) << 30);
+    const struct {
+        std::string path;
+        StyleError error;
+    } cases[] = {
+        {pipe, StyleError::UnableToOpen},
+        {zeros, StyleError::NotSupported},
+        {huge, StyleError::TooLarge},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = testkit::BytesReadSoFar();
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(ReadStyleFileBytes(c.path, bytes), c.error) << c.path;
+        EXPECT_TRUE(bytes.empty());
+        LoadedStyle s;
+        EXPECT_EQ(ReadStyleFile(c.path, s), c.error) << c.path;
+        EXPECT_LT(testkit::BytesReadSoFar() - before, testkit::kUnreadFileBytes) << c.path;
+    }
+    EXPECT_TRUE(testkit::IsFifo(pipe));
+    StyleFileInfo info;
+    EXPECT_FALSE(PeekStyleFile(pipe, info));
+    EXPECT_STREQ(StyleErrorText(StyleError::Damaged), "The style file is damaged.");
+    EXPECT_STREQ(StyleErrorText(StyleError::TooLarge), "The style file is too large for this computer.");
+    EXPECT_EQ(StyleErrorCaption(StyleError::Damaged), nullptr);
+    EXPECT_EQ(StyleErrorCaption(StyleError::TooLarge), nullptr);
+}
+
 TEST_F(StyleFileDiskTest, PeekShowsTheHeader) {
     const std::string path = dir_ + "/old.vef";
     Bytes f = Header({92, 200, 17, 640, 480, 1, "peek"});
@@ -795,8 +840,12 @@ TEST(RecentFiles, MoveToTopOrDropTheLast) {
     EXPECT_EQ(list(), (std::vector<std::string>{"new", "c", "a", "b", "d"}));
     PushRecentFile(recent, "C");  // case-sensitive
     EXPECT_EQ(list(), (std::vector<std::string>{"C", "new", "c", "a", "b"}));
+    // A path too long for an entry stays out rather than being cut.
     char partial[5][260] = {"x"};
-    PushRecentFile(partial, std::string(300, 'p'));
+    EXPECT_FALSE(PushRecentFile(partial, std::string(260, 'p')));
+    EXPECT_STREQ(partial[0], "x");
+    EXPECT_STREQ(partial[1], "");
+    EXPECT_TRUE(PushRecentFile(partial, std::string(259, 'p')));
     EXPECT_EQ(std::strlen(partial[0]), 259u);
     EXPECT_STREQ(partial[1], "x");
 }

@@ -66,6 +66,14 @@ TEST(Folders, InstallFolderFromTheIniElseTheProgramFolder) {
     (void)platform::InstallFolder();
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll(), before) << "the INI file is only read";
+    ini.close();
+    // A folder longer than 259 characters is taken whole, never cut.
+    const std::string deep =
+        "/opt/" + std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c') + "/Velmora";
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[General]\nInstallPath=" + deep + "\n").c_str());
+    ini.close();
+    EXPECT_EQ(platform::InstallFolder(), deep + "/");
 }
 
 TEST(MessageBox, HookRecordsTheCallAndAnswers) {

@@ -18,6 +18,7 @@
 #include "render.h"
 #include "settings.h"
 #include "shell_fixture.h"
+#include "specialfiles.h"
 
 namespace {
 
@@ -173,6 +174,14 @@ TEST_F(ActionRecorderTest, ShortMissingAndTutorialScripts) {
     EXPECT_EQ(calls[0].caption, "Error");
     EXPECT_EQ(calls[0].icon, platform::MsgIcon::Exclamation);
     EXPECT_FALSE(Recorder()->Playing());
+    // A pipe in the script's place is refused, not waited on.
+    calls.clear();
+    ASSERT_TRUE(testkit::MakeFifo(ScriptPath().toStdString()));
+    dialog->OnCommand(ctl::Play);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "Unable to open " + ScriptPath() + " file");
+    EXPECT_FALSE(Recorder()->Playing());
+    QFile::remove(ScriptPath());
     // A tutorial command names its script.
     calls.clear();
     dialog->OnCommand(cmd::Tutorial3);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "batchlist.h"
 #include "batchprocessing.h"
 #include "folderdialog.h"
 #include "helpwindow.h"
@@ -31,7 +32,9 @@
 #include "programfiles.h"
 #include "render.h"
 #include "settings.h"
+#include "modal_start.h"
 #include "shell_fixture.h"
+#include "specialfiles.h"
 #include "stylefiles.h"
 #include "system.h"
 
@@ -456,6 +459,101 @@ TEST_F(BatchDialogTest, TheCommandOpensTheDialogModally) {
     dialog->OnCommand(cmd::BatchProcessing);
     EXPECT_EQ(shown, "Batch Processing");
     EXPECT_TRUE(calls.empty());
+}
+
+// Tools > Batch Processing in the modally running window: Add List takes
+// only a regular file no larger than its paths can be, refusing a pipe and
+// a huge file unread; an output whose name a pipe holds is reported and
+// the pipe stays.
+class ModalBatchTest : public ModalWindowTest<> {
+protected:
+    void SetUp() override {
+        ModalWindowTest<>::SetUp();
+        ASSERT_TRUE(in.isValid() && out.isValid());
+    }
+    void TearDown() override {
+        CKSFileDialog::SetHook({});
+        ModalWindowTest<>::TearDown();
+    }
+    std::string In(const char* name) const { return in.path().toStdString() + "/" + name; }
+    QTemporaryDir in, out;
+};
+
+TEST_F(ModalBatchTest, ListsAndOutputsThatAreNoRegularFiles) {
+    ASSERT_TRUE(Pattern(9, 9).save(QString::fromStdString(In("a.png"))));
+    const std::string output = out.path().toStdString() + "/a_modified.jpg";
+    ASSERT_TRUE(testkit::MakeFifo(output));
+    ASSERT_TRUE(testkit::MakeFifo(In("pipe.vbl")));
+    ASSERT_TRUE(testkit::MakeSparseFile(In("zeros.vbl"), uint64_t(3) << 30));
+    std::string error;
+    ASSERT_TRUE(WriteBatchListFile(In("inputs.vbl"), std::vector<std::string>{In("a.png")}, error)) << error;
+    bool ran = false;
+    ASSERT_TRUE(RunModal([&] {
+        OnNextDialog([&](QWidget* window) {
+            auto* d = dynamic_cast<Dlg*>(window);
+            ASSERT_TRUE(d);
+            auto click = [&](int id) { platform::FindControl<QPushButton>(d, id)->click(); };
+            const struct {
+                std::string list;
+                QString says;
+            } refusals[] = {
+                {In("pipe.vbl"), "Unable to open " + QString::fromStdString(In("pipe.vbl"))},
+                {In("zeros.vbl"), "is too large to be a batch list."},
+            };
+            for (const auto& r : refusals) {
+                calls.clear();
+                CKSFileDialog::SetHook([&](CKSFileDialog&) { return QString::fromStdString(r.list); });
+                const uint64_t before = testkit::BytesReadSoFar();
+                click(Dlg::kAddList);
+                EXPECT_LT(testkit::BytesReadSoFar() - before, testkit::kUnreadFileBytes);
+                ASSERT_EQ(calls.size(), 1u);
+                EXPECT_TRUE(calls[0].text.contains(r.says)) << calls[0].text.toStdString();
+                EXPECT_TRUE(d->Inputs().isEmpty());
+            }
+            CKSFileDialog::SetHook([&](CKSFileDialog&) { return QString::fromStdString(In("inputs.vbl")); });
+            click(Dlg::kAddList);
+            ASSERT_EQ(d->Inputs(), QStringList{QString::fromStdString(In("a.png"))});
+            calls.clear();
+            platform::FindControl<QLineEdit>(d, Dlg::kOutputFolder)->setText(out.path());
+            click(platform::kIdOk);
+            EXPECT_TRUE(d->IsEnded());
+            ran = true;
+        });
+        Choose("&Tools", "Batch Processing");
+    }));
+    ASSERT_TRUE(ran);
+    ASSERT_GE(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].text.contains(QString::fromStdString("Unable to save " + output + ": it is not a regular file")))
+        << calls[0].text.toStdString();
+    EXPECT_TRUE(testkit::IsFifo(output));
+    EXPECT_TRUE(testkit::IsFifo(In("pipe.vbl")));
+}
+
+// An output folder chosen with "..." whose path is longer than the
+// settings' field holds is used whole for the run and not stored cut, which
+// would send the next run's pictures into another folder: the field is left
+// empty instead.
+TEST_F(ModalBatchTest, AnOutputFolderTooLongForTheSettingsIsNotStoredCut) {
+    QString deep = out.path();
+    for (const char c : {'a', 'b', 'c'}) deep += "/" + QString(100, QChar(c));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    std::strcpy(g_config.batchOutputFolder, "/old/output/");
+    bool ran = false;
+    ASSERT_TRUE(RunModal([&] {
+        OnNextDialog([&](QWidget* window) {
+            auto* d = dynamic_cast<Dlg*>(window);
+            ASSERT_TRUE(d);
+            SetFolderDialogHook([&](const QString&) { return deep; });
+            platform::FindControl<QPushButton>(d, Dlg::kChooseOutput)->click();
+            SetFolderDialogHook({});
+            EXPECT_EQ(platform::FindControl<QLineEdit>(d, Dlg::kOutputFolder)->text(), deep + "/");
+            EXPECT_STREQ(g_config.batchOutputFolder, "");
+            platform::FindControl<QPushButton>(d, platform::kIdCancel)->click();
+            ran = true;
+        });
+        Choose("&Tools", "Batch Processing");
+    }));
+    EXPECT_TRUE(ran);
 }
 
 }  // namespace

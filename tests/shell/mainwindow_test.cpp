@@ -28,6 +28,7 @@
 #include "catalogue.h"
 #include "panelhost.h"
 #include "effectpanel.h"
+#include "stylefile.h"
 #include "stylefiles.h"
 #include "host.h"
 #include "random.h"
@@ -35,7 +36,9 @@
 #include "render.h"
 #include "dialog.h"
 #include "settings.h"
+#include "modal_start.h"
 #include "shell_fixture.h"
+#include "specialfiles.h"
 #include "splash.h"
 #include "scriptlist.h"
 #include "stylestate.h"
@@ -291,25 +294,52 @@ TEST_F(MainWindowTest, ExitAsksToSaveOnlyAModifiedNonEmptyScript) {
 }
 
 TEST_F(MainWindowTest, CommandLineFileMovesToTheHeadOfTheRecentFiles) {
+    // The command line's style file, already entry 3 of the recent files.
+    const std::string three = home.path().toStdString() + "/three.vef";
+    StyleToSave style;
+    style.width = style.height = 8;
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(three, BuildStyleFile(style, 5), error)) << error;
     ConfigRecord record = Defaults();
-    const char* entries[] = {"/s/one.vef", "/s/two.vef", "/s/three.vef", "/s/four.vef", "/s/five.vef"};
-    for (int k = 0; k < 5; ++k) std::strcpy(record.recentFiles[k], entries[k]);
+    const std::string entries[] = {"/s/one.vef", "/s/two.vef", three, "/s/four.vef", "/s/five.vef"};
+    for (int k = 0; k < 5; ++k) std::strcpy(record.recentFiles[k], entries[k].c_str());
     WriteConfig(record);
-    g_commandLineFile = "/s/three.vef";
+    g_commandLineFile = three;
     ASSERT_TRUE(Start());
-    // Start-up opened the command line's file (which does not exist).
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text, "Unable to open file.");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(g_canvasWidth, 8);
     QStringList captions;
     for (QAction* a : dialog->RecentFilesMenu()->actions()) captions << a->text();
-    EXPECT_EQ(captions, QStringList({"&1 /s/three.vef", "&2 /s/one.vef", "&3 /s/two.vef", "&4 /s/four.vef",
-                                     "&5 /s/five.vef"}));
+    EXPECT_EQ(captions, QStringList({"&1 " + QString::fromStdString(three), "&2 /s/one.vef", "&3 /s/two.vef",
+                                     "&4 /s/four.vef", "&5 /s/five.vef"}));
     dialog->OnCancel();
     const QByteArray bytes = ConfigBytes();
     ASSERT_EQ(bytes.size(), 3804);
-    EXPECT_STREQ(bytes.constData() + 0x014, "/s/three.vef");
+    EXPECT_STREQ(bytes.constData() + 0x014, three.c_str());
     EXPECT_STREQ(bytes.constData() + 0x014 + 260, "/s/one.vef");
     EXPECT_STREQ(bytes.constData() + 0x014 + 4 * 260, "/s/five.vef");
+}
+
+// A pipe where the settings and the folder history belong is neither read
+// (start-up would wait on it for ever) nor replaced by the exit path: the
+// run has the defaults.
+class ModalSettingsTest : public ModalWindowTest<> {};
+
+TEST_F(ModalSettingsTest, PipesInPlaceOfTheSettingsAreNeitherReadNorReplaced) {
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/Tobrind"));
+    const std::string config = ConfigPath().toStdString(), history = HistoryPath().toStdString();
+    ASSERT_TRUE(testkit::MakeFifo(config));
+    ASSERT_TRUE(testkit::MakeFifo(history));
+    ASSERT_TRUE(RunModal([&] {
+        EXPECT_EQ(g_canvasWidth, 256);
+        EXPECT_EQ(g_bufferCount, 3);
+        EXPECT_EQ(g_config.autoGenerate, 1);
+        Choose("&File", "E&xit");
+        EXPECT_TRUE(dialog->IsEnded());
+    }));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(testkit::IsFifo(config));
+    EXPECT_TRUE(testkit::IsFifo(history));
 }
 
 // The splash is on screen and painted before start-up opens the command-line

@@ -29,6 +29,8 @@
 #include "render.h"
 #include "script.h"
 #include "scriptlist.h"
+#include "modal_start.h"
+#include "newimage.h"
 #include "shell_fixture.h"
 #include "system.h"
 #include "viewcontroller.h"
@@ -597,6 +599,39 @@ TEST_F(ScriptEditing, LinksThatCannotBeOpenedAreReported) {
         EXPECT_EQ(calls[0].caption, "Error");
         EXPECT_EQ(calls[0].icon, platform::MsgIcon::Exclamation);
     }
+}
+
+// The entry held by Copy lives until the program ends: File > New keeps it
+// as Open does, and it is pasted into the new style.
+class ModalScriptEditing : public ModalWindowTest<> {
+protected:
+    static std::vector<int32_t> Words(const EffectRecord* r) { return {r->words(), r->words() + r->size / 4}; }
+};
+
+TEST_F(ModalScriptEditing, NewKeepsTheEntryHeldByCopy) {
+    ASSERT_TRUE(RunModal([&] {
+        AddEffect("Rectangles");
+        g_scriptList->setCurrentRow(0);
+        Control<QPushButton>(ctl::Copy)->click();
+        const std::vector<int32_t> copied = Words(g_effectList[0]);
+        g_modified = 0;
+        bool asked = false;
+        OnNextDialog([&](QWidget* modal) {
+            asked = dynamic_cast<CNewImageDlg*>(modal) != nullptr;
+            platform::FindControl<QPushButton>(modal, platform::kIdOk)->click();
+        });
+        Choose("&File", "&New...");
+        ASSERT_TRUE(asked);
+        ASSERT_EQ(g_effectCount, 0);
+        AddEffect("Lines");
+        g_scriptList->setCurrentRow(0);
+        auto* paste = Control<QPushButton>(ctl::Paste);
+        ASSERT_TRUE(paste->isEnabled());
+        paste->click();
+        ASSERT_EQ(g_effectCount, 2);
+        EXPECT_EQ(g_scriptList->item(0)->text(), "Rectangles");
+        EXPECT_EQ(Words(g_effectList[0]), copied);
+    }));
 }
 
 }  // namespace
