@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "inputfile.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -194,26 +196,19 @@ int OpenNothing(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary*
 
 // Opens path for reading when it is a regular file of at most maxBytes; -1
 // with the reason otherwise. A pipe, a device or a folder is never opened.
-int OpenRegularFile(const std::string& path, uint64_t maxBytes, std::string& error) {
-    const char* const kNotAFile = "It is not a file that can be played (a folder, a device or a pipe).";
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        error = std::string("The file cannot be opened: ") + std::strerror(errno) + ".";
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = kNotAFile;
-        return -1;
-    }
-    // Non-blocking, should the path have become something else meanwhile.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+int OpenVideoFile(const std::string& path, uint64_t maxBytes, std::string& error) {
+    FileReadResult result;
+    const int fd = OpenRegularFile(path, O_RDONLY, result);
     if (fd < 0) {
-        error = std::string("The file cannot be opened: ") + std::strerror(errno) + ".";
+        error = result == FileReadResult::NotRegular
+                    ? "It is not a file that can be played (a folder, a device or a pipe)."
+                    : std::string("The file cannot be opened: ") + std::strerror(errno) + ".";
         return -1;
     }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = std::string("The file cannot be opened: ") + std::strerror(errno) + ".";
         ::close(fd);
-        error = kNotAFile;
         return -1;
     }
     if (uint64_t(st.st_size) > maxBytes) {
@@ -252,7 +247,7 @@ void VideoReader::Close() {
 bool VideoReader::Open(const std::string& path, std::string& error) {
     QuietLibrary();
     Close();
-    m_fd = OpenRegularFile(path, kMaxFileBytes, error);
+    m_fd = OpenVideoFile(path, kMaxFileBytes, error);
     if (m_fd < 0) return false;
     auto* buffer = static_cast<uint8_t*>(av_malloc(kReadBufferBytes));
     if (buffer) m_io = avio_alloc_context(buffer, kReadBufferBytes, 0, &m_fd, ReadFile, nullptr, SeekFile);
