@@ -1,6 +1,6 @@
 // Byte vectors for the pixel loops: vector extensions of 16, 32 or 64
 // bytes, written once, and the dispatch that runs a kernel in the widest
-// form VectorLevel allows (parallel.h).
+// form VectorLevel allows.
 //
 // A kernel is a struct with
 //   template <int N> [[gnu::always_inline]] static R Run(args...);
@@ -13,7 +13,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "parallel.h"
+
+// The widest vector form kernels may take: 0 SSE2 (the x86-64 baseline),
+// 1 AVX2, 2 AVX-512 (BW), limited to what the processor has. Every kernel's
+// wider forms give the same bytes as its SSE2 form; the tests lower the
+// limit to compare them. SetVectorLimit(2) (the default) allows the best.
+enum VectorForm : int32_t { kSse2 = 0, kAvx2 = 1, kAvx512 = 2 };
+int32_t VectorLevel();
+void SetVectorLimit(int32_t level);
 
 // The vectors never cross a function boundary (everything is inlined into
 // the form's own function), so the ABI notes about passing them do not apply.
@@ -47,6 +54,20 @@ template <class V>
 template <class V>
 [[gnu::always_inline]] inline V MaxOf(V a, V b) {
     return a > b ? a : b;
+}
+
+// The sixteen 16-bit lanes of a and b, each holding a byte (0..255), as
+// bytes: one instruction since SSE2, where a truncation takes three.
+[[gnu::always_inline]] inline Vec<16>::Bytes PackByteWords(Vec<16>::Words a, Vec<16>::Words b) {
+#if defined(__SSE2__)
+    typedef short Shorts __attribute__((vector_size(16)));
+    typedef char Chars __attribute__((vector_size(16)));
+    const Chars bytes = __builtin_ia32_packuswb128(reinterpret_cast<Shorts>(a), reinterpret_cast<Shorts>(b));
+    return reinterpret_cast<Vec<16>::Bytes>(bytes);
+#else
+    return __builtin_convertvector(
+        __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), Vec<16>::Bytes);
+#endif
 }
 
 // 0xFF in bytes 0..2 of every pixel and 0 in byte 3.

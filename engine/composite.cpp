@@ -15,6 +15,7 @@
 #endif
 
 #include "brush.h"
+#include "bytevec.h"
 #include "canvaswalk.h"
 #include "fixmath.h"
 #include "hsvrows.h"

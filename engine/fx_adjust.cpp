@@ -15,6 +15,7 @@
 #endif
 
 #include "canvaswalk.h"
+#include "bytevec.h"
 #include "catalogue.h"
 #include "composite.h"
 #include "executor.h"

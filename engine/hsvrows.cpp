@@ -6,8 +6,8 @@
 #include <immintrin.h>
 #endif
 
+#include "bytevec.h"
 #include "composite.h"
-#include "parallel.h"
 
 namespace {
 

@@ -200,24 +200,6 @@ int32_t RowsPerBand(int64_t rowBytes) {
     return static_cast<int32_t>(std::clamp<int64_t>(g_minBandBytes.load() / rowBytes, 1, 1 << 20));
 }
 
-namespace {
-std::atomic<int32_t> g_vectorLimit{kAvx512};
-
-int32_t ProcessorVectorLevel() {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512bw")) return kAvx512;
-    if (__builtin_cpu_supports("avx2")) return kAvx2;
-#endif
-    return kSse2;
-}
-}  // namespace
-
-int32_t VectorLevel() {
-    static const int32_t present = ProcessorVectorLevel();
-    return std::min(present, g_vectorLimit.load(std::memory_order_relaxed));
-}
-
-void SetVectorLimit(int32_t level) { g_vectorLimit.store(std::clamp<int32_t>(level, kSse2, kAvx512)); }
 
 void StepProgressTimes(int32_t times) {
     for (int32_t i = 0; i < times; ++i) StepProgress();
@@ -249,6 +231,100 @@ void RunBands(int32_t count, int32_t minPerBand, BandFn fn, void* context) {
     job.bands = bands;
     pool->Run(job);
     if (job.error) std::rethrow_exception(job.error);
+}
+
+}  // namespace parallel_detail
+
+namespace {
+
+// The progress of a row of blocks: the blocks done, and the blocks taken by a
+// thread (one more than done while a thread runs the row's next block).
+struct alignas(64) WaveRow {
+    std::atomic<int32_t> done{0};
+    std::atomic<int32_t> taken{0};
+};
+
+inline void PauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+namespace parallel_detail {
+
+// A thread that finds no block ready looks again at once for a while, then
+// yields its processor; a wait far longer than a block means that the thread
+// running the block everything waits for has lost its processor, so the
+// helpers leave the processors to it (the calling thread stays and finishes
+// whatever is left). A thread held back by the machine thus stalls the
+// blocks after its own only while it runs one, never while it waits.
+void RunWave(int32_t rows, int32_t columns, BlockFn fn, void* context) {
+    if (rows <= 0 || columns <= 0) return;
+    const int32_t threads = std::min(ParallelThreads(), rows);
+    if (threads <= 1) {
+        for (int32_t i = 0; i < rows; ++i)
+            for (int32_t j = 0; j < columns; ++j) fn(context, 0, i, j);
+        return;
+    }
+    std::vector<WaveRow> count(static_cast<size_t>(rows));
+    std::atomic<int32_t> firstOpen{0};  // every row before it is done
+    auto ready = [&](int32_t i, int32_t j) {
+        return i == 0 ||
+               count[static_cast<size_t>(i - 1)].done.load(std::memory_order_acquire) >= std::min(j + 2, columns);
+    };
+    // Takes the next block of row i when it is ready and nobody runs it.
+    auto take = [&](int32_t i) {
+        WaveRow& c = count[static_cast<size_t>(i)];
+        int32_t j = c.done.load(std::memory_order_acquire);
+        return j < columns && c.taken.load(std::memory_order_relaxed) == j && ready(i, j) &&
+               c.taken.compare_exchange_strong(j, j + 1, std::memory_order_acq_rel);
+    };
+    const std::thread::id caller = std::this_thread::get_id();
+    ForEachBand(threads, 1, [&](int32_t worker, int32_t) {
+        int32_t row = -1, idle = 0;
+        std::chrono::steady_clock::time_point idleSince;
+        for (;;) {
+            int32_t low = firstOpen.load(std::memory_order_acquire);
+            while (low < rows && count[static_cast<size_t>(low)].done.load(std::memory_order_acquire) == columns) ++low;
+            if (low == rows) return;
+            if (row < 0 || !take(row)) {
+                row = -1;
+                // Only rows whose row above has done a block can be ready.
+                for (int32_t i = low; i < rows; ++i) {
+                    if (take(i)) {
+                        row = i;
+                        break;
+                    }
+                    if (count[static_cast<size_t>(i)].done.load(std::memory_order_acquire) == 0) break;
+                }
+            }
+            if (row < 0) {
+                if (++idle < 64) {
+                    PauseBriefly();
+                } else {
+                    const auto now = std::chrono::steady_clock::now();
+                    if (idle == 64) idleSince = now;
+                    else if (now - idleSince > std::chrono::microseconds(50) && std::this_thread::get_id() != caller)
+                        return;
+                    std::this_thread::yield();
+                }
+                continue;
+            }
+            idle = 0;
+            WaveRow& c = count[static_cast<size_t>(row)];
+            const int32_t j = c.done.load(std::memory_order_relaxed);
+            fn(context, worker, row, j);
+            c.done.store(j + 1, std::memory_order_release);
+            if (j + 1 == columns) {
+                int32_t seen = firstOpen.load(std::memory_order_relaxed);
+                while (seen <= row && !firstOpen.compare_exchange_weak(seen, row + 1, std::memory_order_acq_rel)) {
+                }
+                row = -1;
+            }
+        }
+    });
 }
 
 }  // namespace parallel_detail

@@ -31,6 +31,8 @@ int32_t ParallelThreads();
 namespace parallel_detail {
 using BandFn = void (*)(void* context, int32_t begin, int32_t end);
 void RunBands(int32_t count, int32_t minPerBand, BandFn fn, void* context);
+using BlockFn = void (*)(void* context, int32_t worker, int32_t row, int32_t column);
+void RunWave(int32_t rows, int32_t columns, BlockFn fn, void* context);
 }  // namespace parallel_detail
 
 // band(begin, end) over 0 .. count - 1; at least minPerBand items a band
@@ -63,10 +65,21 @@ void ForEachRowBand(int32_t rows, int64_t rowBytes, F&& band) {
     StepProgressTimes(rows);
 }
 
-// The widest vector form kernels may take: 0 SSE2 (the x86-64 baseline),
-// 1 AVX2, 2 AVX-512 (BW), limited to what the processor has. Every kernel's
-// wider forms give the same bytes as its SSE2 form; the tests lower the
-// limit to compare them. SetVectorLimit(2) (the default) allows the best.
-enum VectorForm : int32_t { kSse2 = 0, kAvx2 = 1, kAvx512 = 2 };
-int32_t VectorLevel();
-void SetVectorLimit(int32_t level);
+// The blocks of a grid of rows x columns as a wavefront over threads, for a
+// pass in place whose every block reads what the block to its left and the
+// block above it and one column further right have written, and what the
+// blocks right of it and below it have not yet written: block(worker, i, j)
+// runs once for every block, and only once blocks (i, j - 1) and (i - 1,
+// j + 1) (the last column's for the last) are done, so that every block sees
+// what it would see if the blocks ran row after row. Any thread takes any
+// block that is ready, one at a time (the next one of its own row when it
+// can). worker is the index of the thread, below ParallelThreads(), for
+// scratch space of its own. On one thread the blocks run row after row.
+template <class F>
+void ForEachWaveBlock(int32_t rows, int32_t columns, F&& block) {
+    using Block = std::remove_reference_t<F>;
+    parallel_detail::RunWave(
+        rows, columns,
+        [](void* context, int32_t worker, int32_t i, int32_t j) { (*static_cast<Block*>(context))(worker, i, j); },
+        const_cast<void*>(static_cast<const void*>(&block)));
+}

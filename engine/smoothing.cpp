@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "bytevec.h"
 #include "composite.h"
 #include "divider.h"
 #include "executor.h"
@@ -23,6 +21,7 @@
 #include "imagestore.h"
 #include "parallel.h"
 #include "samplers.h"
+#include "smoothrows.h"
 
 int32_t g_gaussKernel[kGaussKernelSize];
 
@@ -35,410 +34,41 @@ constexpr int32_t kMaxRadius = kGaussKernelSize / 2 - 1;
 // above the kernel's room as the largest; neither is written anywhere.
 int32_t RunRadius(int32_t radius) { return std::clamp(radius, 0, kMaxRadius); }
 
-enum class Form { Soft, Hard };
-
-// One pass in place. Rows top to bottom, bytes left to right, each new value
-// written at once: a byte's left and upper neighbours are already new when
-// they lie inside the image, its right and lower ones still old. At the
-// wrapped edges the reads fall where they fall in the plane, which gives
-// exactly the mix of old and new values that a pass in place gives.
-//
-// RowSpan computes bytes b0 .. b1 - 1 (whole pixels) of row y, once the
-// bytes left of b0 in the row and the row above (up to b1) are new and the
-// rest still old. partial holds b1 - b0 entries.
-template <Form F, bool Wrap>
-void RowSpan(uint8_t* plane, int32_t y, int32_t b0, int32_t b1, uint16_t* partial) {
-    const int32_t h = g_canvasHeight, stride = g_imageStride;
-    uint8_t* row = plane + g_rowOffsets[y];
-    const uint8_t* up = y > 0 ? row - stride : (Wrap ? plane + g_rowOffsets[h - 1] : row);
-    const uint8_t* down = y < h - 1 ? row + stride : (Wrap ? plane : row);
-    auto put = [&](int32_t b, int32_t left, int32_t right) {
-        const int32_t c = row[b];
-        const int32_t s = left + right + up[b] + down[b];
-        int32_t v;
-        if constexpr (F == Form::Hard) v = s >> 2;
-        else if constexpr (Wrap) v = (s >> 3) + (c >> 1);
-        else v = ((s >> 2) + c) >> 1;
-        row[b] = static_cast<uint8_t>(v);
-    };
-    // Bytes of the first and last pixel (the same pixel when w is 1).
-    auto edge = [&](int32_t b) {
-        const int32_t left = b >= 4 ? row[b - 4] : (Wrap ? row[b + stride - 4] : row[b]);
-        const int32_t right = b < stride - 4 ? row[b + 4] : (Wrap ? row[b - stride + 4] : row[b]);
-        put(b, left, right);
-    };
-    if (b0 == 0)
-        for (int32_t b = 0; b < std::min(4, stride); ++b) edge(b);
-    // The pixels between the first and the last.
-    const int32_t m0 = std::max(b0, 4), m1 = std::min(b1, stride - 4);
-    if (m1 > m0) {
-#if defined(__SSE2__)
-        // Everything but the left neighbour is an old value, summed for the
-        // whole span first; then one pixel after the other, its four bytes
-        // side by side, the new left pixel feeding the next one.
-        uint16_t* t = partial - m0;
-        const __m128i zero = _mm_setzero_si128();
-        auto eight = [&](const uint8_t* p) {
-            return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-        };
-        int32_t b = m0;
-        for (; b + 8 <= m1; b += 8)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + b),
-                             _mm_add_epi16(eight(row + b + 4), _mm_add_epi16(eight(up + b), eight(down + b))));
-        for (; b < m1; ++b) t[b] = static_cast<uint16_t>(row[b + 4] + up[b] + down[b]);
-        auto bytes = [&](int32_t b) {
-            int32_t v;
-            std::memcpy(&v, row + b, 4);
-            return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
-        };
-        __m128i left = bytes(m0 - 4);
-        for (b = m0; b < m1; b += 4) {
-            const __m128i sum = _mm_add_epi16(left, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + b)));
-            if constexpr (F == Form::Hard) left = _mm_srli_epi16(sum, 2);
-            else if constexpr (Wrap) left = _mm_add_epi16(_mm_srli_epi16(sum, 3), _mm_srli_epi16(bytes(b), 1));
-            else left = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(sum, 2), bytes(b)), 1);
-            const int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(left, zero));
-            std::memcpy(row + b, &v, 4);
-        }
-#else
-        (void)partial;
-        for (int32_t b = m0; b < m1; ++b) put(b, row[b - 4], row[b + 4]);
-#endif
-    }
-    if (b1 == stride)
-        for (int32_t b = std::max(4, stride - 4); b < stride; ++b) edge(b);
-}
-
-// The passes go through bands of rows in steps: at step s, row r of a band
-// (counted from the band's first row) computes pixel s - r. Every pixel a
-// step computes has its left neighbour and its upper one in the band from
-// the step before, and its right and lower ones still to come, so the rows
-// of a band can go side by side, a pixel apart, and a range of steps is
-// still a valid order of the pass: each row done over its pixels of those
-// steps, rows in order.
-constexpr int32_t kBandRows = 8;
-
-// Rows r0 .. r1 - 1 of the band from row y0 at steps s0 .. s1 - 1, row by row.
-template <Form F, bool Wrap>
-void BandRows(uint8_t* plane, int32_t y0, int32_t r0, int32_t r1, int32_t s0, int32_t s1, uint16_t* partial) {
-    const int32_t w = g_canvasWidth;
-    for (int32_t r = r0; r < r1; ++r) {
-        const int32_t p0 = std::clamp(s0 - r, 0, w), p1 = std::clamp(s1 - r, 0, w);
-        if (p0 < p1) RowSpan<F, Wrap>(plane, y0 + r, p0 * 4, p1 * 4, partial);
-    }
-}
-
-#if defined(__SSE2__)
-constexpr int32_t kChunkSteps = 64;
-
-// The tables of a chunk for one row of pixels p .. p + n - 1 (self points
-// at pixel p): t = the old right and lower neighbours, plus the upper ones
-// for the band's first row (above not null); c = the byte itself, halved for
-// the wrap form (the hard form needs none). Entries i0 .. n - 1 are made.
-template <Form F, bool Wrap>
-void OldTables(const uint8_t* self, const uint8_t* below, const uint8_t* above, int32_t i0, int32_t n, uint16_t* t,
-               uint16_t* c) {
-    const __m128i zero = _mm_setzero_si128();
-    auto put = [&](int32_t i, __m128i self16, __m128i right16, __m128i below16, __m128i above16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i * 4), _mm_add_epi16(_mm_add_epi16(right16, below16), above16));
-        if constexpr (F == Form::Soft)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(c + i * 4), Wrap ? _mm_srli_epi16(self16, 1) : self16);
-    };
-    auto two = [&](const uint8_t* p) {
-        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-    };
-    auto one = [&](const uint8_t* p) {
-        int32_t v;
-        std::memcpy(&v, p, 4);
-        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
-    };
-    int32_t i = i0;
-    for (; i + 2 <= n; i += 2)
-        put(i, two(self + i * 4), two(self + i * 4 + 4), two(below + i * 4), above ? two(above + i * 4) : zero);
-    if (i < n) put(i, one(self + i * 4), one(self + i * 4 + 4), one(below + i * 4), above ? one(above + i * 4) : zero);
-}
-
-#if defined(__x86_64__)
-// The same four pixels at a time with AVX2.
-template <Form F, bool Wrap>
-__attribute__((target("avx2"))) void OldTablesAvx2(const uint8_t* self, const uint8_t* below, const uint8_t* above,
-                                                   int32_t n, uint16_t* t, uint16_t* c) {
-    // The next chunk's pixels, from the cache levels further out.
-    for (int32_t b = 0; b < kChunkSteps * 4; b += 64) {
-        _mm_prefetch(reinterpret_cast<const char*>(self + n * 4 + b), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(below + n * 4 + b), _MM_HINT_T0);
-    }
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-#define VE_WIDEN(p) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
-        const __m256i self16 = VE_WIDEN(self + i * 4);
-        __m256i sum = _mm256_add_epi16(VE_WIDEN(self + i * 4 + 4), VE_WIDEN(below + i * 4));
-        if (above) sum = _mm256_add_epi16(sum, VE_WIDEN(above + i * 4));
-#undef VE_WIDEN
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i * 4), sum);
-        if constexpr (F == Form::Soft)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + i * 4), Wrap ? _mm256_srli_epi16(self16, 1) : self16);
-    }
-    OldTables<F, Wrap>(self, below, above, i, n, t, c);
-}
-#endif
-
-// 2K rows of the band from row y0 at steps a .. e - 1, where every pixel
-// lies inside its row (neither the first nor the last). Two rows share a
-// vector (row 2k in the low half, 2k + 1 in the high half, a pixel behind),
-// so K chains of two rows run side by side: each step's sum takes the
-// pixel's new left neighbour from the vector of the step before, and its
-// new upper one from the same vector (row 2k + 1) or the one before it (row
-// 2k); the upper neighbours of the band's first row and every old value
-// come from tables made for a chunk of steps before the chunk runs.
-template <Form F, bool Wrap, int K>
-void SkewedSteps(uint8_t* plane, int32_t y0, int32_t a, int32_t e) {
-    constexpr int32_t R = 2 * K;
-    const int32_t h = g_canvasHeight, stride = g_imageStride;
-    uint8_t* row[R];
-    const uint8_t* down[R];
-    for (int32_t r = 0; r < R; ++r) {
-        row[r] = plane + g_rowOffsets[y0 + r];
-        down[r] = y0 + r < h - 1 ? row[r] + stride : (Wrap ? plane : row[r]);
-    }
-    const uint8_t* up = y0 > 0 ? row[0] - stride : (Wrap ? plane + g_rowOffsets[h - 1] : row[0]);
-    const __m128i zero = _mm_setzero_si128();
-    auto pixel = [&](const uint8_t* p) {
-        int32_t v;
-        std::memcpy(&v, p, 4);
-        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
-    };
-#if defined(__x86_64__)
-    const bool wide = VectorLevel() >= kAvx2;
-#endif
-    alignas(16) uint16_t t[R][kChunkSteps * 4], c[R][kChunkSteps * 4];
-    __m128i left[K];
-    for (int32_t k = 0; k < K; ++k)
-        left[k] = _mm_unpacklo_epi64(pixel(row[2 * k] + (a - 2 * k - 1) * 4), pixel(row[2 * k + 1] + (a - 2 * k - 2) * 4));
-    for (int32_t cs = a; cs < e; cs += kChunkSteps) {
-        const int32_t n = std::min(kChunkSteps, e - cs);
-        for (int32_t r = 0; r < R; ++r) {
-            const int64_t b0 = int64_t(cs - r) * 4;
-            const uint8_t* above = r == 0 ? up + b0 : nullptr;
-#if defined(__x86_64__)
-            if (wide) {
-                OldTablesAvx2<F, Wrap>(row[r] + b0, down[r] + b0, above, n, t[r], c[r]);
-                continue;
-            }
-#endif
-            OldTables<F, Wrap>(row[r] + b0, down[r] + b0, above, 0, n, t[r], c[r]);
-        }
-        // One step: every chain's new vector from the vectors of the step before.
-        auto step = [&](int32_t i) {
-            __m128i next[K];
-            for (int32_t k = 0; k < K; ++k) {
-                const __m128i old = _mm_castpd_si128(
-                    _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t[2 * k] + i * 4))),
-                                 reinterpret_cast<const double*>(t[2 * k + 1] + i * 4)));
-                const __m128i above =
-                    k == 0 ? _mm_slli_si128(left[0], 8)
-                           : _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(left[k - 1]), _mm_castsi128_pd(left[k]), 1));
-                const __m128i sum = _mm_add_epi16(_mm_add_epi16(left[k], old), above);
-                if constexpr (F == Form::Hard) {
-                    next[k] = _mm_srli_epi16(sum, 2);
-                } else {
-                    const __m128i self = _mm_castpd_si128(
-                        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c[2 * k] + i * 4))),
-                                     reinterpret_cast<const double*>(c[2 * k + 1] + i * 4)));
-                    if constexpr (Wrap) next[k] = _mm_add_epi16(_mm_srli_epi16(sum, 3), self);
-                    else next[k] = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(sum, 2), self), 1);
-                }
-            }
-            for (int32_t k = 0; k < K; ++k) left[k] = next[k];
-        };
-        // Four steps, then each row's four new pixels in one store: the
-        // tables hold every value the steps read, so the stores may wait.
-        int32_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            __m128i first[K], second[K];
-            step(i);
-            for (int32_t k = 0; k < K; ++k) first[k] = left[k];
-            step(i + 1);
-            for (int32_t k = 0; k < K; ++k) first[k] = _mm_packus_epi16(first[k], left[k]);
-            step(i + 2);
-            for (int32_t k = 0; k < K; ++k) second[k] = left[k];
-            step(i + 3);
-            const int32_t s = cs + i;
-            for (int32_t k = 0; k < K; ++k) {
-                // Pixels s .. s + 3 of row 2k and s - 1 .. s + 2 of row 2k + 1.
-                const __m128 a = _mm_castsi128_ps(first[k]);
-                const __m128 b = _mm_castsi128_ps(_mm_packus_epi16(second[k], left[k]));
-                _mm_storeu_ps(reinterpret_cast<float*>(row[2 * k] + int64_t(s - 2 * k) * 4), _mm_shuffle_ps(a, b, 0x88));
-                _mm_storeu_ps(reinterpret_cast<float*>(row[2 * k + 1] + int64_t(s - 2 * k - 1) * 4),
-                              _mm_shuffle_ps(a, b, 0xDD));
-            }
-        }
-        for (; i < n; ++i) {
-            step(i);
-            const int32_t s = cs + i;
-            for (int32_t k = 0; k < K; ++k) {
-                const __m128i bytes = _mm_packus_epi16(left[k], left[k]);
-                const int32_t lo = _mm_cvtsi128_si32(bytes), hi = _mm_cvtsi128_si32(_mm_srli_epi64(bytes, 32));
-                std::memcpy(row[2 * k] + int64_t(s - 2 * k) * 4, &lo, 4);
-                std::memcpy(row[2 * k + 1] + int64_t(s - 2 * k - 1) * 4, &hi, 4);
-            }
-        }
-    }
-}
-#endif
-
-// Rows 0 .. rows - 1 of the band from row y0 at steps s0 .. s1 - 1.
-template <Form F, bool Wrap>
-void BandSteps(uint8_t* plane, int32_t y0, int32_t rows, int32_t s0, int32_t s1, uint16_t* partial) {
-#if defined(__SSE2__)
-    const int32_t w = g_canvasWidth, h = g_canvasHeight;
-    const int32_t paired = rows & ~1;
-    // The steps at which every row of the pairs is inside; not when the band
-    // is the whole plane and wraps, whose last row reads the first one's
-    // new values.
-    const int32_t a = std::max(s0, paired), e = std::min(s1, w - 1);
-    if (paired > 0 && a < e && !(Wrap && rows == h)) {
-        BandRows<F, Wrap>(plane, y0, 0, paired, s0, a, partial);
-        switch (paired / 2) {
-            case 1: SkewedSteps<F, Wrap, 1>(plane, y0, a, e); break;
-            case 2: SkewedSteps<F, Wrap, 2>(plane, y0, a, e); break;
-            case 3: SkewedSteps<F, Wrap, 3>(plane, y0, a, e); break;
-            default: SkewedSteps<F, Wrap, 4>(plane, y0, a, e); break;
-        }
-        BandRows<F, Wrap>(plane, y0, 0, paired, e, s1, partial);
-        BandRows<F, Wrap>(plane, y0, paired, rows, s0, s1, partial);
-        return;
-    }
-#endif
-    BandRows<F, Wrap>(plane, y0, 0, rows, s0, s1, partial);
-}
-
-// The steps of a band, cut into spans for the threads.
+// The span of steps a block of a pass takes: wide enough that a block is
+// worth handing to a thread, narrow enough that the band below can follow
+// closely.
 constexpr int32_t kSpanSteps = 64;
 
-// The progress of a band: the spans done, and the spans taken by a thread
-// (one more than done while a thread runs the band's next block).
-struct alignas(64) BandCount {
-    std::atomic<int32_t> done{0};
-    std::atomic<int32_t> taken{0};
-};
-
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// Block (band i, span j) may run once blocks (i, j - 1) and (i - 1, j + 1)
-// are done: its first row's upper neighbours lie up to a span ahead in the
-// last row of the band above. Every byte it reads right of it or below it is
-// then still old, since the blocks that write those wait for this one, and
-// the wrapped edges keep their mix: row 0 reads the last row before the last
-// band reaches those pixels, the last band reads row 0 after band 0 has
-// passed them, and a row's first pixel reads the last one before its own
-// band's later block writes it, whose last pixel reads the new first one.
-//
-// Any thread takes any block that is ready, one block at a time (the next
-// one of the band it has just done when it can), so a thread that the
-// machine holds back stalls the blocks after its own block only while it
-// runs that block, never while it waits.
-template <Form F, bool Wrap>
-void WavePass(uint8_t* plane) {
+// One pass in place over every byte, in blocks (smoothrows.h): the bands of
+// rows by spans of steps over threads as a wavefront, or in order on one
+// thread, which keeps each block's rows in the cache. The progress bar steps
+// once per row: before each band on one thread, after the pass otherwise.
+void OnePass(uint8_t* plane, bool hard) {
     const int32_t h = g_canvasHeight, stride = g_imageStride;
-    const int32_t bands = (h + kBandRows - 1) / kBandRows;
-    const int32_t steps = g_canvasWidth + kBandRows - 1;
+    const bool wrap = g_seamless == 1;
+    const int32_t bands = (h + kSmoothBandRows - 1) / kSmoothBandRows;
+    const int32_t steps = g_canvasWidth + kSmoothBandRows - 1;
     const int32_t spans = (steps + kSpanSteps - 1) / kSpanSteps;
-    std::vector<BandCount> count(static_cast<size_t>(bands));
-    std::atomic<int32_t> firstOpen{0};  // every band before it is done
-    auto ready = [&](int32_t i, int32_t j) {
-        return i == 0 || count[static_cast<size_t>(i - 1)].done.load(std::memory_order_acquire) >= std::min(j + 2, spans);
+    auto block = [&](uint16_t* partial, int32_t band, int32_t span) {
+        const int32_t y0 = band * kSmoothBandRows;
+        SmoothBlock(hard, wrap, plane, y0, std::min(kSmoothBandRows, h - y0), span * kSpanSteps,
+                    std::min(steps, (span + 1) * kSpanSteps), partial);
     };
-    // Takes the next block of band i when it is ready and nobody runs it.
-    auto take = [&](int32_t i) {
-        BandCount& c = count[static_cast<size_t>(i)];
-        int32_t j = c.done.load(std::memory_order_acquire);
-        return j < spans && c.taken.load(std::memory_order_relaxed) == j && ready(i, j) &&
-               c.taken.compare_exchange_strong(j, j + 1, std::memory_order_acq_rel);
-    };
-    const int32_t threads = std::min(ParallelThreads(), bands);
-    const std::thread::id caller = std::this_thread::get_id();
-    ForEachBand(threads, 1, [&](int32_t, int32_t) {
-        std::vector<uint16_t> partial(static_cast<size_t>(stride));
-        int32_t band = -1, idle = 0;
-        std::chrono::steady_clock::time_point idleSince;
-        for (;;) {
-            int32_t low = firstOpen.load(std::memory_order_acquire);
-            while (low < bands && count[static_cast<size_t>(low)].done.load(std::memory_order_acquire) == spans) ++low;
-            if (low == bands) return;
-            if (band < 0 || !take(band)) {
-                band = -1;
-                // Only bands whose band above has done a block can be ready.
-                for (int32_t i = low; i < bands; ++i) {
-                    if (take(i)) {
-                        band = i;
-                        break;
-                    }
-                    if (count[static_cast<size_t>(i)].done.load(std::memory_order_acquire) == 0) break;
-                }
-            }
-            if (band < 0) {
-                // A wait far longer than a block means the thread that runs
-                // the block everything waits for has lost its processor: the
-                // helpers leave the processors to it (the calling thread
-                // stays and finishes whatever is left).
-                if (++idle < 64) {
-                    Pause();
-                } else {
-                    const auto now = std::chrono::steady_clock::now();
-                    if (idle == 64) idleSince = now;
-                    else if (now - idleSince > std::chrono::microseconds(50) && std::this_thread::get_id() != caller)
-                        return;
-                    std::this_thread::yield();
-                }
-                continue;
-            }
-            idle = 0;
-            BandCount& c = count[static_cast<size_t>(band)];
-            const int32_t j = c.done.load(std::memory_order_relaxed);
-            const int32_t y0 = band * kBandRows, rows = std::min(kBandRows, h - y0);
-            BandSteps<F, Wrap>(plane, y0, rows, j * kSpanSteps, std::min(steps, (j + 1) * kSpanSteps), partial.data());
-            c.done.store(j + 1, std::memory_order_release);
-            if (j + 1 == spans) {
-                int32_t seen = firstOpen.load(std::memory_order_relaxed);
-                while (seen <= band && !firstOpen.compare_exchange_weak(seen, band + 1, std::memory_order_acq_rel)) {
-                }
-                band = -1;
-            }
-        }
-    });
-}
-
-template <Form F, bool Wrap>
-void OnePass(uint8_t* plane) {
-    const int32_t h = g_canvasHeight, stride = g_imageStride;
     // Worth the threads when the plane holds two bands' worth of rows.
-    if (ParallelThreads() > 1 && h > kBandRows && h >= 2 * RowsPerBand(stride)) {
-        WavePass<F, Wrap>(plane);
+    if (ParallelThreads() > 1 && h > kSmoothBandRows && h >= 2 * RowsPerBand(stride)) {
+        std::vector<std::vector<uint16_t>> partial(static_cast<size_t>(ParallelThreads()));
+        ForEachWaveBlock(bands, spans, [&](int32_t worker, int32_t band, int32_t span) {
+            std::vector<uint16_t>& mine = partial[static_cast<size_t>(worker)];
+            if (mine.empty()) mine.resize(static_cast<size_t>(stride));
+            block(mine.data(), band, span);
+        });
         StepProgressTimes(h);
         return;
     }
-    // The same blocks in order, which keeps each block's rows in the cache.
     std::vector<uint16_t> partial(static_cast<size_t>(stride));
-    const int32_t steps = g_canvasWidth + kBandRows - 1;
-    for (int32_t y0 = 0; y0 < h; y0 += kBandRows) {
-        const int32_t rows = std::min(kBandRows, h - y0);
-        StepProgressTimes(rows);
-        for (int32_t s = 0; s < steps; s += kSpanSteps)
-            BandSteps<F, Wrap>(plane, y0, rows, s, std::min(steps, s + kSpanSteps), partial.data());
-    }
-}
-
-template <Form F>
-void Passes(uint8_t* plane, int32_t passes) {
-    const bool wrap = g_seamless == 1;
-    for (int32_t p = 0; p < passes; ++p) {
-        if (wrap) OnePass<F, true>(plane);
-        else OnePass<F, false>(plane);
+    for (int32_t band = 0; band < bands; ++band) {
+        StepProgressTimes(std::min(kSmoothBandRows, h - band * kSmoothBandRows));
+        for (int32_t span = 0; span < spans; ++span) block(partial.data(), band, span);
     }
 }
 
@@ -849,9 +479,28 @@ void SeparablePasses(int32_t reach, RowFilter rowFilter, ColumnFilter columnFilt
 
 }  // namespace
 
-void BlurPass(uint8_t* plane, int32_t passes) { Passes<Form::Soft>(plane, passes); }
+void SmoothingPassByRule(uint8_t* plane, bool hard) {
+    const int32_t h = g_canvasHeight, stride = g_imageStride;
+    const bool wrap = g_seamless == 1;
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = plane + g_rowOffsets[y];
+        const uint8_t* up = y > 0 ? row - stride : (wrap ? plane + g_rowOffsets[h - 1] : row);
+        const uint8_t* down = y < h - 1 ? row + stride : (wrap ? plane : row);
+        for (int32_t b = 0; b < stride; ++b) {
+            const int32_t c = row[b];
+            const int32_t left = b >= 4 ? row[b - 4] : (wrap ? row[b + stride - 4] : c);
+            const int32_t right = b < stride - 4 ? row[b + 4] : (wrap ? row[b - stride + 4] : c);
+            const int32_t s = left + right + up[b] + down[b];
+            row[b] = static_cast<uint8_t>(hard ? s >> 2 : (wrap ? (s >> 3) + (c >> 1) : ((s >> 2) + c) >> 1));
+        }
+    }
+}
 
-void HardBlurPass(uint8_t* plane) { Passes<Form::Hard>(plane, 1); }
+void BlurPass(uint8_t* plane, int32_t passes) {
+    for (int32_t p = 0; p < passes; ++p) OnePass(plane, false);
+}
+
+void HardBlurPass(uint8_t* plane) { OnePass(plane, true); }
 
 int32_t BuildGaussKernel(int32_t radius, int32_t roughness) {
     const int32_t w = RunRadius(radius) + 1, n = 2 * w;

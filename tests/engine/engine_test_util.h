@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bytevec.h"
 #include "checksum.h"
 #include "composite.h"
 #include "host.h"

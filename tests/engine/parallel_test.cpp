@@ -1,6 +1,7 @@
 // The band splitter: every item once in consecutive bands, one band with one
 // thread, nested and failing bands, the progress of a split pass, and a pool
-// that survives fork.
+// that survives fork; the wavefront of blocks: every block once, each after
+// the blocks it reads.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -61,6 +62,33 @@ TEST(Parallel, BandsCoverEveryItemOnce) {
     EXPECT_EQ(ParallelThreads(), 1);
     SetParallelThreads(0);
     EXPECT_GE(ParallelThreads(), 1);
+}
+
+TEST(Parallel, WaveBlocksRunOnceEachAfterTheBlocksTheyRead) {
+    struct Grid {
+        int32_t rows, columns;
+    } grids[] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {5, 3}, {3, 17}, {40, 2}, {64, 33}};
+    for (int32_t threads : {1, 2, 5, 16})
+        for (const Grid& g : grids) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, " << g.rows << " x " << g.columns);
+            ScopedThreads scope(threads);
+            // The order in which the blocks finished, and for each block
+            // whether the blocks it depends on had finished before it began.
+            std::vector<std::atomic<int32_t>> finished(size_t(g.rows * g.columns));
+            for (auto& f : finished) f.store(0);
+            std::atomic<int32_t> clock{0}, late{0}, badWorker{0};
+            ForEachWaveBlock(g.rows, g.columns, [&](int32_t worker, int32_t i, int32_t j) {
+                if (worker < 0 || worker >= ParallelThreads()) ++badWorker;
+                auto done = [&](int32_t r, int32_t c) { return finished[size_t(r * g.columns + c)].load() != 0; };
+                if (j > 0 && !done(i, j - 1)) ++late;
+                if (i > 0 && !done(i - 1, std::min(j + 1, g.columns - 1))) ++late;
+                finished[size_t(i * g.columns + j)].fetch_add(++clock);
+            });
+            EXPECT_EQ(late.load(), 0);
+            EXPECT_EQ(badWorker.load(), 0);
+            EXPECT_EQ(clock.load(), g.rows * g.columns);
+            for (auto& f : finished) EXPECT_NE(f.load(), 0);
+        }
 }
 
 TEST(Parallel, NestedPassesRunOnTheirBandsThread) {

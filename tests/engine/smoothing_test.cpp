@@ -131,7 +131,7 @@ void PlainPass(std::vector<uint8_t>& p, bool hard) {
 // rows side by side in vectors against the plain reading: single rows and
 // columns, sizes just below, at and above the bands' and spans' sizes, last
 // bands of every row count, odd sizes, both forms, both edge modes, one and
-// two passes, with the progress count.
+// two passes, with the progress count; and the engine's pass by rule.
 TEST(BlurPass, FastFormsMatchThePlainReading) {
     const std::pair<int, int> sizes[] = {{1, 1},  {1, 37},  {37, 1},  {2, 2},   {3, 5},   {5, 3},  {9, 4},
                                          {17, 8}, {63, 9},  {64, 16}, {65, 17}, {66, 7},  {127, 31}, {129, 33},
@@ -147,6 +147,9 @@ TEST(BlurPass, FastFormsMatchThePlainReading) {
                 auto want = Copy(g_image);
                 const auto source = want;
                 for (int32_t p = 0; p < passes; ++p) PlainPass(want, hard);
+                // The engine's pass by rule is this reading.
+                for (int32_t p = 0; p < passes; ++p) SmoothingPassByRule(g_image, hard);
+                EXPECT_TRUE(Same(g_image, want)) << w << "x" << h << " wrap " << int(seamless) << " form " << form;
                 for (int32_t vectors : {kAvx512, kAvx2, kSse2})
                     for (int32_t threads : kThreadCounts) {
                         SCOPED_TRACE(testing::Message() << w << "x" << h << " wrap " << int(seamless) << " form "
