@@ -32,36 +32,57 @@ int32_t RunRadius(int32_t radius) { return std::clamp(radius, 0, kMaxRadius); }
 // closely.
 constexpr int32_t kSpanSteps = 64;
 
-// One pass in place over every byte, in blocks (smoothrows.h): the bands of
-// rows by spans of steps over threads as a wavefront, or in order on one
-// thread, which keeps each block's rows in the cache. The progress bar steps
-// once per row: before each band on one thread, after the pass otherwise.
-void OnePass(uint8_t* plane, bool hard) {
+// `passes` passes in place over every byte, in blocks (smoothrows.h): the
+// bands of rows by spans of steps over threads as a wavefront, or in order
+// on one thread, which keeps each block's rows in the cache. With clamped
+// edges the passes go down the plane together, each two bands behind the one
+// before: band i of pass p reads band i + 1 as pass p - 1 left it, and pass
+// p - 1 has read band i's last row before pass p writes it, so every byte is
+// the one the passes give one after the other. Row R of the wavefront's grid
+// holds band R - 2p of every pass p (of up to eight passes). Wrapped edges join the last row to the
+// first, which pass p reads as pass p - 1 leaves it: those passes run one
+// after the other. The progress bar steps once per row of every pass:
+// before each row of the grid on one thread, after the passes otherwise.
+void Passes(uint8_t* plane, int32_t passes, bool hard) {
     const int32_t h = g_canvasHeight, stride = g_imageStride;
     const bool wrap = g_seamless == 1;
     const int32_t bands = (h + kSmoothBandRows - 1) / kSmoothBandRows;
     const int32_t steps = g_canvasWidth + kSmoothBandRows - 1;
     const int32_t spans = (steps + kSpanSteps - 1) / kSpanSteps;
-    auto block = [&](uint16_t* partial, int32_t band, int32_t span) {
-        const int32_t y0 = band * kSmoothBandRows;
-        SmoothBlock(hard, wrap, plane, y0, std::min(kSmoothBandRows, h - y0), span * kSpanSteps,
-                    std::min(steps, (span + 1) * kSpanSteps), partial);
+    // Passes that go down together (a few keep every thread busy).
+    const int32_t most = wrap ? 1 : 8;
+    int32_t together = 1;
+    auto bandRows = [&](int32_t band) { return std::min(kSmoothBandRows, h - band * kSmoothBandRows); };
+    // Span `span` of the bands of grid row R, pass after pass.
+    auto block = [&](uint16_t* partial, int32_t R, int32_t span) {
+        for (int32_t p = 0; p < together; ++p) {
+            const int32_t band = R - 2 * p;
+            if (band < 0 || band >= bands) continue;
+            SmoothBlock(hard, wrap, plane, band * kSmoothBandRows, bandRows(band), span * kSpanSteps,
+                        std::min(steps, (span + 1) * kSpanSteps), partial);
+        }
     };
     // Worth the threads when the plane holds two bands' worth of rows.
-    if (ParallelThreads() > 1 && h > kSmoothBandRows && h >= 2 * RowsPerBand(stride)) {
-        std::vector<std::vector<uint16_t>> partial(static_cast<size_t>(ParallelThreads()));
-        ForEachWaveBlock(bands, spans, [&](int32_t worker, int32_t band, int32_t span) {
-            std::vector<uint16_t>& mine = partial[static_cast<size_t>(worker)];
-            if (mine.empty()) mine.resize(static_cast<size_t>(stride));
-            block(mine.data(), band, span);
-        });
-        StepProgressTimes(h);
-        return;
-    }
-    std::vector<uint16_t> partial(static_cast<size_t>(stride));
-    for (int32_t band = 0; band < bands; ++band) {
-        StepProgressTimes(std::min(kSmoothBandRows, h - band * kSmoothBandRows));
-        for (int32_t span = 0; span < spans; ++span) block(partial.data(), band, span);
+    const bool split = ParallelThreads() > 1 && h > kSmoothBandRows && h >= 2 * RowsPerBand(stride);
+    std::vector<std::vector<uint16_t>> partial(static_cast<size_t>(split ? ParallelThreads() : 1));
+    for (int32_t done = 0; done < passes; done += together) {
+        together = std::min(most, passes - done);
+        const int32_t gridRows = bands + 2 * (together - 1);
+        if (split) {
+            ForEachWaveBlock(gridRows, spans, [&](int32_t worker, int32_t R, int32_t span) {
+                std::vector<uint16_t>& mine = partial[static_cast<size_t>(worker)];
+                if (mine.empty()) mine.resize(static_cast<size_t>(stride));
+                block(mine.data(), R, span);
+            });
+            StepProgressTimes(h * together);
+            continue;
+        }
+        partial[0].resize(static_cast<size_t>(stride));
+        for (int32_t R = 0; R < gridRows; ++R) {
+            for (int32_t p = 0; p < together; ++p)
+                if (R - 2 * p >= 0 && R - 2 * p < bands) StepProgressTimes(bandRows(R - 2 * p));
+            for (int32_t span = 0; span < spans; ++span) block(partial[0].data(), R, span);
+        }
     }
 }
 
@@ -202,10 +223,10 @@ void SmoothingPassByRule(uint8_t* plane, bool hard) {
 }
 
 void BlurPass(uint8_t* plane, int32_t passes) {
-    for (int32_t p = 0; p < passes; ++p) OnePass(plane, false);
+    if (passes > 0) Passes(plane, passes, false);
 }
 
-void HardBlurPass(uint8_t* plane) { OnePass(plane, true); }
+void HardBlurPass(uint8_t* plane) { Passes(plane, 1, true); }
 
 int32_t BuildGaussKernel(int32_t radius, int32_t roughness) {
     const int32_t w = RunRadius(radius) + 1, n = 2 * w;

@@ -130,17 +130,19 @@ void PlainPass(std::vector<uint8_t>& p, bool hard) {
 // The passes split over threads (bands of rows by spans of steps) and their
 // rows side by side in vectors against the plain reading: single rows and
 // columns, sizes just below, at and above the bands' and spans' sizes, last
-// bands of every row count, odd sizes, both forms, both edge modes, one and
-// two passes, with the progress count; and the engine's pass by rule.
+// bands of every row count, odd sizes, both forms, both edge modes, one to
+// nine passes, with the progress count; and the engine's pass by rule.
 TEST(BlurPass, FastFormsMatchThePlainReading) {
     const std::pair<int, int> sizes[] = {{1, 1},  {1, 37},  {37, 1},  {2, 2},   {3, 5},   {5, 3},  {9, 4},
                                          {17, 8}, {63, 9},  {64, 16}, {65, 17}, {66, 7},  {127, 31}, {129, 33},
                                          {200, 3}, {7, 70}, {300, 41}, {257, 12}, {70, 10}, {70, 19}, {100, 6}};
     for (auto [w, h] : sizes)
         for (uint8_t seamless : {0, 1})
-            for (int form = 0; form < 3; ++form) {
+            for (int form = 0; form < 5; ++form) {
+                // Soft with 1, 2, 3 and 9 passes (more than go down the plane
+                // together), and hard.
                 const bool hard = form == 2;
-                const int32_t passes = form == 1 ? 2 : 1;
+                const int32_t passes = form == 1 ? 2 : form == 3 ? 3 : form == 4 ? 9 : 1;
                 Canvas(w, h);
                 g_seamless = seamless;
                 Picture(g_image, uint32_t(w * 131 + h * 7 + form));
