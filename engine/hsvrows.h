@@ -20,12 +20,21 @@ struct HsvScale {
     int32_t hue, saturation, value;
 };
 
+// The products of the HSV effect, each stored as a float: the hue and
+// saturation factors are the single-precision 1/180 and 0.01, the value
+// factor the double 0.01.
+constexpr double kHueFactor = 0.0055555557f, kSaturationFactor = 0.01f, kValueFactor = 0.01;
+
 // One pixel through the HSV effect's conversion: bytes 0, 1, 2 of p become
 // the components ToRgb leaves, limited to 0..255. Returns the conversion's
 // state afterwards.
 HsvColor ScaleHsvPixel(uint8_t* p, const HsvScale& scale);
 // The same for the n pixels at px (4 bytes each, byte 3 kept).
 void HsvScaleRun(uint8_t* px, int64_t n, const HsvScale& scale);
+// The first pixels of such a run by the widest vector form (hsvrows_x86.cpp):
+// returns how many, a multiple of its lane count (0 where the processor has
+// no vector form); the rest is ScaleHsvPixel's.
+int64_t HsvScaleRunVector(uint8_t* px, int64_t n, const HsvScale& scale);
 
 // The Value (valueMode) or Color blend of the first pixels of a run of n
 // source pixels onto n destination pixels, the source scaled by the opacity
