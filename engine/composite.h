@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "fixmath.h"
 #include "record.h"
@@ -64,6 +65,20 @@ struct HsvColor {
     inline void ToRgb();
     void Publish() const;  // copies the state into the globals
 };
+
+// Calls f with the blend mode as a compile-time constant; codes outside
+// 0..17 call nothing.
+template <class F>
+void WithMode(int32_t code, F&& f) {
+    switch (code) {
+#define VE_MODE(n) case n: f(std::integral_constant<int, n>{}); break;
+        VE_MODE(0) VE_MODE(1) VE_MODE(2) VE_MODE(3) VE_MODE(4) VE_MODE(5) VE_MODE(6) VE_MODE(7)
+        VE_MODE(8) VE_MODE(9) VE_MODE(10) VE_MODE(11) VE_MODE(12) VE_MODE(13) VE_MODE(14)
+        VE_MODE(15) VE_MODE(16) VE_MODE(17)
+#undef VE_MODE
+        default: break;
+    }
+}
 
 void InitBlendTables();
 void ClearLayer();
