@@ -35,14 +35,15 @@ constexpr int32_t kSpanSteps = 64;
 // `passes` passes in place over every byte, in blocks (smoothrows.h): the
 // bands of rows by spans of steps over threads as a wavefront, or in order
 // on one thread, which keeps each block's rows in the cache. With clamped
-// edges the passes go down the plane together, each two bands behind the one
-// before: band i of pass p reads band i + 1 as pass p - 1 left it, and pass
-// p - 1 has read band i's last row before pass p writes it, so every byte is
-// the one the passes give one after the other. Row R of the wavefront's grid
-// holds band R - 2p of every pass p (of up to eight passes). Wrapped edges join the last row to the
-// first, which pass p reads as pass p - 1 leaves it: those passes run one
-// after the other. The progress bar steps once per row of every pass:
-// before each row of the grid on one thread, after the passes otherwise.
+// edges up to eight passes go down the plane together, each two bands
+// behind the one before: band i of pass p reads band i + 1 as pass p - 1
+// left it, and pass p - 1 has read band i's last row before pass p writes
+// it, so every byte is the one the passes give one after the other. Row R of
+// the wavefront's grid holds band R - 2p of every pass p. Wrapped edges join
+// the last row to the first, which pass p reads as pass p - 1 leaves it:
+// those passes run one after the other. The progress bar steps once per row
+// of every pass: before each row of the grid on one thread, after the
+// passes otherwise.
 void Passes(uint8_t* plane, int32_t passes, bool hard) {
     const int32_t h = g_canvasHeight, stride = g_imageStride;
     const bool wrap = g_seamless == 1;
