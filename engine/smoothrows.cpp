@@ -11,14 +11,20 @@ namespace {
 
 // One pixel's four bytes, and two pixels', in 16-bit lanes.
 typedef uint16_t Pixel16 __attribute__((vector_size(8)));
-typedef uint8_t Pixel8 __attribute__((vector_size(4)));
 using Pair16 = Vec<16>::Words;
 
 [[gnu::always_inline]] inline Pixel16 Widen(const uint8_t* p) {
-    return __builtin_convertvector(LoadVec<Pixel8>(p), Pixel16);
+    typedef uint8_t Bytes8 __attribute__((vector_size(8)));
+    const Vec<16>::Uints one = {LoadVec<uint32_t>(p), 0, 0, 0};
+    const Vec<16>::Bytes bytes = reinterpret_cast<Vec<16>::Bytes>(one), zero = {};
+    const Bytes8 apart = __builtin_shufflevector(bytes, zero, 0, 16, 1, 17, 2, 18, 3, 19);
+    return reinterpret_cast<Pixel16>(apart);
 }
 // The sixteen-bit lanes hold bytes (every value is a mean of bytes).
-[[gnu::always_inline]] inline void Narrow(uint8_t* p, Pixel16 v) { StoreVec(p, __builtin_convertvector(v, Pixel8)); }
+[[gnu::always_inline]] inline void Narrow(uint8_t* p, Pixel16 v) {
+    const Pair16 both = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7);
+    StoreVec(p, reinterpret_cast<Vec<16>::Uints>(PackByteWords(both, both))[0]);
+}
 
 // The new value of a byte c from the sum s of its four neighbours.
 template <bool Hard, bool Wrap, class V>
@@ -77,17 +83,19 @@ void BandRows(uint8_t* plane, int32_t y0, int32_t r0, int32_t r1, int32_t s0, in
 
 constexpr int32_t kChunkSteps = 64;
 
-// Half `part` of the pixels of a and b (four 16-bit lanes each) side by side:
-// a's pixel j, b's pixel j, a's pixel j + 1, ...
+// Half `part` of the pixels of a and b (four 16-bit lanes, 64 bits each)
+// side by side: a's pixel j, b's pixel j, a's pixel j + 1, ...
 template <int N, int Part, class V, size_t... I>
 [[gnu::always_inline]] inline V InterleaveLanes(V a, V b, std::index_sequence<I...>) {
-    constexpr int kLanes = N / 2;
-    return __builtin_shufflevector(
-        a, b, ((Part * kLanes / 8 + int(I) / 8) * 4 + int(I) % 4 + (I % 8 >= 4 ? kLanes : 0))...);
+    typedef uint64_t Pixels __attribute__((vector_size(N)));
+    constexpr int kPixels = N / 8;
+    return reinterpret_cast<V>(__builtin_shufflevector(
+        reinterpret_cast<Pixels>(a), reinterpret_cast<Pixels>(b),
+        (Part * kPixels / 2 + int(I) / 2 + (I % 2 == 1 ? kPixels : 0))...));
 }
 template <int N, int Part, class V>
 [[gnu::always_inline]] inline V Interleave(V a, V b) {
-    return InterleaveLanes<N, Part>(a, b, std::make_index_sequence<N / 2>{});
+    return InterleaveLanes<N, Part>(a, b, std::make_index_sequence<N / 8>{});
 }
 
 // The steps of 2K rows of a band side by side, a chunk of steps at a time.
