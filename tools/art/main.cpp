@@ -1,8 +1,8 @@
-// Draws the program's icons, splash and warning pictures into resources/images/
-// and the installer's icon into resources/installer/.
-// Not part of the build; run once when the artwork changes:
-//   g++ -std=c++20 -fPIC make_art.cpp $(pkg-config --cflags --libs Qt6Gui) -o make_art
-//   QT_QPA_PLATFORM=offscreen ./make_art ../images ../installer
+// Draws the program's icons, bitmaps, splash and warning pictures into a
+// folder (resources/images/) and the installer's icon into another
+// (resources/installer/):
+//   QT_QPA_PLATFORM=offscreen makeart IMAGES [INSTALLER]
+// "cmake --build build --target art" runs it on the source tree's folders.
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
