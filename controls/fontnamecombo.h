@@ -23,9 +23,6 @@ public:
 
     void SetDisplayMode(int mode) { m_mode = mode; }
     int DisplayMode() const { return m_mode; }
-    void SetSampleText(const QString& text) { m_sample = text; }
-    // COLORREF, red in the low byte.
-    void SetSampleColor(uint32_t colorref) { m_sampleColor = colorref; }
 
     // Fills the list with the installed font families (the type of each in
     // its item data) and selects the first.
@@ -59,7 +56,7 @@ protected:
 
 private:
     QString m_sample = QStringLiteral("abcdeABCDE");
-    uint32_t m_sampleColor = 0x00003C;
+    uint32_t m_sampleColor = 0x00003C;  // COLORREF, red in the low byte
     int m_mode = 2;
     int m_fontHeight = 16;
     QPixmap m_trueTypeMark;

@@ -61,7 +61,6 @@ public:
     // The same with images at hand.
     void SetImage(const QImage& image, const QImage& grey, bool makeGrey, ImageKind kind = Bitmap);
     const QImage& Image() const { return m_image; }
-    const QImage& GreyImage() const { return m_grey; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -126,18 +126,6 @@ constexpr WordClamp ClampRange(int32_t lo, int32_t hi) {
     c.hi = Limit{Dim::Const, 1, 1, hi};
     return c;
 }
-constexpr WordClamp ClampMin(int32_t lo) {
-    WordClamp c;
-    c.hasLo = true;
-    c.lo = Limit{Dim::Const, 1, 1, lo};
-    return c;
-}
-constexpr WordClamp ClampMax(int32_t hi) {
-    WordClamp c;
-    c.hasHi = true;
-    c.hi = Limit{Dim::Const, 1, 1, hi};
-    return c;
-}
 constexpr WordClamp ClampBetween(Limit lo, Limit hi) {
     WordClamp c;
     c.hasLo = c.hasHi = true;
@@ -163,6 +151,8 @@ constexpr WordClamp ClampAtMostUnsigned(Limit hi) {
     return c;
 }
 constexpr WordClamp ClampAtMostUnsigned(Dim d, int32_t div, int32_t add) { return ClampAtMostUnsigned(Canvas(d, div, add)); }
+// At most the larger canvas side - 1, compared as unsigned.
+constexpr WordClamp kBigMinusOne = ClampAtMostUnsigned(kBigLess1);
 // At most dim / div + add, signed.
 constexpr WordClamp ClampAtMost(Dim d, int32_t div, int32_t add) {
     WordClamp c;

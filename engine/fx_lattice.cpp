@@ -44,7 +44,6 @@ struct CellGrid {
         : W(g_canvasWidth / cellWidth), H(g_canvasHeight / cellHeight), cw(cellWidth), ch(cellHeight),
           lastCw(g_canvasWidth - (W - 1) * cellWidth), lastCh(g_canvasHeight - (H - 1) * cellHeight) {}
     int64_t CellWidth(int64_t cx) const { return cx == W - 1 ? lastCw : cw; }
-    int64_t CellHeight(int64_t cy) const { return cy == H - 1 ? lastCh : ch; }
 };
 
 // The weights of the positions 0 .. n - 1 across (or down) a cell n pixels

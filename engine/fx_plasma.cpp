@@ -307,8 +307,6 @@ void RunSinePlasma(EffectRecord& record) {
 
 // ---------------------------------------------------------------- tables
 
-constexpr WordClamp kBigMinusOne = ClampAtMostUnsigned(kBigLess1);
-
 constexpr WordDesc kNoiseWords[] = {
     VE_WORD(NoiseRecord, variant, 0),
     VE_WORD(NoiseRecord, width, 1, ClampAtMostUnsigned(kWholeWidth)),

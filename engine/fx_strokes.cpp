@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr WordClamp kBigMinusOne = ClampAtMostUnsigned(kBigLess1);
-
 void RunLines(EffectRecord& record) {
     const LinesRecord& r = RecordAs<LinesRecord>(record);
     BeginStrokes(r.composite, r.variant, r.thickness, r.hardness, r.step);

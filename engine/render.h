@@ -5,7 +5,8 @@
 // GenerateImage is the program's render: it asks the host whether Auto
 // Generate lets it run, keeps the status text and the modified flag, and
 // redraws the view. RunScript is the bare run inside it, without any of that;
-// batch processing, video, previews and the plug-in call it directly.
+// in the program and the plug-in only GenerateImage and ScriptRebuildCache
+// (script.h) call it.
 #pragma once
 
 #include <cstdint>

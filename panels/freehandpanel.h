@@ -75,7 +75,6 @@ public:
     const QImage& ViewImage() const { return m_viewImage; }
     const FreehandUndoRing& Ring() const { return m_ring; }
     QAction* Action(int command) const;
-    QFont& TypeFont() { return m_font; }
     FreehandLayerRecord& Head() { return *reinterpret_cast<FreehandLayerRecord*>(WorkingCopy()); }
 
 protected:

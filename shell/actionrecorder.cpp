@@ -22,6 +22,7 @@
 #include "settings.h"
 #include "stylestate.h"
 #include "system.h"
+#include "text.h"
 #include "windowport.h"
 
 namespace {
@@ -30,7 +31,7 @@ namespace {
 constexpr int kRecordedCaptionMenu = 38;
 constexpr const char* kScriptFolder = "Additional_Files/";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 int64_t Now() { return platform::TickCount(); }
 

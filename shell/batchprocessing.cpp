@@ -31,6 +31,7 @@
 #include "settings.h"
 #include "shellhost.h"
 #include "system.h"
+#include "text.h"
 #include "windowport.h"
 
 namespace {
@@ -40,7 +41,7 @@ constexpr const char* kHelpPage = "dlg_batch_processing.html";
 
 CBatchProcessingDlg::StepHook g_stepHook;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 void Warn(QWidget* parent, const QString& text, const char* caption) {
     platform::MessageBox(parent, text, QString::fromLatin1(caption), platform::MsgIcon::Exclamation);

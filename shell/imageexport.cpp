@@ -18,6 +18,7 @@
 #include "settings.h"
 #include "stylestate.h"
 #include "system.h"
+#include "text.h"
 #include "windowport.h"
 
 const char* const kExportFilter =
@@ -26,7 +27,7 @@ const char* const kExportFilter =
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 void ShowError(QWidget* parent, const std::string& text) {
     platform::MessageBox(parent, Q(text), QStringLiteral("Error"), platform::MsgIcon::Exclamation);

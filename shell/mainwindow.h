@@ -94,7 +94,6 @@ public:
     void EnableMenuItem(int id, bool enabled) override;
     void EnableBlockedCommands() override;
     void LockCanvasCommands(bool locked) override;
-    bool CanvasCommandsLocked() const { return m_canvasLocked; }
     void RebuildRecentFilesMenu() override;
     void RepaintWindow() override;
     void ReplaceCanvas() override;

@@ -21,6 +21,7 @@
 #include "stylefile.h"
 #include "stylestate.h"
 #include "system.h"
+#include "text.h"
 #include "windowport.h"
 
 namespace {
@@ -28,7 +29,7 @@ namespace {
 StyleFileDialogHook g_openHook;
 StyleFileDialogHook g_saveHook;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 int Message(QWidget* parent, const std::string& text, const std::string& caption) {
     return platform::MessageBox(parent, Q(text), Q(caption), platform::MsgIcon::Exclamation);

@@ -13,6 +13,7 @@
 #include "render.h"
 #include "settings.h"
 #include "stylestate.h"
+#include "text.h"
 #include "windowport.h"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr const char* kVideoFilter = "AVI Video Files (*.avi)|*.avi||";
 // The recorder that records, if any.
 CVideoRecorder* g_recorder = nullptr;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 void ShowStop(WindowPort& port, const QString& text) {
     platform::MessageBox(&port.Window(), text, QStringLiteral("Error..."), platform::MsgIcon::Stop);

@@ -54,7 +54,6 @@ public:
     // The index of the frame shown (-1 before the first).
     int64_t ShownFrame() const { return m_shown; }
     const QImage& Picture() const { return m_picture; }
-    const VideoReader& Reader() const { return m_reader; }
 
 private:
     explicit CVideoPlayerWnd(const QString& path);
