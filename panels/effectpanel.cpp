@@ -26,20 +26,11 @@
 
 RecordAllocator g_panelRecordAllocator = AllocRecord;
 
+namespace {
+
 // Counts the panel's own writes into its controls; handlers ignore the
 // notifications that arrive meanwhile.
-class ExchangeGuard {
-public:
-    explicit ExchangeGuard(CEffectPanel& p) : m_panel(p) { ++m_panel.m_exchanging; }
-    ~ExchangeGuard() { --m_panel.m_exchanging; }
-    ExchangeGuard(const ExchangeGuard&) = delete;
-    ExchangeGuard& operator=(const ExchangeGuard&) = delete;
-
-private:
-    CEffectPanel& m_panel;
-};
-
-namespace {
+using ExchangeGuard = platform::CDialogBase::ExchangeGuard;
 
 // Numeric edits take typed digits only, so negative values are reached with
 // the slider alone; a minus sign that the program wrote stays while the
@@ -105,139 +96,179 @@ void CEffectPanel::paintEvent(QPaintEvent*) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void CEffectPanel::BuildControls() {
-    if (!m_table) return;
+// The running layout of BuildControls: the next row (dialog units), the open
+// group box and the label of the last slider. Each builder makes the control
+// of one kind (a slider also its edit), connects its handler and moves the
+// layout on.
+struct CEffectPanel::Layout {
+    using Build = QWidget* (*)(Layout& l, const ControlDesc& c, QLineEdit*& edit);
+    static Build BuilderOf(Ctl kind);
+
+    CEffectPanel& panel;
     int y = 4;
     QGroupBox* box = nullptr;
     int boxTop = 0;
-    auto closeBox = [&] {
+    QLabel* lastLabel = nullptr;
+
+    QLabel* Label(const char* text, QRect r) {
+        auto* l = new QLabel(QString::fromLatin1(text), &panel);
+        l->setGeometry(r);
+        return l;
+    }
+    void CloseBox() {
         if (!box) return;
         box->setGeometry(platform::DluRect(4, boxTop, kPanelWidth - 8, y - boxTop + 3));
         box->lower();
         y += 6;
         box = nullptr;
-    };
-    auto label = [&](const char* text, QRect r) {
-        auto* l = new QLabel(QString::fromLatin1(text), this);
-        l->setGeometry(r);
-        return l;
-    };
-    QLabel* lastLabel = nullptr;  // the label of the last slider
-    for (const ControlDesc& c : m_table->controls) {
-        QWidget* w = nullptr;
-        QLineEdit* edit = nullptr;
-        switch (c.kind) {
-            case Ctl::Group:
-                closeBox();
-                box = new QGroupBox(QString::fromLatin1(c.label), this);
-                w = box;
-                boxTop = y;
-                y += 10;
-                break;
-            case Ctl::Text:
-                w = label(c.label, platform::DluRect(kLeft, y, kInner, 8));
-                y += 12;
-                break;
-            case Ctl::Slider: {
-                // A slider beside the previous one takes the right half of its rows.
-                int x = kLeft, width = kInner;
-                const bool pair = c.beside && !m_bound.empty() && m_bound.back().desc->kind == Ctl::Slider;
-                if (pair) {
-                    width = (kInner - 4) / 2;
-                    x = kLeft + width + 4;
-                    y -= 16;
-                    const Bound& left = m_bound.back();
-                    if (lastLabel) lastLabel->setGeometry(platform::DluRect(kLeft, y, width, 8));
-                    left.edit->setGeometry(platform::DluRect(kLeft + width - 28, y, 28, 8));
-                    left.widget->setGeometry(platform::DluRect(kLeft, y + 8, width, 7));
-                }
-                lastLabel = c.label ? label(c.label, platform::DluRect(x, y, pair ? width : 110, 8)) : nullptr;
-                if (lastLabel && c.labelId) platform::SetControlId(lastLabel, c.labelId);
-                edit = new QLineEdit(this);
-                platform::SetControlId(edit, c.editId);
-                edit->setGeometry(platform::DluRect(x + width - 28, y, 28, 8));
-                edit->setAlignment(Qt::AlignCenter);
-                edit->setMaxLength(c.editChars);
-                edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edit));
-                edit->installEventFilter(new DigitKeysOnly(edit));
-                auto* bar = new QScrollBar(Qt::Horizontal, this);
-                bar->setGeometry(platform::DluRect(x, y + 8, width, 7));
-                w = bar;
-                connect(bar, &QAbstractSlider::actionTriggered, this,
-                        [this, bar](int action) { platform::RunHandler([&] { OnScrollAction(bar, action); }); });
-                connect(edit, &QLineEdit::textEdited, this, [this, edit] { platform::RunHandler([&] { OnEditUpdate(edit); }); });
-                y += 16;
-                break;
-            }
-            case Ctl::BlendCombo:
-            case Ctl::BufferCombo:
-            case Ctl::MaskCombo:
-            case Ctl::SourceCombo:
-            case Ctl::Choice: {
-                // In pixels: a label longer than its column pushes the combo
-                // right, and the text after the combo ends inside the box,
-                // the combo giving way when the row is too narrow for both.
-                QRect place = platform::DluRect(kLeft, y, 0, 12);
-                if (c.label) {
-                    QLabel* l = label(c.label, platform::DluRect(kLeft, y + 2, 66, 8));
-                    l->resize(std::max(l->width(), TextWidth(*l)), l->height());
-                    place.moveLeft(std::max(platform::DluToPixelsX(kLeft + 68), l->geometry().right() + 1 + kTextGap));
-                }
-                const bool wide = c.kind == Ctl::BlendCombo || c.kind == Ctl::Choice;
-                place.setWidth(platform::DluToPixelsX(wide ? 90 : 56));
-                if (c.trailer) {
-                    QLabel* t = label(c.trailer, platform::DluRect(0, y + 2, 0, 8));
-                    const int width = TextWidth(*t);
-                    place.setRight(std::min(place.right(), kBoxInnerRight - width - kTextGap));
-                    t->setGeometry(place.right() + 1 + kTextGap, t->y(), width, t->height());
-                }
-                auto* combo = new QComboBox(this);
-                combo->setGeometry(place);
-                w = combo;
-                if (c.kind == Ctl::BlendCombo)
-                    connect(combo, &QComboBox::activated, this, [this] { platform::RunHandler([this] { OnBlendChanged(); }); });
-                else if (c.kind == Ctl::Choice)
-                    connect(combo, &QComboBox::activated, this, [this, combo] { platform::RunHandler([&] { OnChoiceChanged(combo); }); });
-                else
-                    connect(combo, &QComboBox::activated, this, [this, combo] { platform::RunHandler([&] { OnBufferChanged(combo); }); });
-                y += 14;
-                break;
-            }
-            case Ctl::Color: {
-                auto* picker = new CCJColorPicker(this);
-                QRect place = platform::DluRect(kLeft + 68, y, 40, 12);
-                if (c.beside && !m_bound.empty()) {
-                    // On the row of the control before it, right of it.
-                    const QRect before = m_bound.back().widget->geometry();
-                    place = QRect(before.right() + 1 + 2 * kTextGap, before.top(), place.width(), before.height());
-                } else {
-                    if (c.label) label(c.label, platform::DluRect(kLeft, y + 2, 66, 8));
-                    y += 14;
-                }
-                picker->setGeometry(place);
-                connect(picker, &CCJColorPicker::ColorSelected, this,
-                        [this, picker](uint32_t colorref, int) { platform::RunHandler([&] { OnColorSelected(picker, colorref); }); });
-                w = picker;
-                break;
-            }
-            case Ctl::Check: {
-                auto* check = new QCheckBox(QString::fromLatin1(c.label), this);
-                check->setGeometry(platform::DluRect(kLeft, y, 80, 10));
-                connect(check, &QCheckBox::clicked, this, [this, check] { platform::RunHandler([&] { OnCheckClicked(check); }); });
-                w = check;
-                y += 11;
-                break;
-            }
-        }
-        platform::SetControlId(w, c.id);
-        m_bound.push_back({&c, w, edit, c.kind == Ctl::Slider ? lastLabel : nullptr});
     }
-    closeBox();
+
+    static QWidget* Group(Layout& l, const ControlDesc& c, QLineEdit*&) {
+        l.CloseBox();
+        l.box = new QGroupBox(QString::fromLatin1(c.label), &l.panel);
+        l.boxTop = l.y;
+        l.y += 10;
+        return l.box;
+    }
+
+    static QWidget* Text(Layout& l, const ControlDesc& c, QLineEdit*&) {
+        QLabel* text = l.Label(c.label, platform::DluRect(kLeft, l.y, kInner, 8));
+        l.y += 12;
+        return text;
+    }
+
+    static QWidget* Slider(Layout& l, const ControlDesc& c, QLineEdit*& edit) {
+        CEffectPanel* panel = &l.panel;
+        // A slider beside the previous one takes the right half of its rows.
+        int x = kLeft, width = kInner;
+        const bool pair = c.beside && !panel->m_bound.empty() && panel->m_bound.back().desc->kind == Ctl::Slider;
+        if (pair) {
+            width = (kInner - 4) / 2;
+            x = kLeft + width + 4;
+            l.y -= 16;
+            const Bound& left = panel->m_bound.back();
+            if (l.lastLabel) l.lastLabel->setGeometry(platform::DluRect(kLeft, l.y, width, 8));
+            left.edit->setGeometry(platform::DluRect(kLeft + width - 28, l.y, 28, 8));
+            left.widget->setGeometry(platform::DluRect(kLeft, l.y + 8, width, 7));
+        }
+        l.lastLabel = c.label ? l.Label(c.label, platform::DluRect(x, l.y, pair ? width : 110, 8)) : nullptr;
+        if (l.lastLabel && c.labelId) platform::SetControlId(l.lastLabel, c.labelId);
+        edit = new QLineEdit(panel);
+        platform::SetControlId(edit, c.editId);
+        edit->setGeometry(platform::DluRect(x + width - 28, l.y, 28, 8));
+        edit->setAlignment(Qt::AlignCenter);
+        edit->setMaxLength(c.editChars);
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edit));
+        edit->installEventFilter(new DigitKeysOnly(edit));
+        auto* bar = new QScrollBar(Qt::Horizontal, panel);
+        bar->setGeometry(platform::DluRect(x, l.y + 8, width, 7));
+        connect(bar, &QAbstractSlider::actionTriggered, panel,
+                [panel, bar](int action) { platform::RunHandler([&] { panel->OnScrollAction(bar, action); }); });
+        connect(edit, &QLineEdit::textEdited, panel,
+                [panel, edit] { platform::RunHandler([&] { panel->OnEditUpdate(edit); }); });
+        l.y += 16;
+        return bar;
+    }
+
+    // The blend, buffer and choice combos.
+    static QWidget* Combo(Layout& l, const ControlDesc& c, QLineEdit*&) {
+        CEffectPanel* panel = &l.panel;
+        // In pixels: a label longer than its column pushes the combo
+        // right, and the text after the combo ends inside the box,
+        // the combo giving way when the row is too narrow for both.
+        QRect place = platform::DluRect(kLeft, l.y, 0, 12);
+        if (c.label) {
+            QLabel* label = l.Label(c.label, platform::DluRect(kLeft, l.y + 2, 66, 8));
+            label->resize(std::max(label->width(), TextWidth(*label)), label->height());
+            place.moveLeft(std::max(platform::DluToPixelsX(kLeft + 68), label->geometry().right() + 1 + kTextGap));
+        }
+        const bool wide = c.kind == Ctl::BlendCombo || c.kind == Ctl::Choice;
+        place.setWidth(platform::DluToPixelsX(wide ? 90 : 56));
+        if (c.trailer) {
+            QLabel* t = l.Label(c.trailer, platform::DluRect(0, l.y + 2, 0, 8));
+            const int width = TextWidth(*t);
+            place.setRight(std::min(place.right(), kBoxInnerRight - width - kTextGap));
+            t->setGeometry(place.right() + 1 + kTextGap, t->y(), width, t->height());
+        }
+        auto* combo = new QComboBox(panel);
+        combo->setGeometry(place);
+        if (c.kind == Ctl::BlendCombo)
+            connect(combo, &QComboBox::activated, panel,
+                    [panel] { platform::RunHandler([&] { panel->OnBlendChanged(); }); });
+        else if (c.kind == Ctl::Choice)
+            connect(combo, &QComboBox::activated, panel,
+                    [panel, combo] { platform::RunHandler([&] { panel->OnChoiceChanged(combo); }); });
+        else
+            connect(combo, &QComboBox::activated, panel,
+                    [panel, combo] { platform::RunHandler([&] { panel->OnBufferChanged(combo); }); });
+        l.y += 14;
+        return combo;
+    }
+
+    static QWidget* Color(Layout& l, const ControlDesc& c, QLineEdit*&) {
+        CEffectPanel* panel = &l.panel;
+        auto* picker = new CCJColorPicker(panel);
+        QRect place = platform::DluRect(kLeft + 68, l.y, 40, 12);
+        if (c.beside && !panel->m_bound.empty()) {
+            // On the row of the control before it, right of it.
+            const QRect before = panel->m_bound.back().widget->geometry();
+            place = QRect(before.right() + 1 + 2 * kTextGap, before.top(), place.width(), before.height());
+        } else {
+            if (c.label) l.Label(c.label, platform::DluRect(kLeft, l.y + 2, 66, 8));
+            l.y += 14;
+        }
+        picker->setGeometry(place);
+        connect(picker, &CCJColorPicker::ColorSelected, panel, [panel, picker](uint32_t colorref, int) {
+            platform::RunHandler([&] { panel->OnColorSelected(picker, colorref); });
+        });
+        return picker;
+    }
+
+    static QWidget* Check(Layout& l, const ControlDesc& c, QLineEdit*&) {
+        CEffectPanel* panel = &l.panel;
+        auto* check = new QCheckBox(QString::fromLatin1(c.label), panel);
+        check->setGeometry(platform::DluRect(kLeft, l.y, 80, 10));
+        connect(check, &QCheckBox::clicked, panel,
+                [panel, check] { platform::RunHandler([&] { panel->OnCheckClicked(check); }); });
+        l.y += 11;
+        return check;
+    }
+};
+
+CEffectPanel::Layout::Build CEffectPanel::Layout::BuilderOf(Ctl kind) {
+    struct Row {
+        Ctl kind;
+        Build build;
+    };
+    // In the order of Ctl.
+    static constexpr Row kRows[] = {
+        {Ctl::Group, Group},       {Ctl::Text, Text},         {Ctl::Slider, Slider},     {Ctl::BlendCombo, Combo},
+        {Ctl::BufferCombo, Combo}, {Ctl::MaskCombo, Combo},   {Ctl::SourceCombo, Combo}, {Ctl::Check, Check},
+        {Ctl::Choice, Combo},      {Ctl::Color, Color},
+    };
+    static_assert([] {
+        for (size_t i = 0; i < std::size(kRows); ++i)
+            if (static_cast<size_t>(kRows[i].kind) != i) return false;
+        return true;
+    }());
+    return kRows[static_cast<size_t>(kind)].build;
+}
+
+void CEffectPanel::BuildControls() {
+    if (!m_table) return;
+    Layout layout{*this};
+    for (const ControlDesc& c : m_table->controls) {
+        QLineEdit* edit = nullptr;
+        QWidget* w = Layout::BuilderOf(c.kind)(layout, c, edit);
+        platform::SetControlId(w, c.id);
+        m_bound.push_back({&c, w, edit, c.kind == Ctl::Slider ? layout.lastLabel : nullptr});
+    }
+    layout.CloseBox();
 }
 
 bool CEffectPanel::OnInitDialog() {
     if (!HasRecord()) return true;
-    ExchangeGuard guard(*this);
+    ExchangeGuard guard(m_exchanging);
     for (const Bound& b : m_bound) {
         if (b.desc->kind == Ctl::BlendCombo) {
             auto* combo = static_cast<QComboBox*>(b.widget);
@@ -314,7 +345,7 @@ uint8_t* CEffectPanel::EntryPicture() {
 }
 
 void CEffectPanel::LoadControls() {
-    ExchangeGuard guard(*this);
+    ExchangeGuard guard(m_exchanging);
     for (const Bound& b : m_bound) {
         const ControlDesc& c = *b.desc;
         switch (c.kind) {
@@ -363,7 +394,7 @@ std::pair<int32_t, int32_t> CEffectPanel::SliderRange(const ControlDesc& c) {
 }
 
 void CEffectPanel::LoadSlider(const Bound& b) {
-    ExchangeGuard guard(*this);
+    ExchangeGuard guard(m_exchanging);
     auto* bar = static_cast<QScrollBar*>(b.widget);
     const auto [lo, hi] = SliderRange(*b.desc);
     bar->setRange(lo, std::max(lo, hi));
@@ -440,7 +471,7 @@ void CEffectPanel::OnHScroll(ScrollCode code, int position, QScrollBar* bar) {
     const int64_t old = bar->value();
     const int32_t pos = ScrolledPosition(code, *bar, position);
     {
-        ExchangeGuard guard(*this);
+        ExchangeGuard guard(m_exchanging);
         bar->setSliderPosition(pos);
         bar->setValue(pos);
         Word(*b->desc) = pos;
@@ -458,7 +489,7 @@ void CEffectPanel::OnEditUpdate(QLineEdit* edit) {
     const int32_t value = static_cast<int32_t>(
         std::clamp<int64_t>(platform::TextToInt(edit->text()), bar->minimum(), bar->maximum()));
     {
-        ExchangeGuard guard(*this);
+        ExchangeGuard guard(m_exchanging);
         bar->setValue(value);
     }
     Word(*it->desc) = value;

@@ -114,6 +114,9 @@ private:
     static EffectRecord* RecordIn(std::vector<int32_t>& words) {
         return words.empty() ? nullptr : reinterpret_cast<EffectRecord*>(words.data());
     }
+    // The table's controls, laid out top-down by one builder per control
+    // kind (effectpanel.cpp).
+    struct Layout;
     void BuildControls();
     void LoadSlider(const Bound& b);
     const Bound* Find(const QWidget* w) const;
@@ -126,7 +129,6 @@ private:
     std::vector<int32_t> m_working;
     std::vector<Bound> m_bound;
     int m_exchanging = 0;
-    friend class ExchangeGuard;
 };
 
 // Allocates the record of a new entry; tests replace it to see the

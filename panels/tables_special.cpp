@@ -1,8 +1,8 @@
 // The panels of the special effects: Zoom, Rotate, Seamless, Border, Tilt.
 #include "catalogue.h"
-#include "filterpanels.h"
 #include "fx_special.h"
 #include "paneltables.h"
+#include "zoompanel.h"
 
 namespace {
 

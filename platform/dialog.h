@@ -137,13 +137,15 @@ public:
 
     class ExchangeGuard {
     public:
-        explicit ExchangeGuard(CDialogBase& dialog) : m_dialog(dialog) { ++m_dialog.m_updating; }
-        ~ExchangeGuard() { --m_dialog.m_updating; }
+        explicit ExchangeGuard(CDialogBase& dialog) : ExchangeGuard(dialog.m_updating) {}
+        // The same for a window that is no dialog (a panel) and keeps its own count.
+        explicit ExchangeGuard(int& depth) : m_depth(depth) { ++m_depth; }
+        ~ExchangeGuard() { --m_depth; }
         ExchangeGuard(const ExchangeGuard&) = delete;
         ExchangeGuard& operator=(const ExchangeGuard&) = delete;
 
     private:
-        CDialogBase& m_dialog;
+        int& m_depth;
     };
 
 protected:

@@ -1,4 +1,4 @@
-#include "filterpanels.h"
+#include "zoompanel.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-// The special effect panels that need more than their tables.
+// The Zoom panel: the one special effect panel that needs more than its table.
 #pragma once
 
 #include "effectpanel.h"
