@@ -1,4 +1,5 @@
-// File dialogs that take the program's filter strings and open-file flags.
+// The program's file dialog, CKSFileDialog (batch lists, video files, image
+// export), with the program's filter strings and open-file flags.
 //
 // A filter string is the Windows form "Text|*.a;*.b|Text|*.c||": pairs of
 // a text and its patterns. On a non-native QFileDialog each pair becomes a

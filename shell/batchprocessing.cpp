@@ -25,7 +25,7 @@
 #include "imagestore.h"
 #include "ksfiledialog.h"
 #include "messagebox.h"
-#include "myfiledialog.h"
+#include "pictureopendialog.h"
 #include "programfiles.h"
 #include "render.h"
 #include "settings.h"

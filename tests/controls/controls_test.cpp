@@ -16,7 +16,7 @@
 #include "hoverbutton.h"
 #include "ksfiledialog.h"
 #include "messagebox.h"
-#include "myfiledialog.h"
+#include "pictureopendialog.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "imagestore.h"
 #include "ksfiledialog.h"
 #include "messagebox.h"
-#include "myfiledialog.h"
+#include "pictureopendialog.h"
 
 namespace {
 

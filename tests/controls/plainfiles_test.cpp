@@ -13,10 +13,10 @@
 #include <fstream>
 
 #include "ksfiledialog.h"
-#include "loadfiledialog.h"
 #include "messagebox.h"
-#include "myfiledialog.h"
+#include "pictureopendialog.h"
 #include "plainfiles.h"
+#include "styleopendialog.h"
 
 namespace {
 

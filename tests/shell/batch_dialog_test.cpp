@@ -28,7 +28,7 @@
 #include "helpwindow.h"
 #include "imagestore.h"
 #include "ksfiledialog.h"
-#include "myfiledialog.h"
+#include "pictureopendialog.h"
 #include "programfiles.h"
 #include "render.h"
 #include "settings.h"

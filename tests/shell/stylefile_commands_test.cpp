@@ -17,7 +17,6 @@
 #include "app.h"
 #include "catalogue.h"
 #include "instance.h"
-#include "loadfiledialog.h"
 #include "descriptor.h"
 #include "imagestore.h"
 #include "picture.h"
@@ -30,6 +29,7 @@
 #include "specialfiles.h"
 #include "stylefiles.h"
 #include "stylefile.h"
+#include "styleopendialog.h"
 #include "system.h"
 #include "viewcontroller.h"
 

@@ -1,4 +1,4 @@
-#include "myfiledialog.h"
+#include "pictureopendialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,8 @@
-// The open dialog for pictures: a non-native file dialog with a preview
-// column ("Show Preview", the width, height and size of the file under the
-// selection, and a 120 x 90 thumbnail). Every selection change loads the
-// file (GIF through the program's own reader, the rest through FreeImage).
+// The picture open dialog, MyFileDialog (the Image File panel, New, batch
+// input files): a non-native file dialog with a preview column ("Show
+// Preview", the width, height and size of the file under the selection, and
+// a 120 x 90 thumbnail). Every selection change loads the file (GIF through
+// the program's own reader, the rest through FreeImage).
 //
 // The picture chosen with OK is left in g_pickedImage for the caller. A
 // picture loaded while browsing stays the dialog's own until OK, so a

@@ -1,6 +1,7 @@
-// The open dialog of style files (Open, Merge): a non-native file dialog with
-// the "File Information:" panel, which shows the header of the file under the
-// selection (width, height, seamless, entry count, remark, file length).
+// The style open dialog, LoadFileDialog (Open, Merge): a non-native file
+// dialog with the "File Information:" panel, which shows the header of the
+// file under the selection (width, height, seamless, entry count, remark,
+// file length).
 #pragma once
 
 #include <QFileDialog>

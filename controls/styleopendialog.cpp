@@ -1,4 +1,4 @@
-#include "loadfiledialog.h"
+#include "styleopendialog.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
