@@ -7,19 +7,15 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolBar>
 #include <algorithm>
 #include <cstring>
 
-#include "brush.h"
 #include "colorpicker.h"
-#include "colorref.h"
 #include "config.h"
 #include "dialog.h"
-#include "ellipse.h"
 #include "fontdlg.h"
 #include "host.h"
 #include "imagestore.h"
@@ -29,117 +25,17 @@
 #include "sliderbutton.h"
 #include "smalliconcombo.h"
 
-uint8_t g_freehandShown = 0;
+CFreehandLayerDlg* g_freehandShown = nullptr;
 
 namespace {
-
-CFreehandLayerDlg* g_shownPanel = nullptr;
 
 constexpr int kForegroundId = 1097, kBackgroundId = 1098;
 constexpr int kSizeId = 1104, kHardnessId = 1105, kStepId = 1106, kShapeId = 1112;
 constexpr int kZoomOutId = 1084, kZoomBarId = 1085, kZoomInId = 1086, kZoom1Id = 1087, kZoomTextId = 1080;
 
-struct ToolRow {
-    int command;
-    const char* tip;
-    FreehandTool tool;
-};
-// The tool bar's buttons in order.
-constexpr ToolRow kTools[] = {
-    {fhcmd::Move, "Move Tool", FreehandTool::Move},
-    {fhcmd::Pencil, "Pencil Tool", FreehandTool::Pencil},
-    {fhcmd::Eraser, "Eraser Tool", FreehandTool::Eraser},
-    {fhcmd::Line, "Line Tool", FreehandTool::Line},
-    {fhcmd::Ellipse, "Ellipse Tool", FreehandTool::Ellipse},
-    {fhcmd::FilledEllipse, "Filled Ellipse Tool", FreehandTool::FilledEllipse},
-    {fhcmd::Rectangle, "Rectangle Tool", FreehandTool::Rectangle},
-    {fhcmd::FilledRectangle, "Filled Rectangle Tool", FreehandTool::FilledRectangle},
-    {fhcmd::Type, "Type Tool", FreehandTool::Type},
-    {fhcmd::FloodFill, "Flood Fill Tool", FreehandTool::FloodFill},
-    {fhcmd::Dropper, "Dropper Tool", FreehandTool::Dropper},
-};
-
-// The sixteen-pixel pictures of the tool bars' buttons.
-QIcon ButtonIcon(int command) {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(30, 30, 30);
-    p.setPen(QPen(ink, 1.5));
-    switch (command) {
-        case fhcmd::Move:
-            p.drawLine(8, 1, 8, 15);
-            p.drawLine(1, 8, 15, 8);
-            p.drawPolyline(QPolygon({{5, 4}, {8, 1}, {11, 4}}));
-            p.drawPolyline(QPolygon({{5, 12}, {8, 15}, {11, 12}}));
-            p.drawPolyline(QPolygon({{4, 5}, {1, 8}, {4, 11}}));
-            p.drawPolyline(QPolygon({{12, 5}, {15, 8}, {12, 11}}));
-            break;
-        case fhcmd::Pencil:
-            p.drawLine(3, 13, 13, 3);
-            p.drawLine(2, 14, 4, 14);
-            break;
-        case fhcmd::Eraser:
-            p.setBrush(QColor(240, 170, 190));
-            p.drawPolygon(QPolygon({{2, 11}, {9, 4}, {14, 9}, {7, 15}}));
-            break;
-        case fhcmd::Line: p.drawLine(2, 14, 14, 2); break;
-        case fhcmd::Ellipse: p.drawEllipse(QRectF(2, 4, 12, 8)); break;
-        case fhcmd::FilledEllipse:
-            p.setBrush(ink);
-            p.drawEllipse(QRectF(2, 4, 12, 8));
-            break;
-        case fhcmd::Rectangle: p.drawRect(QRectF(2.5, 3.5, 11, 9)); break;
-        case fhcmd::FilledRectangle: p.fillRect(QRect(2, 3, 12, 10), ink); break;
-        case fhcmd::Type: {
-            QFont f(QStringLiteral("DejaVu Serif"));
-            f.setPixelSize(14);
-            f.setBold(true);
-            p.setFont(f);
-            p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("A"));
-            break;
-        }
-        case fhcmd::FloodFill:
-            p.drawPolygon(QPolygon({{2, 8}, {7, 3}, {12, 8}, {7, 13}}));
-            p.setBrush(QColor(40, 90, 200));
-            p.drawEllipse(QRectF(11.5, 9.5, 3.5, 5));
-            break;
-        case fhcmd::Dropper:
-            p.drawLine(3, 13, 10, 6);
-            p.setBrush(ink);
-            p.drawEllipse(QRectF(9, 2, 5, 5));
-            break;
-        case fhcmd::Undo:
-        case fhcmd::Redo: {
-            QPainterPath path;
-            const bool undo = command == fhcmd::Undo;
-            path.moveTo(undo ? 4 : 12, 6);
-            path.cubicTo(undo ? 10 : 6, 2, undo ? 16 : 0, 10, undo ? 9 : 7, 13);
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(path);
-            p.setBrush(ink);
-            p.drawPolygon(undo ? QPolygon({{1, 6}, {6, 2}, {6, 9}}) : QPolygon({{15, 6}, {10, 2}, {10, 9}}));
-            break;
-        }
-        case fhcmd::Grid:
-            p.setPen(QPen(ink, 1));
-            for (int i = 2; i <= 14; i += 4) {
-                p.drawLine(i, 1, i, 15);
-                p.drawLine(1, i, 15, i);
-            }
-            break;
-        case fhcmd::Snap:
-            p.setPen(QPen(ink, 1));
-            for (int i = 2; i <= 14; i += 6)
-                for (int j = 2; j <= 14; j += 6) p.drawPoint(i, j);
-            p.setPen(QPen(QColor(200, 30, 30), 2));
-            p.drawPoint(8, 8);
-            break;
-        default: break;
-    }
-    return QIcon(pm);
-}
+// Button i of a tool bar: picture i of its bitmap, a strip of 16-pixel
+// pictures in button order.
+QIcon ToolBarIcon(const QImage& strip, int i) { return QIcon(QPixmap::fromImage(strip.copy(i * 16, 0, 16, 16))); }
 
 // The painting cursor: a thin cross with an open centre.
 QCursor PaintCursor() {
@@ -170,18 +66,55 @@ void PlaceToolBar(QToolBar* bar, QRect place) {
     bar->setGeometry(std::max(place.x() - (width - place.width()) / 2, 0), place.y(), width, place.height());
 }
 
+struct ZoomControls {
+    QPushButton *out, *in, *one;
+    QScrollBar* bar;
+    QLabel* text;
+};
+// The zoom controls under the view: "Zoom:", halve, the bar (1 to 32),
+// double, 1:1 and the "%d:1" text.
+ZoomControls PlaceZoomControls(QWidget* panel) {
+    auto* label = new QLabel(QStringLiteral("Zoom:"), panel);
+    label->setGeometry(13, 271, 32, 14);
+    const auto button = [panel](int id, int icon, int x, int width) {
+        auto* b = new QPushButton(panel);
+        platform::SetControlId(b, id);
+        b->setGeometry(x, 268, width, 20);
+        b->setIcon(platform::ResourceIcon(icon));
+        b->setIconSize(QSize(16, 16));
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    ZoomControls c{};
+    c.out = button(kZoomOutId, 146, 46, 22);
+    c.bar = new QScrollBar(Qt::Horizontal, panel);
+    platform::SetControlId(c.bar, kZoomBarId);
+    c.bar->setGeometry(70, 271, 110, 14);
+    c.bar->setRange(1, 32);
+    c.bar->setPageStep(10);
+    c.in = button(kZoomInId, 145, 182, 22);
+    c.one = button(kZoom1Id, 175, 206, 30);
+    c.text = new QLabel(QStringLiteral("1:1"), panel);
+    platform::SetControlId(c.text, kZoomTextId);
+    c.text->setGeometry(240, 271, 34, 14);
+    return c;
+}
+
+// The seamless flag of the entry being edited: whether the tools wrap.
+bool EntryWraps() {
+    return g_currentEffect >= 0 && static_cast<size_t>(g_currentEffect) < g_seamlessFlags.size() &&
+           g_seamlessFlags[static_cast<size_t>(g_currentEffect)] == 1;
+}
+
+void ShowStatus(const QString& text) { Host().SetStatusText(text.toStdString()); }
+
 // The panel's own keys: Ctrl+Z and Ctrl+Y are its Undo and Redo.
 int PanelKeyCommand(const QKeyEvent& key) {
     if (key.modifiers() != Qt::ControlModifier) return 0;
     return key.key() == Qt::Key_Z ? fhcmd::Undo : key.key() == Qt::Key_Y ? fhcmd::Redo : 0;
 }
 
-QString PointText(QPoint a) { return QString::asprintf("(%d, %d)", a.x(), a.y()); }
-QString ArrowText(int a, int b, int c, int d) { return QString::asprintf("(%d, %d) -> (%d, %d)", a, b, c, d); }
-
 }  // namespace
-
-CFreehandLayerDlg* ShownFreehandPanel() { return g_shownPanel; }
 
 CFreehandLayerDlg::CFreehandLayerDlg(int position, const PanelTable* desc)
     : CEffectPanel(position, desc), m_viewImage(FreehandView::kSide, FreehandView::kSide, QImage::Format_RGB32) {
@@ -189,10 +122,7 @@ CFreehandLayerDlg::CFreehandLayerDlg(int position, const PanelTable* desc)
 }
 
 CFreehandLayerDlg::~CFreehandLayerDlg() {
-    if (g_shownPanel == this) {
-        g_shownPanel = nullptr;
-        g_freehandShown = 0;
-    }
+    if (g_freehandShown == this) g_freehandShown = nullptr;
 }
 
 bool CFreehandLayerDlg::OnInitDialog() {
@@ -201,38 +131,21 @@ bool CFreehandLayerDlg::OnInitDialog() {
     const int shift = 364 - platform::DluToPixelsY(4);
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->move(w->pos() + QPoint(0, shift));
 
-    // Zoom controls under the view.
-    auto* zoomLabel = new QLabel(QStringLiteral("Zoom:"), this);
-    zoomLabel->setGeometry(13, 271, 32, 14);
-    const auto zoomButton = [this](int id, int icon, int x, int width) {
-        auto* b = new QPushButton(this);
-        platform::SetControlId(b, id);
-        b->setGeometry(x, 268, width, 20);
-        b->setIcon(QIcon(QStringLiteral(":/images/icon%1.png").arg(icon)));
-        b->setIconSize(QSize(16, 16));
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    QPushButton* out = zoomButton(kZoomOutId, 146, 46, 22);
-    m_zoomBar = new QScrollBar(Qt::Horizontal, this);
-    platform::SetControlId(m_zoomBar, kZoomBarId);
-    m_zoomBar->setGeometry(70, 271, 110, 14);
-    m_zoomBar->setRange(1, 32);
-    m_zoomBar->setPageStep(10);
-    QPushButton* in = zoomButton(kZoomInId, 145, 182, 22);
-    QPushButton* one = zoomButton(kZoom1Id, 175, 206, 30);
-    m_zoomText = new QLabel(QStringLiteral("1:1"), this);
-    platform::SetControlId(m_zoomText, kZoomTextId);
-    m_zoomText->setGeometry(240, 271, 34, 14);
-    connect(out, &QPushButton::clicked, this, [this] {
+    const ZoomControls zoom = PlaceZoomControls(this);
+    m_zoomBar = zoom.bar;
+    m_zoomText = zoom.text;
+    connect(zoom.out, &QPushButton::clicked, this, [this] {
         platform::RunHandler([this] { SetZoom(std::max(static_cast<int>(m_view.zoom * 0.5f), 1)); });
     });
-    connect(in, &QPushButton::clicked, this, [this] {
+    connect(zoom.in, &QPushButton::clicked, this, [this] {
         platform::RunHandler([this] { SetZoom(std::min(static_cast<int>(m_view.zoom * 2.0f), 32)); });
     });
-    connect(one, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { SetZoom(1); }); });
-    connect(m_zoomBar, &QAbstractSlider::actionTriggered, this,
-            [this](int action) { platform::RunHandler([&] { OnZoomBar(action); }); });
+    connect(zoom.one, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { SetZoom(1); }); });
+    connect(m_zoomBar, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        platform::RunHandler([&] {
+            SetZoom(ScrolledPosition(ScrollCodeOf(action), *m_zoomBar, m_zoomBar->sliderPosition()));
+        });
+    });
 
     BuildTools();
 
@@ -290,8 +203,10 @@ void CFreehandLayerDlg::BuildTools() {
     m_tools->setIconSize(QSize(16, 16));
     auto* group = new QActionGroup(m_tools);
     group->setExclusive(true);
-    for (const ToolRow& row : kTools) {
-        QAction* a = m_tools->addAction(ButtonIcon(row.command), QString());
+    const QImage tools(QStringLiteral(":/images/bitmap258.png"));
+    int i = 0;
+    for (const FreehandToolRow& row : FreehandTools()) {
+        QAction* a = m_tools->addAction(ToolBarIcon(tools, i++), QString());
         a->setObjectName(QStringLiteral("id%1").arg(row.command));
         a->setToolTip(QString::fromLatin1(row.tip));
         a->setCheckable(true);
@@ -304,8 +219,10 @@ void CFreehandLayerDlg::BuildTools() {
     m_edit->setIconSize(QSize(16, 16));
     const std::pair<int, const char*> edits[] = {
         {fhcmd::Undo, "Undo (Ctrl+Z)"}, {fhcmd::Redo, "Redo (Ctrl+Y)"}, {fhcmd::Grid, "Grid"}, {fhcmd::Snap, "Snap to Grid"}};
+    const QImage edit(QStringLiteral(":/images/bitmap278.png"));
+    i = 0;
     for (const auto& [command, tip] : edits) {
-        QAction* a = m_edit->addAction(ButtonIcon(command), QString());
+        QAction* a = m_edit->addAction(ToolBarIcon(edit, i++), QString());
         a->setObjectName(QStringLiteral("id%1").arg(command));
         a->setToolTip(QString::fromLatin1(tip));
         a->setCheckable(command == fhcmd::Grid || command == fhcmd::Snap);
@@ -331,10 +248,9 @@ QAction* CFreehandLayerDlg::Action(int command) const {
 
 void CFreehandLayerDlg::OnShowWindow(bool show, int) {
     if (!show) {
-        if (g_shownPanel == this) {
+        if (g_freehandShown == this) {
             ShowStatus(QString());
-            g_freehandShown = 0;
-            g_shownPanel = nullptr;
+            g_freehandShown = nullptr;
         }
         m_drawing = false;
         m_ring.Close();
@@ -356,8 +272,7 @@ void CFreehandLayerDlg::OnShowWindow(bool show, int) {
     m_sliders[1]->SetValue(head.brushHardness);
     m_sliders[2]->SetValue(head.brushStep);
     SetBrushShape(BrushShape::Round);
-    g_shownPanel = this;
-    g_freehandShown = 1;
+    g_freehandShown = this;
     Reload();
 }
 
@@ -406,7 +321,7 @@ void CFreehandLayerDlg::UpdateUndoButtons() {
 
 void CFreehandLayerDlg::SelectTool(FreehandTool tool) {
     m_tool = tool;
-    for (const ToolRow& row : kTools)
+    for (const FreehandToolRow& row : FreehandTools())
         if (QAction* a = Action(row.command)) a->setChecked(row.tool == tool);
 }
 
@@ -427,10 +342,6 @@ void CFreehandLayerDlg::SetZoom(int zoom) {
     DrawView();
 }
 
-void CFreehandLayerDlg::OnZoomBar(int action) {
-    SetZoom(ScrolledPosition(ScrollCodeOf(action), *m_zoomBar, m_zoomBar->sliderPosition()));
-}
-
 void CFreehandLayerDlg::OnToolCommand(int command) {
     switch (command) {
         case fhcmd::Undo: FreehandUndo(); return;
@@ -443,7 +354,7 @@ void CFreehandLayerDlg::OnToolCommand(int command) {
         case fhcmd::Type: OnTypeTool(); return;
         default: break;
     }
-    for (const ToolRow& row : kTools)
+    for (const FreehandToolRow& row : FreehandTools())
         if (row.command == command) SelectTool(row.tool);
 }
 
@@ -473,13 +384,6 @@ void CFreehandLayerDlg::OnSliderValue(int id, int value) {
     StoreHead();
 }
 
-bool CFreehandLayerDlg::Wrap() const {
-    return g_currentEffect >= 0 && static_cast<size_t>(g_currentEffect) < g_seamlessFlags.size() &&
-           g_seamlessFlags[static_cast<size_t>(g_currentEffect)] == 1;
-}
-
-void CFreehandLayerDlg::ShowStatus(const QString& text) { Host().SetStatusText(text.toStdString()); }
-
 void CFreehandLayerDlg::BuildView() { m_view.Build(reinterpret_cast<uint32_t*>(m_viewImage.bits())); }
 
 void CFreehandLayerDlg::DrawView() {
@@ -493,83 +397,20 @@ void CFreehandLayerDlg::paintEvent(QPaintEvent* event) {
     p.drawImage(FreehandView::kAt, m_viewImage);
 }
 
-void CFreehandLayerDlg::PrepareBrush() {
-    const FreehandLayerRecord& head = Head();
-    SetBrushFromRecord(head.brushSize, head.brushHardness);
-    g_lineStep = head.brushStep;
-    BuildBrush();
-    SetDrawColor(Rgb{int32_t(m_brush & 0xFF), int32_t(m_brush >> 8 & 0xFF), int32_t(m_brush >> 16 & 0xFF)});
-    g_drawTarget = g_layerDibBits;
-}
-
-void CFreehandLayerDlg::DrawText(QPoint at) {
-    if (!g_layerDibBits) return;
-    QString text = g_typeText;
-    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QFontMetrics metrics(m_font);
-    // Qt's text drawing writes byte 3 of the pixels it touches; the layer
-    // keeps what its own plotting leaves there.
-    const QRect canvas(0, 0, g_canvasWidth, g_canvasHeight);
-    const QRect touched =
-        metrics.boundingRect(text).translated(at + QPoint(0, metrics.ascent())).adjusted(-4, -4, 4, 4) & canvas;
-    std::vector<uint8_t> saved;
-    saved.reserve(size_t(std::max(touched.width(), 0)) * size_t(std::max(touched.height(), 0)));
-    for (int y = touched.top(); y <= touched.bottom(); ++y)
-        for (int x = touched.left(); x <= touched.right(); ++x) saved.push_back(PixelAt(g_layerDibBits, x, y)[3]);
-    {
-        QImage target(g_layerDibBits, g_canvasWidth, g_canvasHeight, g_imageStride, QImage::Format_RGB32);
-        QPainter p(&target);
-        p.setClipRect(touched);
-        p.setFont(m_font);
-        p.setPen(ColorFromColorref(m_current));
-        p.drawText(QPointF(at.x(), at.y() + metrics.ascent()), text);
-    }
-    size_t i = 0;
-    for (int y = touched.top(); y <= touched.bottom(); ++y)
-        for (int x = touched.left(); x <= touched.right(); ++x) PixelAt(g_layerDibBits, x, y)[3] = saved[i++];
-}
-
 void CFreehandLayerDlg::ButtonDown(QPoint at, bool left) {
     if (!m_view.PictureArea().contains(at) || !EntryPicture() || !g_layerDibBits) return;
     m_drawing = true;
-    m_left = left;
-    m_lastClient = at;
-    m_press = m_view.ToCanvas(at);
-    const FreehandLayerRecord& head = Head();
-    const uint32_t fg = static_cast<uint32_t>(head.foreground), bg = static_cast<uint32_t>(head.background);
-    m_current = left ? fg : bg;
-    m_brush = m_tool == FreehandTool::Eraser ? (left ? bg : fg) : m_current;
-    PrepareBrush();
-    const bool wrap = Wrap();
-    const QPoint p = m_press;
-    // The points the fill and the dropper read: a snapped point on the right
-    // or bottom edge is the last column or row; others outside do nothing.
-    const auto inside = [](QPoint q, QPoint& out) {
-        if (q.x() == g_canvasWidth) q.rx() -= 1;
-        if (q.y() == g_canvasHeight) q.ry() -= 1;
-        out = q;
-        return q.x() >= 0 && q.y() >= 0 && q.x() < g_canvasWidth && q.y() < g_canvasHeight;
-    };
-    QPoint q;
-    switch (m_tool) {
-        case FreehandTool::Pencil:
-        case FreehandTool::Eraser:
-        case FreehandTool::Line:
-        case FreehandTool::Ellipse:
-        case FreehandTool::Rectangle: StampBrush(m_shape, wrap, p.x(), p.y()); break;
-        case FreehandTool::Type: DrawText(p); break;
-        case FreehandTool::FloodFill:
-            if (inside(p, q)) FloodFillLayer(q.x(), q.y(), PixelOfColorref(m_current));
-            break;
-        case FreehandTool::Dropper:
-            if (inside(p, q)) {
-                const uint32_t c = GetLayerColor(q.x(), q.y());
-                (left ? Head().foreground : Head().background) = static_cast<int32_t>(c);
-                (left ? m_foreground : m_background)->SetColor(c);
-            }
-            break;
-        default: break;
-    }
+    m_stroke = FreehandStroke{};
+    m_stroke.view = &m_view;
+    m_stroke.head = &Head();
+    m_stroke.font = &m_font;
+    m_stroke.left = left;
+    m_stroke.client = m_stroke.at = at;
+    m_stroke.press = m_stroke.to = m_view.ToCanvas(at);
+    m_stroke.shape = m_shape;
+    m_stroke.wrap = EntryWraps();
+    PressFreehandTool(FreehandToolRowOf(m_tool), m_stroke);
+    if (m_stroke.picked) (left ? m_foreground : m_background)->SetColor(*m_stroke.picked);
     BuildView();
     DrawView();
 }
@@ -582,81 +423,19 @@ void CFreehandLayerDlg::MouseMove(QPoint at, Qt::MouseButtons buttons, Qt::Keybo
         unsetCursor();
     const QPoint q = m_view.ToCanvas(at);
     if (!m_drawing || !(buttons & (Qt::LeftButton | Qt::RightButton))) {
-        if (!over) {
-            ShowStatus(QString());
-        } else if (m_tool == FreehandTool::Dropper && q.x() >= 0 && q.y() >= 0 && q.x() < g_canvasWidth &&
-                   q.y() < g_canvasHeight && g_layerDibBits) {
-            const uint32_t c = GetLayerColor(q.x(), q.y());
-            ShowStatus(QString::asprintf("(%d, %d) -> (%d, %d, %d)", q.x(), q.y(), int(c & 0xFF), int(c >> 8 & 0xFF),
-                                         int(c >> 16 & 0xFF)));
-        } else {
-            ShowStatus(PointText(q));
-        }
+        ShowStatus(over ? FreehandPointStatus(m_tool, q) : QString());
         return;
     }
-    if (m_tool == FreehandTool::Move || m_tool == FreehandTool::Pencil || m_tool == FreehandTool::Eraser ||
-        m_tool == FreehandTool::Type)
-        ShowStatus(PointText(q));
-    if (m_tool == FreehandTool::Move) {
-        m_view.panX += m_lastClient.x() - at.x();
-        m_view.panY += m_lastClient.y() - at.y();
-        m_lastClient = at;
-        BuildView();
-        DrawView();
-        return;
-    }
-    if (q == m_press) return;
-    const uint8_t* before = EntryPicture();
-    if (!before) return;
-    const bool shaped = m_tool != FreehandTool::Pencil && m_tool != FreehandTool::Eraser &&
-                        m_tool != FreehandTool::FloodFill;
-    // The shapes follow the mouse: each move starts from the picture as it
-    // was at the press.
-    if (shaped) FastCopy(g_layerDibBits, before, static_cast<size_t>(g_imageBytes));
-    PrepareBrush();
-    const bool wrap = Wrap(), shift = modifiers & Qt::ShiftModifier;
-    const int px = m_press.x(), py = m_press.y();
-    int qx = q.x(), qy = q.y();
-    switch (m_tool) {
-        case FreehandTool::Pencil:
-        case FreehandTool::Eraser: {
-            const QPoint from = m_view.ToCanvas(m_lastClient);
-            BrushLine(m_shape, wrap, from.x(), from.y(), qx, qy);
-            m_lastClient = at;
-            break;
-        }
-        case FreehandTool::Line:
-            if (shift) ConstrainLine(px, py, q.x(), q.y(), qx, qy);
-            BrushLine(m_shape, wrap, px, py, qx, qy);
-            ShowStatus(ArrowText(px, py, qx, qy));
-            break;
-        case FreehandTool::Ellipse:
-        case FreehandTool::FilledEllipse: {
-            const int rx = std::abs(qx - px), ry = shift ? rx : std::abs(qy - py);
-            if (m_tool == FreehandTool::Ellipse)
-                EllipseOutline(m_shape, wrap, px, py, rx, ry);
-            else
-                FillEllipse(g_layerDibBits, wrap, px, py, rx, ry, PixelOfColorref(m_current));
-            ShowStatus(ArrowText(px, py, rx, ry));
-            break;
-        }
-        case FreehandTool::Rectangle: {
-            const int bottom = shift ? py + (qx - px) : qy;
-            BrushLine(m_shape, wrap, px, py, qx, py);
-            BrushLine(m_shape, wrap, px, py, px, bottom);
-            BrushLine(m_shape, wrap, qx, py, qx, bottom);
-            BrushLine(m_shape, wrap, px, bottom, qx, bottom);
-            ShowStatus(ArrowText(px, py, qx, bottom));
-            break;
-        }
-        case FreehandTool::FilledRectangle:
-            if (shift) qy = py + (qx - px);
-            FillLayerRect(wrap, px, py, qx, qy, PixelOfColorref(m_current));
-            ShowStatus(ArrowText(px, py, std::abs(qx - px), std::abs(qy - py)));
-            break;
-        case FreehandTool::Type: DrawText(q); break;
-        default: break;
-    }
+    m_stroke.at = at;
+    m_stroke.to = q;
+    m_stroke.shift = modifiers & Qt::ShiftModifier;
+    m_stroke.shape = m_shape;
+    m_stroke.wrap = EntryWraps();
+    m_stroke.before = EntryPicture();
+    m_stroke.status = QString();
+    const bool changed = MoveFreehandTool(FreehandToolRowOf(m_tool), m_stroke);
+    if (!m_stroke.status.isNull()) ShowStatus(m_stroke.status);
+    if (!changed) return;
     BuildView();
     DrawView();
 }
@@ -665,7 +444,7 @@ void CFreehandLayerDlg::ButtonUp() {
     if (!m_drawing) return;
     m_drawing = false;
     g_noWaitCursor = 0;
-    if (m_tool != FreehandTool::Move && m_tool != FreehandTool::Dropper) CommitStroke();
+    if (FreehandToolRowOf(m_tool).stores) CommitStroke();
 }
 
 void CFreehandLayerDlg::CommitStroke() {

@@ -2,10 +2,11 @@
 // view with eleven tools (move, pencil, eraser, line, ellipse, filled
 // ellipse, rectangle, filled rectangle, type, flood fill, dropper), the left
 // button in the foreground colour and the right one in the background
-// colour. Painting happens in g_layerDibBits; at the end of a stroke the
-// picture goes into the record, into the undo ring, and the style is
-// rendered again. Transparency, offset and blend mode follow the common
-// panel protocol.
+// colour. The tools are rows of freehandtools.h and paint into
+// g_layerDibBits; the panel holds the controls, the view and the undo ring:
+// at the end of a stroke the picture goes into the record, into the undo
+// ring, and the style is rendered again. Transparency, offset and blend mode
+// follow the common panel protocol.
 #pragma once
 
 #include <QFont>
@@ -15,6 +16,7 @@
 
 #include "effectpanel.h"
 #include "freehanddraw.h"
+#include "freehandtools.h"
 #include "freehandview.h"
 #include "picture.h"
 
@@ -26,20 +28,9 @@ class QScrollBar;
 class QToolBar;
 class wcSliderButton;
 
-// 1 while the Freehand Layer panel is shown.
-extern uint8_t g_freehandShown;
-
-enum class FreehandTool : uint8_t {
-    Move, Pencil, Eraser, Line, Ellipse, Rectangle, FilledRectangle, FilledEllipse, Type, FloodFill, Dropper
-};
-
-namespace fhcmd {
-enum : int {
-    Move = 32836, Pencil = 32818, Eraser = 32823, Line = 32819, Ellipse = 32820, FilledEllipse = 32839,
-    Rectangle = 32821, FilledRectangle = 32838, Type = 32837, FloodFill = 32841, Dropper = 32843,
-    Undo = 32844, Redo = 32845, Grid = 32867, Snap = 32868,
-};
-}
+class CFreehandLayerDlg;
+// The Freehand Layer panel while it is shown, else nullptr.
+extern CFreehandLayerDlg* g_freehandShown;
 
 class CFreehandLayerDlg : public CEffectPanel {
     Q_OBJECT
@@ -71,7 +62,6 @@ public:
     void SetZoom(int zoom);
     int Zoom() const { return static_cast<int>(m_view.zoom); }
     const FreehandView& View() const { return m_view; }
-    FreehandView& View() { return m_view; }
     const QImage& ViewImage() const { return m_viewImage; }
     const FreehandUndoRing& Ring() const { return m_ring; }
     QAction* Action(int command) const;
@@ -95,21 +85,15 @@ private:
     void OnTypeTool();
     void OnColorChosen(CCJColorPicker* picker, uint32_t colorref);
     void OnSliderValue(int id, int value);
-    void OnZoomBar(int action);
     void UpdateUndoButtons();
     void OpenRing();
     // Copies the head into the record without rendering.
     void StoreHead();
-    // The brush of the stroke: thickness, hardness, step and colour.
-    void PrepareBrush();
-    void DrawText(QPoint at);
     // The stroke's end: the picture into the record and the ring, render.
     void CommitStroke();
     void AfterRingChange(bool ok);
     // The undo buttons, the view and the render after the picture changed.
     void ShowNewPicture();
-    bool Wrap() const;
-    void ShowStatus(const QString& text);
 
     FreehandView m_view;
     QImage m_viewImage;
@@ -118,10 +102,7 @@ private:
     BrushShape m_shape = BrushShape::Round;
     QFont m_font;
     bool m_drawing = false;
-    bool m_left = true;
-    QPoint m_lastClient;
-    QPoint m_press;  // canvas point of the press
-    uint32_t m_current = 0, m_brush = 0;
+    FreehandStroke m_stroke;
 
     QToolBar* m_tools = nullptr;
     QToolBar* m_edit = nullptr;
@@ -132,6 +113,3 @@ private:
     QScrollBar* m_zoomBar = nullptr;
     QLabel* m_zoomText = nullptr;
 };
-
-// The Freehand Layer panel while it is shown, else nullptr.
-CFreehandLayerDlg* ShownFreehandPanel();

@@ -15,8 +15,7 @@ const CommandRow<CFreehandCommands> kCommands[] = {
 
 CFreehandCommands::CFreehandCommands(WindowPort&) {
     SetGridChangedHook([] {
-        if (g_freehandShown == 1)
-            if (CFreehandLayerDlg* panel = ShownFreehandPanel()) panel->RebuildView();
+        if (CFreehandLayerDlg* panel = g_freehandShown) panel->RebuildView();
     });
 }
 
@@ -25,16 +24,13 @@ CFreehandCommands::~CFreehandCommands() { SetGridChangedHook({}); }
 bool CFreehandCommands::RunCommand(int id) { return RunCommandRow(kCommands, *this, id); }
 
 void CFreehandCommands::OnUndo() {
-    if (g_freehandShown == 1)
-        if (CFreehandLayerDlg* panel = ShownFreehandPanel()) panel->FreehandUndo();
+    if (CFreehandLayerDlg* panel = g_freehandShown) panel->FreehandUndo();
 }
 
 void CFreehandCommands::OnRedo() {
-    if (g_freehandShown == 1)
-        if (CFreehandLayerDlg* panel = ShownFreehandPanel()) panel->FreehandRedo();
+    if (CFreehandLayerDlg* panel = g_freehandShown) panel->FreehandRedo();
 }
 
 void CFreehandCommands::CanvasReplaced() {
-    if (g_freehandShown == 1)
-        if (CFreehandLayerDlg* panel = ShownFreehandPanel()) panel->Reload();
+    if (CFreehandLayerDlg* panel = g_freehandShown) panel->Reload();
 }

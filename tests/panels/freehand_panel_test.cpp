@@ -1,8 +1,8 @@
 // The Freehand Layer panel through the real main window: adding the entry
 // makes its record; strokes paint the record and re-render; Undo and Redo
 // through the main window's commands; the dropper and the Type tool; the
-// picture kept through Save and Open; hiding removes the undo file. With the
-// main window run modally, as the program runs it, and driven through its
+// picture kept through Save and Open; hiding removes the undo file; each
+// tool bar button's picture. With the main window run modally, as the program runs it, and driven through its
 // window: Snap to Grid from its button and from the settings, every tool
 // button shown under every style, Ctrl+Z and Ctrl+Y typed into the panel's
 // edits, and the zoom bar's steps.
@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -154,7 +155,7 @@ protected:
         tree->scrollToItem(items.first());
         Click(tree->viewport(), tree->visualItemRect(items.first()).center());
         ASSERT_TRUE(panel->isVisible());
-        ASSERT_EQ(g_freehandShown, 1);
+        ASSERT_EQ(g_freehandShown, panel);
     }
     QToolButton* Button(int command) const {
         for (auto* bar : panel->findChildren<QToolBar*>())
@@ -177,7 +178,7 @@ protected:
 
 TEST_F(FreehandPanelTest, AddingMakesTheRecordAndStrokesPaintUndoAndRedo) {
     ChooseFreehand();
-    EXPECT_EQ(g_freehandShown, 1);
+    EXPECT_EQ(g_freehandShown, panel);
     EXPECT_EQ(Entry().effectId, kFreehandLayerId);
     ASSERT_EQ(Entry().size, 56 + 256 * 256 * 4);
     const auto& head = *reinterpret_cast<const FreehandLayerRecord*>(&Entry());
@@ -231,7 +232,7 @@ TEST_F(FreehandPanelTest, AddingMakesTheRecordAndStrokesPaintUndoAndRedo) {
     const QString ring = panel->Ring().Path();
     EXPECT_TRUE(QFileInfo::exists(ring));
     ShowEffectPanel("Blank");
-    EXPECT_EQ(g_freehandShown, 0);
+    EXPECT_EQ(g_freehandShown, nullptr);
     EXPECT_FALSE(QFileInfo::exists(ring));
     dialog->OnCommand(cmd::Undo);
 }
@@ -292,6 +293,30 @@ TEST_F(FreehandPanelTest, ThePictureSurvivesSaveAndOpen) {
     EXPECT_EQ(panel->ViewImage().pixel(1 + 140, 1 + 128) & 0xFFFFFF, 0xFFFFFFu);
     panel->SetZoom(4);
     EXPECT_EQ(panel->Zoom(), 4);
+}
+
+// Every tool bar button shows the picture of its command in its bar's
+// bitmap, a strip of 16-pixel pictures in the order the art generator draws.
+TEST_F(FreehandPanelTest, EveryToolBarButtonShowsItsCommandsPicture) {
+    const struct {
+        const char* bitmap;
+        std::vector<int> commands;  // picture i is the command's
+    } bars[] = {
+        {":/images/bitmap258.png",
+         {fhcmd::Move, fhcmd::Pencil, fhcmd::Eraser, fhcmd::Line, fhcmd::Ellipse, fhcmd::FilledEllipse, fhcmd::Rectangle,
+          fhcmd::FilledRectangle, fhcmd::Type, fhcmd::FloodFill, fhcmd::Dropper}},
+        {":/images/bitmap278.png", {fhcmd::Undo, fhcmd::Redo, fhcmd::Grid, fhcmd::Snap}},
+    };
+    for (const auto& bar : bars) {
+        const QImage strip = QImage(bar.bitmap).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(strip.size(), QSize(16 * int(bar.commands.size()), 16)) << bar.bitmap;
+        for (size_t i = 0; i < bar.commands.size(); ++i) {
+            QAction* action = panel->Action(bar.commands[i]);
+            ASSERT_NE(action, nullptr) << bar.commands[i];
+            const QImage shown = action->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+            EXPECT_EQ(shown, strip.copy(int(i) * 16, 0, 16, 16)) << bar.commands[i];
+        }
+    }
 }
 
 // OK in the Options dialog redraws the shown editor's grid at the new

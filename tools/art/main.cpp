@@ -1,6 +1,6 @@
-// Draws the program's icons, bitmaps, splash and warning pictures into a
-// folder (resources/images/) and the installer's icon into another
-// (resources/installer/):
+// Draws the program's icons, bitmaps (the freehand editor's tool bars among
+// them), splash and warning pictures into a folder (resources/images/) and
+// the installer's icon into another (resources/installer/):
 //   QT_QPA_PLATFORM=offscreen makeart IMAGES [INSTALLER]
 // "cmake --build build --target art" runs it on the source tree's folders.
 #include <QGuiApplication>
@@ -11,6 +11,7 @@
 #include <QRadialGradient>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -383,6 +384,119 @@ void TrueTypeMark() {
     Save(img, "bitmap310");
 }
 
+// 258 and 278: the freehand editor's tool bars, strips of 16-pixel buttons
+// in bar order: Move, Pencil, Eraser, Line, Ellipse, Filled Ellipse,
+// Rectangle, Filled Rectangle, Type, Flood Fill and Dropper; then Undo,
+// Redo, Grid and Snap to Grid.
+enum class Button {
+    Move, Pencil, Eraser, Line, Ellipse, FilledEllipse, Rectangle, FilledRectangle, Type, FloodFill, Dropper,
+    Undo, Redo, Grid, Snap,
+};
+
+void DrawButton(QPainter& p, Button button) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(30, 30, 30);
+    p.setPen(QPen(ink, 1.5));
+    switch (button) {
+        case Button::Move:
+            p.drawLine(8, 1, 8, 15);
+            p.drawLine(1, 8, 15, 8);
+            p.drawPolyline(QPolygon({{5, 4}, {8, 1}, {11, 4}}));
+            p.drawPolyline(QPolygon({{5, 12}, {8, 15}, {11, 12}}));
+            p.drawPolyline(QPolygon({{4, 5}, {1, 8}, {4, 11}}));
+            p.drawPolyline(QPolygon({{12, 5}, {15, 8}, {12, 11}}));
+            break;
+        case Button::Pencil:
+            p.drawLine(3, 13, 13, 3);
+            p.drawLine(2, 14, 4, 14);
+            break;
+        case Button::Eraser:
+            p.setBrush(QColor(240, 170, 190));
+            p.drawPolygon(QPolygon({{2, 11}, {9, 4}, {14, 9}, {7, 15}}));
+            break;
+        case Button::Line: p.drawLine(2, 14, 14, 2); break;
+        case Button::Ellipse: p.drawEllipse(QRectF(2, 4, 12, 8)); break;
+        case Button::FilledEllipse:
+            p.setBrush(ink);
+            p.drawEllipse(QRectF(2, 4, 12, 8));
+            break;
+        case Button::Rectangle: p.drawRect(QRectF(2.5, 3.5, 11, 9)); break;
+        case Button::FilledRectangle: p.fillRect(QRect(2, 3, 12, 10), ink); break;
+        case Button::Type: {
+            QFont f(QStringLiteral("DejaVu Serif"));
+            f.setPixelSize(14);
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("A"));
+            break;
+        }
+        case Button::FloodFill:
+            p.drawPolygon(QPolygon({{2, 8}, {7, 3}, {12, 8}, {7, 13}}));
+            p.setBrush(QColor(40, 90, 200));
+            p.drawEllipse(QRectF(11.5, 9.5, 3.5, 5));
+            break;
+        case Button::Dropper:
+            p.drawLine(3, 13, 10, 6);
+            p.setBrush(ink);
+            p.drawEllipse(QRectF(9, 2, 5, 5));
+            break;
+        case Button::Undo:
+        case Button::Redo: {
+            QPainterPath path;
+            const bool undo = button == Button::Undo;
+            path.moveTo(undo ? 4 : 12, 6);
+            path.cubicTo(undo ? 10 : 6, 2, undo ? 16 : 0, 10, undo ? 9 : 7, 13);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(path);
+            p.setBrush(ink);
+            p.drawPolygon(undo ? QPolygon({{1, 6}, {6, 2}, {6, 9}}) : QPolygon({{15, 6}, {10, 2}, {10, 9}}));
+            break;
+        }
+        case Button::Grid:
+            p.setPen(QPen(ink, 1));
+            for (int i = 2; i <= 14; i += 4) {
+                p.drawLine(i, 1, i, 15);
+                p.drawLine(1, i, 15, i);
+            }
+            break;
+        case Button::Snap:
+            p.setPen(QPen(ink, 1));
+            for (int i = 2; i <= 14; i += 6)
+                for (int j = 2; j <= 14; j += 6) p.drawPoint(i, j);
+            p.setPen(QPen(QColor(200, 30, 30), 2));
+            p.drawPoint(8, 8);
+            break;
+    }
+}
+
+// Each button drawn on a transparent 16 x 16 picture of its own, then put
+// into the strip.
+void ToolBarStrip(const char* name, std::initializer_list<Button> buttons) {
+    QImage strip(16 * static_cast<int>(buttons.size()), 16, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    QPainter p(&strip);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    int x = 0;
+    for (Button button : buttons) {
+        QImage picture(16, 16, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        DrawButton(painter, button);
+        painter.end();
+        p.drawImage(x, 0, picture);
+        x += 16;
+    }
+    p.end();
+    Save(strip, name);
+}
+
+void FreehandToolBars() {
+    ToolBarStrip("bitmap258", {Button::Move, Button::Pencil, Button::Eraser, Button::Line, Button::Ellipse,
+                               Button::FilledEllipse, Button::Rectangle, Button::FilledRectangle, Button::Type,
+                               Button::FloodFill, Button::Dropper});
+    ToolBarStrip("bitmap278", {Button::Undo, Button::Redo, Button::Grid, Button::Snap});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -399,6 +513,7 @@ int main(int argc, char** argv) {
     TrueTypeMark();
     AboutPicture();
     BrushShapes();
+    FreehandToolBars();
     if (argc > 2) InstallerIcon(argv[2]);
     return 0;
 }
