@@ -14,6 +14,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "samplerows.h"
 
 // The vectors stay inside the functions of their own target; the compiler's
@@ -57,7 +59,9 @@ __attribute__((target("avx2"))) inline __m128i Finish(__m128i mixed, const uint3
     const __m128i own = keep ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep + i)) : before;
     const __m128i result = _mm_or_si128(_mm_andnot_si128(byte3, mixed), _mm_and_si128(own, byte3));
     if (!mask) return result;
-    const __m128i m = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(*reinterpret_cast<const int*>(mask + i)));
+    int fourMaskBytes;  // the mask's bytes lie at any address
+    std::memcpy(&fourMaskBytes, mask + i, sizeof fourMaskBytes);
+    const __m128i m = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(fourMaskBytes));
     return _mm_blendv_epi8(before, result, _mm_cmpgt_epi32(m, _mm_setzero_si128()));
 }
 
