@@ -41,20 +41,37 @@ void ClampUpper(int32_t& v, const WordClamp& c) {
 
 }  // namespace
 
+int32_t Clamped(int32_t v, const WordClamp& c) {
+    if (c.upperFirst) {
+        ClampUpper(v, c);
+        ClampLower(v, c);
+    } else {
+        ClampLower(v, c);
+        ClampUpper(v, c);
+    }
+    return v;
+}
+
 void ApplyClamps(const KindDesc& kind, EffectRecord& record) {
     int32_t* w = record.words();
+    for (const WordDesc& d : kind.words)
+        if (d.clamp.hasLo || d.clamp.hasHi) w[d.index] = Clamped(w[d.index], d.clamp);
+}
+
+RunRangeScope::RunRangeScope(const KindDesc& kind, EffectRecord& record) : record_(record) {
+    int32_t* w = record.words();
     for (const WordDesc& d : kind.words) {
-        const WordClamp& c = d.clamp;
-        if (!c.hasLo && !c.hasHi) continue;
-        int32_t& v = w[d.index];
-        if (c.upperFirst) {
-            ClampUpper(v, c);
-            ClampLower(v, c);
-        } else {
-            ClampLower(v, c);
-            ClampUpper(v, c);
-        }
+        if (!d.run.hasLo && !d.run.hasHi) continue;
+        index_[count_] = d.index;
+        stored_[count_] = w[d.index];
+        ++count_;
+        w[d.index] = Clamped(w[d.index], d.run);
     }
+}
+
+RunRangeScope::~RunRangeScope() {
+    int32_t* w = record_.words();
+    for (int i = 0; i < count_; ++i) w[index_[i]] = stored_[i];
 }
 
 std::span<const KindDesc* const> AllKinds() {

@@ -58,6 +58,9 @@ constexpr Limit kWholeHeight = Canvas(Dim::Height, 1, 0);
 constexpr Limit kBig = Canvas(Dim::Big, 1, 0);
 constexpr Limit kBigLess1 = Canvas(Dim::Big, 1, -1);
 
+// The most items a generator draws: the top of the panels' "Amount:" slider.
+constexpr int32_t kMostItems = 5000;
+
 struct WordClamp {
     bool hasLo = false;
     bool hasHi = false;
@@ -72,6 +75,12 @@ struct WordDesc {
     const char* name;   // the field's name
     int32_t def;        // value in the default record
     WordClamp clamp;    // what the executor enforces and writes back
+    // What a run sees of a word that bounds a loop (item counts, passes,
+    // sizes the work grows with): at most the panel's largest value, so that
+    // no record runs longer than its panel lets it. Applied after the clamp,
+    // for the run alone, never written back; a smaller value keeps its
+    // meaning (0 or a negative count does nothing).
+    WordClamp run;
 
     constexpr WordDesc(Field f, int32_t d, WordClamp c = {}) : index(f.index), name(f.name), def(d), clamp(c) {}
     constexpr WordDesc(int16_t i, const char* n, int32_t d, WordClamp c = {}) : index(i), name(n), def(d), clamp(c) {}
@@ -99,6 +108,15 @@ const R& RecordAs(const EffectRecord& record) {
     return RecordAs<R>(const_cast<EffectRecord&>(record));
 }
 
+// The number of words with a run range: at most kMostRunWords a kind, and
+// none in a picture kind (whose run may replace its record).
+constexpr int kMostRunWords = 8;
+constexpr int RunWordCount(std::span<const WordDesc> words) {
+    int n = 0;
+    for (const WordDesc& w : words) n += w.run.hasLo || w.run.hasHi;
+    return n;
+}
+
 // A kind's descriptor from its record struct and its table: the size is
 // sizeof(R); the table must name words in ascending order, from word 3,
 // inside the record (checked when the descriptor is built).
@@ -114,6 +132,7 @@ constexpr bool TableFits(std::span<const WordDesc> words) {
 template <class R, const auto& Words>
 constexpr KindDesc Kind(int32_t effectId, void (*run)(EffectRecord&), bool picture = false) {
     static_assert(TableFits<R>(Words), "the table names words outside the record or out of order");
+    static_assert(RunWordCount(Words) <= kMostRunWords, "too many run ranges");
     return KindDesc{effectId, static_cast<int32_t>(sizeof(R)), Words, run, picture};
 }
 
@@ -170,10 +189,44 @@ constexpr WordClamp UpperFirst(WordClamp c) {
     return c;
 }
 
+// A row whose word bounds a loop: brought to at most hi for the run (and to
+// at least lo, where a smaller value would make more work).
+constexpr WordDesc RunAtMost(WordDesc w, Limit hi) {
+    w.run.hasHi = true;
+    w.run.hi = hi;
+    return w;
+}
+constexpr WordDesc RunAtMost(WordDesc w, int32_t hi) { return RunAtMost(w, Fixed(hi)); }
+constexpr WordDesc RunWithin(WordDesc w, Limit lo, Limit hi) {
+    w.run.hasLo = true;
+    w.run.lo = lo;
+    return RunAtMost(w, hi);
+}
+constexpr WordDesc RunWithin(WordDesc w, int32_t lo, int32_t hi) { return RunWithin(w, Fixed(lo), Fixed(hi)); }
+
 // The value of a bound on the current canvas.
 int32_t EvaluateLimit(const Limit& limit);
 // Applies the kind's clamps in word order, writing the results back.
 void ApplyClamps(const KindDesc& kind, EffectRecord& record);
+// v brought into the rule's range, the bounds tested in the rule's order.
+int32_t Clamped(int32_t v, const WordClamp& c);
+
+// The words of a record with a run range brought into it while the scope
+// lasts; the stored values are put back when it ends, so that the record,
+// its panel, Copy and the style file keep what was stored.
+class RunRangeScope {
+public:
+    RunRangeScope(const KindDesc& kind, EffectRecord& record);
+    ~RunRangeScope();
+    RunRangeScope(const RunRangeScope&) = delete;
+    RunRangeScope& operator=(const RunRangeScope&) = delete;
+
+private:
+    EffectRecord& record_;
+    int count_ = 0;
+    int16_t index_[kMostRunWords];
+    int32_t stored_[kMostRunWords];
+};
 
 // The kinds a build runs and the record layouts it keeps. The filter
 // plug-in's build has no Sprites and keeps Connect Buffer in its older

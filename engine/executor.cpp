@@ -18,6 +18,7 @@ void RunEffect(EffectRecord* record) {
     const KindDesc* kind = FindKind(record->effectId);
     if (!kind || record->size < kind->sizeBytes || !g_image) return;
     ApplyClamps(*kind, *record);
+    const RunRangeScope forTheRun(*kind, *record);
     kind->run(*record);
 }
 

@@ -201,7 +201,7 @@ constexpr WordDesc kBrightnessWords[] = {
 constexpr WordDesc kThresholdWords[] = {
     VE_WORD(ThresholdRecord, minimum, 64),
     VE_WORD(ThresholdRecord, maximum, 192),
-    VE_WORD(ThresholdRecord, smooth, 0),
+    RunAtMost(VE_WORD(ThresholdRecord, smooth, 0), kMostThresholdPasses),
 };
 constexpr WordDesc kInversionWords[] = {VE_WORD(NoParameterRecord, unused, 0)};
 constexpr WordDesc kContrastWords[] = {VE_WORD(ContrastRecord, contrastPercent, 100)};

@@ -18,6 +18,9 @@ struct BrightnessRecord {
 };
 static_assert(sizeof(BrightnessRecord) == 24);
 
+// The most smoothing passes of the Threshold panel, the most a run makes.
+constexpr int32_t kMostThresholdPasses = 255;
+
 struct ThresholdRecord {
     EffectRecord head;
     int32_t minimum;

@@ -89,14 +89,6 @@ void RunAddToBuffer(EffectRecord& record) {
     CompositeLayer(nullptr);
 }
 
-// The largest sprite edge a panel can store (the largest canvas side - 1).
-// A hand-made record's size is limited to 0 .. this for the run (not written
-// back): height + edge stays far from overflow, a stamp's cost stays bounded,
-// and a negative size draws nothing under both generators (the linear one
-// takes its bound as unsigned and would turn it into edges up to 65535).
-// The draws are made as for any size, and their count does not change.
-constexpr int32_t kMaxSpriteEdge = kMaxCanvasSide - 1;
-
 void RunSprites(EffectRecord& record) {
     const SpritesRecord& r = RecordAs<SpritesRecord>(record);
     LoadComposite({r.transparency, r.xOffset, r.yOffset, r.blendCode});
@@ -104,7 +96,7 @@ void RunSprites(EffectRecord& record) {
     if (!sprite) return;
     SetRandomSeed(r.variant);
     const int32_t amount = r.amount;
-    const int32_t size = std::clamp(r.spriteSize, 0, kMaxSpriteEdge);
+    const int32_t size = r.spriteSize;
     const bool fixedSize = r.fixedSize != 0;
     const int32_t w = g_canvasWidth, h = g_canvasHeight;
     for (int32_t i = 0; i < amount; ++i) {
@@ -136,8 +128,11 @@ constexpr WordDesc kBufferCompositeWords[] = {
 };
 constexpr WordDesc kSpritesWords[] = {
     VE_WORD(SpritesRecord, variant, 0),
-    VE_WORD(SpritesRecord, amount, 32),
-    VE_WORD(SpritesRecord, spriteSize, 8),
+    RunAtMost(VE_WORD(SpritesRecord, amount, 32), kMostItems),
+    // At least 0 for the run as well: a negative size draws nothing under
+    // both generators (the linear one takes its bound as unsigned and would
+    // turn it into edges up to 65535); the draws are made as for any size.
+    RunWithin(VE_WORD(SpritesRecord, spriteSize, 8), Fixed(0), kMostSpriteSize),
     VE_WORD(SpritesRecord, transparency, 255),
     VE_WORD(SpritesRecord, xOffset, 0, kClampOffsetX),
     VE_WORD(SpritesRecord, yOffset, 0, kClampOffsetY),

@@ -2,6 +2,7 @@
 // g_buffers (buffer 1 of the user interface is index 0).
 #pragma once
 
+#include "descriptor.h"
 #include "record.h"
 
 // Move to Buffer and Exchange Buffer.
@@ -28,6 +29,10 @@ struct BufferCompositeRecord {
     int32_t bufferIndex;
 };
 static_assert(sizeof(BufferCompositeRecord) == 32);
+
+// The largest sprite edge of the Sprites panel (the larger canvas side - 1):
+// a run never draws a larger one.
+constexpr Limit kMostSpriteSize = kBigLess1;
 
 struct SpritesRecord {
     EffectRecord head;

@@ -24,8 +24,6 @@ namespace {
 
 TreeBranch g_treeNodes[kMaxTreeBranches];
 
-int32_t AtMost(int32_t v, int32_t hi) { return v > hi ? hi : v; }
-
 // Asks for the cache lines of n bytes at p, to be written soon.
 void PrefetchBytes(const uint8_t* p, int64_t n) {
     for (int64_t i = 0; i < n; i += 64) __builtin_prefetch(p + i, 1, 2);
@@ -35,10 +33,7 @@ void RunSplines(EffectRecord& record) {
     const SplinesRecord& r = RecordAs<SplinesRecord>(record);
     BeginStrokes(r.composite, r.variant, r.thickness, r.hardness, r.step);
     const int32_t amount = r.amount, maxLength = r.maxLength;
-    // The control and curve tables hold 256 points; larger counts from a
-    // hand-made record are limited for the run.
-    const int32_t knots = AtMost(r.knots, kMaxBezierPoints);
-    const int32_t quality = AtMost(r.quality, kMaxBezierPoints);
+    const int32_t knots = r.knots, quality = r.quality;
     SpreadProgressOverItems(amount);
     for (int32_t i = 0; i < amount; ++i) {
         const Rgb color = DrawItemColor(r.color, r.fixedColors != 0);
@@ -175,12 +170,8 @@ void RunFibers(EffectRecord& record) {
 void RunTrees(EffectRecord& record) {
     const TreesRecord& r = RecordAs<TreesRecord>(record);
     BeginStrokes(r.composite, r.variant, r.thickness, r.hardness, r.step);
-    const int32_t amount = r.amount, size = r.size, angle = r.angle;
-    // Hand-made records: more than 10 levels overrun the branch table, a pomp
-    // above 100 lets the branches grow without bound (200 divides by zero).
-    const int32_t levels = AtMost(r.branches, 10);
-    const int32_t pomp = ClampInt(r.pomp, 1, 100);
-    const float divisor = static_cast<float>((100 - pomp) * 0.01 + 1.0);
+    const int32_t amount = r.amount, size = r.size, angle = r.angle, levels = r.branches;
+    const float divisor = static_cast<float>((100 - r.pomp) * 0.01 + 1.0);
     SpreadProgressOverItems(amount);
     for (int32_t i = 0; i < amount; ++i) {
         SetDrawColor(DrawItemColor(r.color, r.fixedColors != 0));
@@ -198,11 +189,17 @@ void RunTrees(EffectRecord& record) {
 
 constexpr WordClamp kClampBig = ClampAtMostUnsigned(kBig);
 
+// The control and curve tables hold 256 points; more than 10 levels would
+// overrun the branch table, a pomp above 100 lets the branches grow without
+// bound (200 divides by zero).
+static_assert(kMostKnots <= kMaxBezierPoints && kMostQuality <= kMaxBezierPoints);
+static_assert(kMostTreeLevels <= 10 && kMostPomp <= 100 && kLeastPomp >= 1);
+
 constexpr WordDesc kSplinesWords[] = {
     VE_WORD(SplinesRecord, variant, 0),
-    VE_WORD(SplinesRecord, amount, 10),
-    VE_WORD(SplinesRecord, knots, 4),
-    VE_WORD(SplinesRecord, quality, 64),
+    RunAtMost(VE_WORD(SplinesRecord, amount, 10), kMostItems),
+    RunAtMost(VE_WORD(SplinesRecord, knots, 4), kMostKnots),
+    RunAtMost(VE_WORD(SplinesRecord, quality, 64), kMostQuality),
     VE_WORD(SplinesRecord, maxLength, 128, kClampBig),
     VE_BRUSH_ITEM_WORDS(SplinesRecord),
     VE_WORD(SplinesRecord, hardness, 50),
@@ -211,7 +208,7 @@ constexpr WordDesc kSplinesWords[] = {
 
 constexpr WordDesc kWormsWords[] = {
     VE_WORD(WormsRecord, variant, 0),
-    VE_WORD(WormsRecord, amount, 50),
+    RunAtMost(VE_WORD(WormsRecord, amount, 50), kMostItems),
     VE_WORD(WormsRecord, maxLength, 128, kClampBig),
     VE_WORD(WormsRecord, twirl, 5),
     VE_BRUSH_ITEM_WORDS(WormsRecord),
@@ -232,14 +229,14 @@ constexpr WordDesc kFibersWords[] = {
 
 constexpr WordDesc kTreesWords[] = {
     VE_WORD(TreesRecord, variant, 0),
-    VE_WORD(TreesRecord, amount, 16),
+    RunAtMost(VE_WORD(TreesRecord, amount, 16), kMostItems),
     VE_WORD(TreesRecord, size, 4, ClampAtMostUnsigned(kBigLess1)),
-    VE_WORD(TreesRecord, branches, 3),
+    RunAtMost(VE_WORD(TreesRecord, branches, 3), kMostTreeLevels),
     VE_WORD(TreesRecord, angle, 0),
     VE_BRUSH_ITEM_WORDS(TreesRecord),
     VE_WORD(TreesRecord, hardness, 50),
     VE_WORD(TreesRecord, step, 1),
-    VE_WORD(TreesRecord, pomp, 50),
+    RunWithin(VE_WORD(TreesRecord, pomp, 50), kLeastPomp, kMostPomp),
 };
 
 constexpr KindDesc kCurveKinds[] = {

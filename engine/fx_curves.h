@@ -7,6 +7,14 @@
 #include "descriptor.h"
 #include "record.h"
 
+// The largest knots and quality of the Splines panel, the most levels and
+// the pomp range of the Trees panel: a run never goes beyond them.
+constexpr int32_t kMostKnots = 64;
+constexpr int32_t kMostQuality = 255;
+constexpr int32_t kMostTreeLevels = 10;
+constexpr int32_t kLeastPomp = 1;
+constexpr int32_t kMostPomp = 100;
+
 struct SplinesRecord {
     EffectRecord head;
     int32_t variant;

@@ -331,7 +331,7 @@ constexpr WordDesc kFlipWords[] = {
 constexpr WordDesc kGlassWords[] = {
     VE_WORD(GlassRecord, variant, 0),
     VE_WORD(GlassRecord, distortion, 64, ClampAtMostUnsigned(Dim::Big, 1, -1)),
-    VE_WORD(GlassRecord, smoothness, 2),
+    RunAtMost(VE_WORD(GlassRecord, smoothness, 2), kMostGlassPasses),
 };
 
 constexpr WordDesc kVoxelWords[] = {
@@ -342,7 +342,7 @@ constexpr WordDesc kVoxelWords[] = {
 
 constexpr WordDesc kScratchWords[] = {
     VE_WORD(ScratchRecord, variant, 0),
-    VE_WORD(ScratchRecord, fullness, 20),
+    RunAtMost(VE_WORD(ScratchRecord, fullness, 20), kMostScratchFullness),
     VE_WORD(ScratchRecord, length, 0, ClampAtMostUnsigned(Dim::Big, 1, -1)),
     VE_WORD(ScratchRecord, angle, 0),
     VE_WORD(ScratchRecord, gradientLines, 0),

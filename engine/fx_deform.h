@@ -100,6 +100,11 @@ struct FlipRecord {
 };
 static_assert(sizeof(FlipRecord) == 20 && offsetof(FlipRecord, flipVertical) == 4 * 4);
 
+// The most smoothing passes of the Glass panel and the fullest Scratch: a run
+// never goes beyond them.
+constexpr int32_t kMostGlassPasses = 25;
+constexpr int32_t kMostScratchFullness = 100;
+
 struct GlassRecord {
     EffectRecord head;
     int32_t variant;

@@ -8,11 +8,12 @@
 // of Unsharp Mask go through the smoothing passes, which work in place.
 //
 // Counts and sizes that only a hand-made record can hold are settled for the
-// run, never written back: negative pass counts count as 0, a Motion Blur of
-// length 0 changes nothing, Emboss's distance is limited to 0..128, its
-// contrast of 0 counts as 1 and a map buffer that does not exist leaves the
-// image as it is; products that would overflow 32 bits are formed wider and
-// the results limited to 0..255.
+// run, never written back: pass counts, the Gaussian radius and Emboss's
+// distance (0..128) go no further than their panels' ranges (the run ranges
+// of the tables below), negative pass counts count as 0, a Motion Blur of
+// length 0 changes nothing, Emboss's contrast of 0 counts as 1 and a map
+// buffer that does not exist leaves the image as it is; products that would
+// overflow 32 bits are formed wider and the results limited to 0..255.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -423,7 +424,7 @@ void RunEmboss(EffectRecord& record) {
         source = g_selectedBuffer = map;
     }
     const int64_t w = g_canvasWidth, h = g_canvasHeight;
-    const int64_t D = std::clamp(r.distance, 0, 128);
+    const int64_t D = r.distance;
     const int32_t contrast = r.contrast == 0 ? 1 : r.contrast;
     // The height map: W + 2 bytes a row (a border byte at each end), rows
     // 0 .. H + D + 1. Reads past a row's end run on into the next row.
@@ -622,17 +623,17 @@ void RunMedian(EffectRecord&) {
 // ---------------------------------------------------------------- tables
 
 constexpr WordDesc kBlurWords[] = {
-    VE_WORD(BlurRecord, softBlur, 1),
-    VE_WORD(BlurRecord, hardBlur, 0),
+    RunAtMost(VE_WORD(BlurRecord, softBlur, 1), kMostBlurPasses),
+    RunAtMost(VE_WORD(BlurRecord, hardBlur, 0), kMostBlurPasses),
 };
 constexpr WordDesc kGaussianBlurWords[] = {
-    VE_WORD(GaussianBlurRecord, radius, 1),
+    RunAtMost(VE_WORD(GaussianBlurRecord, radius, 1), kMostGaussianRadius),
     VE_WORD(GaussianBlurRecord, roughness, 50),
     VE_WORD(GaussianBlurRecord, poorQuality, 1),
 };
 constexpr WordDesc kUnsharpMaskWords[] = {
     VE_WORD(UnsharpMaskRecord, amount, 1),
-    VE_WORD(UnsharpMaskRecord, radius, 1),
+    RunAtMost(VE_WORD(UnsharpMaskRecord, radius, 1), kMostUnsharpPasses),
     VE_WORD(UnsharpMaskRecord, threshold, 0),
 };
 constexpr WordDesc kMotionBlurWords[] = {
@@ -652,9 +653,11 @@ constexpr WordDesc kBumpWords[] = {
 constexpr WordDesc kEmbossWords[] = {
     VE_WORD(EmbossRecord, contrast, 8),     VE_WORD(EmbossRecord, angle, 45),
     VE_WORD(EmbossRecord, elevation, 100),  VE_WORD(EmbossRecord, useMap, 0),
-    VE_WORD(EmbossRecord, distance, 1),     VE_WORD(EmbossRecord, bufferIndex, 0),
+    // At least 0 for the run as well: the height map has D + 2 rows more.
+    RunWithin(VE_WORD(EmbossRecord, distance, 1), 0, kMostEmbossDistance),
+    VE_WORD(EmbossRecord, bufferIndex, 0),
 };
-constexpr WordDesc kRankWords[] = {VE_WORD(RankRecord, amount, 1)};
+constexpr WordDesc kRankWords[] = {RunAtMost(VE_WORD(RankRecord, amount, 1), kMostRankPasses)};
 constexpr WordDesc kMedianWords[] = {VE_WORD(NoParameterRecord, unused, 0)};
 
 constexpr KindDesc kFilterKinds[] = {

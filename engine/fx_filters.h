@@ -6,6 +6,14 @@
 
 #include "record.h"
 
+// The largest pass counts, radius and distance of the filter panels: a run
+// never goes beyond them.
+constexpr int32_t kMostBlurPasses = 255;      // each of soft and hard
+constexpr int32_t kMostGaussianRadius = 250;
+constexpr int32_t kMostUnsharpPasses = 50;
+constexpr int32_t kMostRankPasses = 25;       // Maximum and Minimum
+constexpr int32_t kMostEmbossDistance = 128;
+
 struct BlurRecord {
     EffectRecord head;
     int32_t softBlur;  // BlurPass passes

@@ -311,7 +311,7 @@ constexpr WordDesc kNoiseWords[] = {
     VE_WORD(NoiseRecord, variant, 0),
     VE_WORD(NoiseRecord, width, 1, ClampAtMostUnsigned(kWholeWidth)),
     VE_WORD(NoiseRecord, height, 1, ClampAtMostUnsigned(kWholeHeight)),
-    VE_WORD(NoiseRecord, smoothness, 0),
+    RunAtMost(VE_WORD(NoiseRecord, smoothness, 0), kMostNoisePasses),
     VE_RGB_WORDS(NoiseRecord, color, 255, 255, 255),
     VE_COMPOSITE_WORDS(NoiseRecord, composite, kBlendAdd),
     VE_WORD(NoiseRecord, fixedColors, 0),
@@ -319,7 +319,7 @@ constexpr WordDesc kNoiseWords[] = {
 
 constexpr WordDesc kBlobsWords[] = {
     VE_WORD(BlobsRecord, variant, 0),
-    VE_WORD(BlobsRecord, amount, 50),
+    RunAtMost(VE_WORD(BlobsRecord, amount, 50), kMostItems),
     VE_WORD(BlobsRecord, maximumRadius, 40, kBigMinusOne),
     VE_WORD(BlobsRecord, additionalValue, 0, kBigMinusOne),
     VE_RGB_WORDS(BlobsRecord, color, 255, 255, 255),

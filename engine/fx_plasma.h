@@ -6,6 +6,9 @@
 
 #include "record.h"
 
+// The most smoothing passes of the Noise panel, the most a run makes.
+constexpr int32_t kMostNoisePasses = 255;
+
 struct NoiseRecord {
     EffectRecord head;
     int32_t variant;

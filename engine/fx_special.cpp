@@ -446,8 +446,12 @@ constexpr WordDesc kRotateWords[] = {
     VE_WORD(RotateRecord, scale, 100),
     VE_WORD(RotateRecord, reserved, 1),
 };
+// The clamp bounds the distribution's loops on every canvas but one: on a
+// one-pixel canvas its bound is -1, which as an unsigned bound holds any
+// value. For the run the distribution is also at most the larger side, which
+// only ever cuts there, where every distribution leaves the picture as it is.
 constexpr WordDesc kSeamlessWords[] = {
-    VE_WORD(SeamlessRecord, distribution, 1, ClampAtMostUnsigned(Dim::Big, 2, -1)),
+    RunAtMost(VE_WORD(SeamlessRecord, distribution, 1, ClampAtMostUnsigned(Dim::Big, 2, -1)), kBig),
 };
 constexpr WordDesc kBorderWords[] = {
     VE_WORD(BorderRecord, size, 1, ClampAtMostUnsigned(Dim::Big, 2, 0)),

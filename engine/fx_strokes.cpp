@@ -109,9 +109,9 @@ void RunRectangles(EffectRecord& record) {
 }
 
 // The rows Lines, Circles and Rectangles share, around their three own words.
-#define LINE_LIKE_WORDS(R, word5, word6, word16)                                                  \
-    VE_WORD(R, variant, 0), VE_WORD(R, amount, 80), word5, word6, VE_BRUSH_ITEM_WORDS(R), word16, \
-        VE_WORD(R, hardness, 50), VE_WORD(R, step, 1)
+#define LINE_LIKE_WORDS(R, word5, word6, word16)                                         \
+    VE_WORD(R, variant, 0), RunAtMost(VE_WORD(R, amount, 80), kMostItems), word5, word6, \
+        VE_BRUSH_ITEM_WORDS(R), word16, VE_WORD(R, hardness, 50), VE_WORD(R, step, 1)
 
 constexpr WordDesc kLinesWords[] = {
     LINE_LIKE_WORDS(LinesRecord, VE_WORD(LinesRecord, length, 40, kBigMinusOne),
@@ -129,7 +129,7 @@ constexpr WordDesc kRectanglesWords[] = {
 
 constexpr WordDesc kPointsWords[] = {
     VE_WORD(PointsRecord, variant, 0),
-    VE_WORD(PointsRecord, amount, 250),
+    RunAtMost(VE_WORD(PointsRecord, amount, 250), kMostItems),
     VE_BRUSH_ITEM_WORDS(PointsRecord),
     VE_WORD(PointsRecord, hardness, 50),
 };

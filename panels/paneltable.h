@@ -154,7 +154,7 @@ inline constexpr ControlDesc kNoControls[] = {Text(1014, "No Controls.")};
 // and the box "Additional Controls:" with the composite sliders and the
 // blend combo of a CompositeWords part.
 #define VE_VARIANT_SLIDER(R) Slider(1006, 1048, "Variant:", VE_FIELD(R, variant), 0, 32767)
-#define VE_AMOUNT_SLIDER(R) Slider(1023, 1049, "Amount:", VE_FIELD(R, amount), 1, 5000)
+#define VE_AMOUNT_SLIDER(R) Slider(1023, 1049, "Amount:", VE_FIELD(R, amount), 1, kMostItems)
 #define VE_THICKNESS_SLIDER(R, id, edit) Slider(id, edit, "Thickness:", VE_FIELD(R, thickness), 1, 64)
 #define VE_HARDNESS_SLIDER(R, id, edit) Slider(id, edit, "Hardness:", VE_FIELD(R, hardness), 1, 100)
 #define VE_STEP_SLIDER(R, id, edit) Slider(id, edit, "Step:", VE_FIELD(R, step), 1, 255)

@@ -19,7 +19,10 @@ constexpr ControlDesc kBrightness[] = {
             "Blue in Percents:", bluePercent, 0, 1000),
 };
 constexpr ControlDesc kThreshold[] = {
-    ADJUST3(ThresholdRecord, "Minimum:", minimum, "Maximum:", maximum, "Smooth:", smooth, 0, 255),
+    Group(1001, "Controls:"),
+    Slider(1006, 1048, "Minimum:", VE_FIELD(ThresholdRecord, minimum), 0, 255),
+    Slider(1023, 1049, "Maximum:", VE_FIELD(ThresholdRecord, maximum), 0, 255),
+    Slider(1024, 1050, "Smooth:", VE_FIELD(ThresholdRecord, smooth), 0, kMostThresholdPasses),
 };
 constexpr ControlDesc kContrast[] = {
     Group(1001, "Controls:"),

@@ -12,7 +12,7 @@ constexpr ControlDesc kSprites[] = {
     Group(1001, "Controls:"),
     VE_VARIANT_SLIDER(SpritesRecord),
     VE_AMOUNT_SLIDER(SpritesRecord),
-    Slider(1024, 1050, "Size:", VE_FIELD(SpritesRecord, spriteSize), Fixed(1), kBigLess1),
+    Slider(1024, 1050, "Size:", VE_FIELD(SpritesRecord, spriteSize), Fixed(1), kMostSpriteSize),
     Slider(1028, 1051, "Transparency:", VE_FIELD(SpritesRecord, transparency), 0, 255),
     Slider(1025, 1052, "X Offset:", VE_FIELD(SpritesRecord, xOffset), kOffsetLoX, kOffsetHiX),
     Slider(1019, 1053, "Y Offset:", VE_FIELD(SpritesRecord, yOffset), kOffsetLoY, kOffsetHiY),

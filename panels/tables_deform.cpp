@@ -49,7 +49,7 @@ constexpr ControlDesc kKaleidoscope[] = {
 constexpr ControlDesc kScratch[] = {
     Group(1001, "Controls:"),
     Slider(1006, 1048, "Variant:", VE_FIELD(ScratchRecord, variant), 0, 32767),
-    Slider(1023, 1049, "Fullness:", VE_FIELD(ScratchRecord, fullness), 1, 100),
+    Slider(1023, 1049, "Fullness:", VE_FIELD(ScratchRecord, fullness), 1, kMostScratchFullness),
     Slider(1024, 1050, "Length:", VE_FIELD(ScratchRecord, length), Fixed(1), kBigLess1),
     Slider(1028, 1051, "Angle:", VE_FIELD(ScratchRecord, angle), 0, 359),
     Check(1074, "Gradient Lines", VE_FIELD(ScratchRecord, gradientLines)),
@@ -87,7 +87,7 @@ constexpr ControlDesc kGlass[] = {
     Group(1001, "Controls:"),
     Slider(1006, 1048, "Variant:", VE_FIELD(GlassRecord, variant), 0, 32767),
     Slider(1023, 1049, "Distortion:", VE_FIELD(GlassRecord, distortion), Fixed(1), kBigLess1),
-    Slider(1024, 1050, "Smoothness:", VE_FIELD(GlassRecord, smoothness), 1, 25),
+    Slider(1024, 1050, "Smoothness:", VE_FIELD(GlassRecord, smoothness), 1, kMostGlassPasses),
 };
 
 constexpr ControlDesc kVoxel[] = {

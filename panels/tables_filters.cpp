@@ -8,8 +8,8 @@ namespace {
 
 constexpr ControlDesc kBlur[] = {
     Group(1001, "Controls:"),
-    Slider(1006, 1048, "Soft Blur:", VE_FIELD(BlurRecord, softBlur), 0, 255),
-    Slider(1023, 1049, "Hard Blur:", VE_FIELD(BlurRecord, hardBlur), 0, 255),
+    Slider(1006, 1048, "Soft Blur:", VE_FIELD(BlurRecord, softBlur), 0, kMostBlurPasses),
+    Slider(1023, 1049, "Hard Blur:", VE_FIELD(BlurRecord, hardBlur), 0, kMostBlurPasses),
 };
 constexpr ControlDesc kEdge[] = {
     Group(1001, "Controls:"),
@@ -28,19 +28,19 @@ constexpr ControlDesc kEmboss[] = {
     Slider(1006, 1048, "Contrast:", VE_FIELD(EmbossRecord, contrast), 1, 255),
     Slider(1023, 1049, "Angle:", VE_FIELD(EmbossRecord, angle), 0, 359),
     Slider(1024, 1050, "Elevation:", VE_FIELD(EmbossRecord, elevation), 0, 180),
-    Slider(1028, 1051, "Distance:", VE_FIELD(EmbossRecord, distance), 0, 128),
+    Slider(1028, 1051, "Distance:", VE_FIELD(EmbossRecord, distance), 0, kMostEmbossDistance),
     Check(1057, "Use", VE_FIELD(EmbossRecord, useMap)),
     Buffers(1124, nullptr, "as Map", VE_FIELD(EmbossRecord, bufferIndex)),
 };
 constexpr ControlDesc kUnsharpMask[] = {
     Group(1001, "Controls:"),
     Slider(1006, 1048, "Amount:", VE_FIELD(UnsharpMaskRecord, amount), 0, 1000),
-    Slider(1023, 1049, "Radius:", VE_FIELD(UnsharpMaskRecord, radius), 1, 50),
+    Slider(1023, 1049, "Radius:", VE_FIELD(UnsharpMaskRecord, radius), 1, kMostUnsharpPasses),
     Slider(1024, 1050, "Threshold:", VE_FIELD(UnsharpMaskRecord, threshold), 0, 255),
 };
 constexpr ControlDesc kGaussianBlur[] = {
     Group(1001, "Controls:"),
-    Slider(1006, 1048, "Radius:", VE_FIELD(GaussianBlurRecord, radius), 1, 250),
+    Slider(1006, 1048, "Radius:", VE_FIELD(GaussianBlurRecord, radius), 1, kMostGaussianRadius),
     WithLabelId(Slider(1023, 1049, "Roughness:", VE_FIELD(GaussianBlurRecord, roughness), 1, 100), 1004),
     Check(1074, "Poor Quality", VE_FIELD(GaussianBlurRecord, poorQuality)),
 };
@@ -51,7 +51,7 @@ constexpr ControlDesc kMotionBlur[] = {
 };
 constexpr ControlDesc kRank[] = {
     Group(1001, "Controls:"),
-    Slider(1006, 1048, "Amount:", VE_FIELD(RankRecord, amount), 1, 25),
+    Slider(1006, 1048, "Amount:", VE_FIELD(RankRecord, amount), 1, kMostRankPasses),
 };
 
 // Gaussian Blur's roughness only while "Poor Quality" is clear; Emboss's map

@@ -10,7 +10,7 @@ constexpr ControlDesc kNoise[] = {
     VE_VARIANT_SLIDER(NoiseRecord),
     Slider(1023, 1049, "Width:", VE_FIELD(NoiseRecord, width), Fixed(1), kWholeWidth),
     Slider(1024, 1050, "Height:", VE_FIELD(NoiseRecord, height), Fixed(1), kWholeHeight),
-    Slider(1028, 1051, "Smoothness:", VE_FIELD(NoiseRecord, smoothness), 0, 255),
+    Slider(1028, 1051, "Smoothness:", VE_FIELD(NoiseRecord, smoothness), 0, kMostNoisePasses),
     VE_RGB_SLIDERS(NoiseRecord, color, 1025, 1019, 1020, 1052, 1053, 1054),
     VE_FIXED_COLORS(NoiseRecord),
     VE_GENERATOR_COMMON(NoiseRecord, composite),

@@ -101,6 +101,10 @@ TEST(Executor, DescriptorTablesAreConsistent) {
         for (const WordDesc& d : kind->words) {
             EXPECT_GT(d.index, last) << kind->effectId << " " << d.name;  // ascending word order
             EXPECT_LT(d.index * 4, kind->sizeBytes) << kind->effectId << " " << d.name;
+            // A picture kind's run may replace its record: nothing to put back.
+            if (kind->picture) {
+                EXPECT_FALSE(d.run.hasLo || d.run.hasHi) << kind->effectId << " " << d.name;
+            }
             last = d.index;
         }
         EffectRecord* r = NewDefaultRecord(kind->effectId);

@@ -505,6 +505,42 @@ TEST_F(PanelsTest, CanvasRangesFollowANewImageStore) {
     EXPECT_EQ(Ctrl<QScrollBar>(lines, 1024)->maximum(), 299);  // Length: big - 1
 }
 
+// A word that bounds a loop (an item count, a pass count, a size the work
+// grows with) is brought, for each run, to at most the largest value its
+// slider offers: one bound, on every canvas. Seamless's distribution is
+// bounded by its written-back clamp, beyond its slider; its run range (the
+// larger side) only holds where that clamp holds nothing, on one pixel.
+TEST_F(PanelsTest, LoopWordsRunNoFurtherThanTheirSliders) {
+    for (auto [w, h] : {std::pair{64, 32}, {300, 200}, {7, 1000}}) {
+        SetCanvas(w, h);
+        int bounded = 0;
+        for (const PanelTable* t : TablePanels()) {
+            const KindDesc* kind = FindKind(t->effectId);
+            ASSERT_NE(kind, nullptr);
+            for (const WordDesc& d : kind->words) {
+                if (!d.run.hasLo && !d.run.hasHi) continue;
+                const ControlDesc* slider = nullptr;
+                for (const ControlDesc& c : t->controls)
+                    if (c.kind == Ctl::Slider && c.field.index == d.index) slider = &c;
+                ASSERT_NE(slider, nullptr) << kind->effectId << " " << d.name;
+                CEffectPanel* panel = Edit(g_panels[static_cast<size_t>(PanelPosition(*t))]->DefaultRecord());
+                const QScrollBar* bar = Ctrl<QScrollBar>(panel, slider->id);
+                ASSERT_NE(bar, nullptr);
+                if (kind->effectId == kSeamlessId) {
+                    EXPECT_LE(bar->maximum(), EvaluateLimit(d.run.hi));
+                } else {
+                    EXPECT_EQ(bar->maximum(), EvaluateLimit(d.run.hi)) << kind->effectId << " " << d.name;
+                }
+                if (d.run.hasLo) {
+                    EXPECT_LE(EvaluateLimit(d.run.lo), bar->minimum()) << kind->effectId << " " << d.name;
+                }
+                ++bounded;
+            }
+        }
+        EXPECT_GT(bounded, 0);
+    }
+}
+
 TEST_F(PanelsTest, BlendComboRoundTrip) {
     CEffectPanel* panel = g_panels[1];
     QComboBox* combo = Ctrl<QComboBox>(panel, 1030);

@@ -32,6 +32,7 @@
 #include "styleopendialog.h"
 #include "system.h"
 #include "viewcontroller.h"
+#include "watchdog.h"
 
 namespace {
 
@@ -148,6 +149,49 @@ TEST_F(StyleCommandsTest, OpenThenSaveAsWritesTheSameFile) {
     EXPECT_EQ(g_canvasWidth, 8);
     EXPECT_EQ(RecentFile(g_config, 0), chosen.toStdString() + ".vef");
     EXPECT_EQ(RecentFile(g_config, 1), other.toStdString());
+}
+
+// A hand-made style whose words ask for loops no panel offers (Splines and
+// Sprites at 2^31 - 1 items, Blur with as many passes, the sprites as large)
+// opens and renders within moments, as the panels' largest values would;
+// saved again, it holds the very words it was opened with.
+TEST_F(StyleCommandsTest, AHandMadeStyleBeyondThePanelsRendersAndSavesAsItWas) {
+    ASSERT_TRUE(Start());
+    std::vector<RecordPtr> owned;
+    auto add = [&](int32_t id, std::initializer_list<std::pair<const char*, int32_t>> words) {
+        RecordPtr r(NewDefaultRecord(id));
+        for (const auto& [name, value] : words) (*r)[FindWord(*FindKind(id), name)->index] = value;
+        owned.push_back(std::move(r));
+    };
+    add(kSplinesId, {{"amount", INT32_MAX}, {"maxLength", 40}});  // a length the canvas keeps
+    add(kBlurId, {{"softBlur", INT32_MAX}, {"hardBlur", INT32_MAX}});
+    add(kMoveToBufferId, {});
+    add(kSpritesId, {{"amount", INT32_MAX}, {"spriteSize", INT32_MAX}});
+    std::vector<EffectRecord*> list;
+    for (const RecordPtr& r : owned) list.push_back(r.get());
+    StyleToSave s;
+    s.width = 48;
+    s.height = 40;
+    s.records = list;
+    const std::vector<uint8_t> bytes = BuildStyleFile(s, g_config.compressionLevel);
+    chosen = Write("hand made.vef", bytes);
+    {
+        testkit::Watchdog watchdog;
+        const testkit::Watched open(watchdog, "File > Open of a hand-made style");
+        dialog->OnCommand(cmd::FileOpen);
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(g_effectCount, 4);
+    bool drawn = false;
+    for (int32_t i = 0; i < g_imageBytes && !drawn; ++i) drawn = g_image[i] != 0;
+    EXPECT_TRUE(drawn);
+
+    chosen = home.path() + "/saved again";
+    dialog->OnCommand(cmd::FileSaveAs);
+    ASSERT_TRUE(calls.empty());
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(ReadWholeFile(g_stylePath, back));
+    EXPECT_EQ(back, bytes);
 }
 
 TEST_F(StyleCommandsTest, RefusedFilesChangeNothing) {
