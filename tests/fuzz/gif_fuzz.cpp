@@ -1,6 +1,6 @@
 // Fuzzes the GIF reader. Whatever it accepts has the size it declares and
-// lies within the image store's limits; a picture it decodes survives the
-// writer and decodes again to the same size.
+// lies within the image store's limits and its budget; a picture it decodes
+// survives the writer and decodes again to the same size.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,10 +9,17 @@
 #include "gifreader.h"
 #include "imagestore.h"
 
+namespace {
+constexpr size_t kMostPictureBytes = size_t(1) << 16;
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Declared sizes may be large; small pictures keep the runs fast.
+    // The reader refuses a declared size beyond the store's budget before it
+    // allocates anything. A budget of 64 KiB (21845 pixels, enough for every
+    // code width of the decoder) keeps each input from allocating, clearing
+    // and reading a large picture, so that thousands of inputs run a second.
     static const bool budget = [] {
-        SetMemoryBudget(uint64_t(1) << 20);
+        SetMemoryBudget(kMostPictureBytes);
         return true;
     }();
     (void)budget;
@@ -22,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto rgb = reader.GIFRead(in, "fuzz.gif", w, h);
     if (!rgb) return 0;
     if (PlaneBytes(w, h) == 0) __builtin_trap();
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
+    if (bytes > kMostPictureBytes) __builtin_trap();
     // Touch every byte of the picture so that an unwritten one would show.
     static volatile unsigned sink;
     unsigned sum = 0;
-    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
     for (size_t i = 0; i < bytes; ++i) sum += rgb[i];
     sink = sum;
-    if (bytes > (size_t(1) << 16)) return 0;
     // Red bytes as colour indices through the writer and back.
     std::vector<uint8_t> indices(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (size_t i = 0; i < indices.size(); ++i) indices[i] = rgb[i * 3];
