@@ -31,6 +31,7 @@
 #include "random.h"
 #include "render.h"
 #include "script.h"
+#include "watchdog.h"
 
 namespace {
 
@@ -539,6 +540,45 @@ TEST_F(PanelsTest, LoopWordsRunNoFurtherThanTheirSliders) {
         }
         EXPECT_GT(bounded, 0);
     }
+}
+
+// Every slider dragged to either end on 32 x 32 pixels renders and ends:
+// the panels' largest values (5000 items, 255 passes, the largest sizes)
+// are what a run may take longest over, and each must end well within the
+// watchdog's bound.
+TEST_F(PanelsTest, EverySliderAtEitherEndRendersAndEnds) {
+    SetCanvas(32, 32);
+    testkit::Watchdog watchdog;
+    int dragged = 0;
+    for (const PanelTable* t : TablePanels())
+        for (const ControlDesc& c : t->controls) {
+            if (c.kind != Ctl::Slider) continue;
+            CEffectPanel* panel = Edit(g_panels[static_cast<size_t>(PanelPosition(*t))]->DefaultRecord());
+            QScrollBar* bar = Ctrl<QScrollBar>(panel, c.id);
+            ASSERT_NE(bar, nullptr) << t->effectId << " " << c.id;
+            if (!bar->isEnabled()) continue;
+            for (bool top : {true, false}) {
+                const int target = top ? bar->maximum() : bar->minimum();
+                const bool moves = bar->value() != target;
+                const int before = host.renders;
+                const std::string what = "kind " + std::to_string(t->effectId) + " slider " + std::to_string(c.id) +
+                                         " at " + std::to_string(target);
+                {
+                    const testkit::Watched run(watchdog, what);
+                    bar->setSliderDown(true);
+                    bar->setSliderPosition(target);
+                    bar->setSliderDown(false);
+                }
+                // A bar that shows a default beyond a small canvas's range
+                // at its end does not move.
+                if (moves) {
+                    EXPECT_EQ(Entry()[c.field.index], target) << what;
+                    EXPECT_GT(host.renders, before) << what;
+                }
+                ++dragged;
+            }
+        }
+    EXPECT_GT(dragged, 200);
 }
 
 TEST_F(PanelsTest, BlendComboRoundTrip) {
