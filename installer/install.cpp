@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "atomicfile.h"
 #include "folders.h"
 
@@ -27,7 +30,15 @@ std::optional<Destination> DestinationOf(const InstallEntry& entry, const std::s
 InstallIo RealInstallIo() {
     return InstallIo{
         .load = FindEmbeddedResource,
-        .makeFolder = [](const std::string& folder) { (void)::mkdir(folder.c_str(), 0777); },
+        .makeFolder =
+            [](const std::string& folder, std::string& error) {
+                if (::mkdir(folder.c_str(), 0777) == 0) return true;
+                const int cause = errno;
+                struct stat st {};
+                if (cause == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+                error = std::strerror(cause == EEXIST ? ENOTDIR : cause);
+                return false;
+            },
         .write = [](const std::string& path, std::span<const uint8_t> bytes,
                     std::string& error) { return WriteFileAtomically(path, bytes, error); },
     };
@@ -41,8 +52,14 @@ InstallResult InstallPayload(std::span<const InstallEntry> rows, const std::vect
         for (const std::string& ticked : tickedFolders) {
             const std::optional<Destination> to = DestinationOf(rows[k], ticked, folders);
             if (!to) break;
-            if (!to->folder.empty()) io.makeFolder(to->folder);
             InstallResult result;
+            if (std::string reason; !to->folder.empty() && !io.makeFolder(to->folder, reason)) {
+                std::string folder = to->folder;
+                while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+                result.ok = false;
+                result.error = "Unable to save " + to->path + ": the folder " + folder + " cannot be created: " + reason;
+                return result;
+            }
             if (!io.write(to->path, *bytes, result.error)) {
                 result.ok = false;
                 return result;

@@ -12,7 +12,8 @@
 // folder in list order, so "win " and "prg " files are written again to the
 // same place. Every file goes to a temporary name first and is renamed into
 // place, so a failure never leaves a part-written file; the first failure
-// stops the installation.
+// stops the installation. A folder that cannot be made is the failure of the
+// file that was to go into it, and its message names the folder and why.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +48,9 @@ std::optional<Destination> DestinationOf(const InstallEntry& entry, const std::s
 struct InstallIo {
     // The embedded resource of that id; nothing when it cannot be loaded.
     std::function<std::optional<std::span<const uint8_t>>(int id)> load;
-    // Makes one folder level; a failure is not reported.
-    std::function<void(const std::string& folder)> makeFolder;
+    // Makes one folder level; true when it is there afterwards (also when it
+    // was before), else false with the reason in error.
+    std::function<bool(const std::string& folder, std::string& error)> makeFolder;
     // Writes a whole file; false with a message naming the file.
     std::function<bool(const std::string& path, std::span<const uint8_t> bytes, std::string& error)> write;
 };

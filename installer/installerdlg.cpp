@@ -197,6 +197,14 @@ void CInstallerDlg::EndScan() {
     SetStatus({});
     platform::EndWaitCursor();
     EnableCommands(true);
+    // The scan took the focus from Find Programs to Help or Exit: it goes
+    // where Enter installs, the folders found, or Install when none was.
+    if (m_list->topLevelItemCount() > 0) {
+        m_list->setCurrentItem(m_list->topLevelItem(0));
+        m_list->setFocus();
+    } else {
+        m_buttons.front()->setFocus();
+    }
 }
 
 void CInstallerDlg::StopScan() {

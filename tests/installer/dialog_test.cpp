@@ -1,12 +1,14 @@
 // The installer's dialog driven as a user would: its template, Add Folder,
 // Find Programs over a drive root of the test's own, Check All, Clear All,
 // Help and F1, Exit during a scan, and Install with a loader and a writer of
-// the test's own.
+// the test's own (and with the real ones where a folder cannot be made);
+// the keyboard after a scan in the dialog's modal run.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include "hoverbutton.h"
 #include "installerdlg.h"
 #include "messagebox.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -54,7 +57,7 @@ protected:
                 if (id > 10003) return std::nullopt;
                 return std::span<const uint8_t>(&byte, 1);
             },
-            .makeFolder = [](const std::string&) {},
+            .makeFolder = [](const std::string&, std::string&) { return true; },
             .write = [this](const std::string& path, std::span<const uint8_t>, std::string& error) {
                 if (path.find("/locked/") != std::string::npos) {
                     error = "Unable to save " + path + ": Permission denied";
@@ -269,6 +272,79 @@ TEST_F(InstallerDialogTest, AFailedFileIsShownAndEndsTheInstallation) {
     EXPECT_EQ(boxes[0].text, "Unable to save /media/locked/Tobrind/veplugin.8bf: Permission denied");
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Exclamation);
+}
+
+// Run as the installer runs it, modally: after Find Programs, started from
+// the keyboard, Space and Enter act on what the scan found, never on Help or
+// Exit.
+TEST_F(InstallerDialogTest, AfterFindProgramsTheKeysGoToTheFoldersFound) {
+    const std::string pf = Root() + "/Program Files";
+    for (const bool found : {true, false}) {
+        SCOPED_TRACE(found ? "a folder found" : "none found");
+        if (found) ASSERT_TRUE(QDir().mkpath(QString::fromStdString(pf + "/Adobe/Photoshop/Plug-ins")));
+        else ASSERT_TRUE(QDir(QString::fromStdString(pf)).removeRecursively());
+        boxes.clear();
+        written.clear();
+        CInstallerDlg modal;
+        modal.SetInstallIo(FakeIo());
+        using windowdriver::Step;
+        const auto onDialog = [&modal](std::function<void()> act) -> Step {
+            return [&modal, act](QWidget* active) {
+                if (active != &modal) return false;
+                act();
+                return true;
+            };
+        };
+        const auto key = [](Qt::Key k) {
+            QMetaObject::invokeMethod(qApp, [k] { QTest::keyClick(static_cast<QWidget*>(nullptr), k); },
+                                      Qt::QueuedConnection);
+        };
+        windowdriver::Driver driver({
+            onDialog([&] {
+                platform::FindControl<QWidget>(&modal, D::kFindPrograms)->setFocus(Qt::TabFocusReason);
+                key(Qt::Key_Return);
+            }),
+            [&](QWidget*) { return !modal.IsScanning() && (!found || modal.FolderList()->topLevelItemCount() == 1); },
+            onDialog([&] {
+                if (found) {
+                    EXPECT_EQ(QApplication::focusWidget(), modal.FolderList());
+                    key(Qt::Key_Space);  // ticks the folder
+                } else {
+                    EXPECT_EQ(QApplication::focusWidget(), platform::FindControl<QWidget>(&modal, platform::kIdOk));
+                }
+                key(Qt::Key_Return);
+            }),
+            [&](QWidget*) { return !boxes.empty(); },
+            onDialog([&] { modal.EndDialog(platform::kIdCancel); }),
+        });
+        driver.Start();
+        modal.DoModal();
+        driver.Stop();
+        EXPECT_FALSE(driver.TimedOut());
+        ASSERT_TRUE(driver.Finished());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, found ? "Installation was completed successfully."
+                                       : "Please select at least one folder for installation.");
+        EXPECT_EQ(HelpWindow(), nullptr);
+        if (found) {
+            ASSERT_EQ(written.size(), 4u);
+            EXPECT_EQ(written[2], pf + "/Adobe/Photoshop/Plug-ins/Tobrind/veplugin.8bf");
+        }
+    }
+}
+
+// With the real payload and folders: a ticked folder where the plug-in's
+// folder cannot be made is named in the message, with the reason.
+TEST_F(InstallerDialogTest, AFolderThatCannotBeMadeIsNamedInTheMessage) {
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/Program Files"));
+    dialog->SetInstallIo(RealInstallIo());
+    AddFolder(root.path() + "/gone/Plugins");
+    Click(platform::kIdOk);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.toStdString(), "Unable to save " + Root() + "/gone/Plugins/Tobrind/veplugin.8bf: the folder " +
+                                               Root() + "/gone/Plugins/Tobrind cannot be created: No such file or directory");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_FALSE(QFileInfo::exists(root.path() + "/gone"));
 }
 
 }  // namespace

@@ -34,7 +34,15 @@ struct FakeIo {
                 if (it == resources.end()) return std::nullopt;
                 return std::span<const uint8_t>(it->second);
             },
-            .makeFolder = [this](const std::string& folder) { calls.push_back("mkdir " + folder); },
+            .makeFolder =
+                [this](const std::string& folder, std::string& error) {
+                    if (folder.find("/locked/") != std::string::npos) {
+                        error = "Permission denied";
+                        return false;
+                    }
+                    calls.push_back("mkdir " + folder);
+                    return true;
+                },
             .write = [this](const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
                 if (failAt-- == 0) {
                     error = "Unable to save " + path + ": No space left on device";
@@ -113,6 +121,19 @@ TEST(Install, AFailureStopsTheInstallationThere) {
                           }));
 }
 
+// A folder that cannot be made stops the installation at the file meant for
+// it, and the message says which folder it is and why.
+TEST(Install, AFolderThatCannotBeMadeIsNamed) {
+    FakeIo fake;
+    for (int id = 10000; id < 10005; ++id) fake.resources[id] = {7};
+    const InstallResult result = InstallPayload(kRows, {"/a/Plug-ins", "/b/locked/Plugins"}, kFolders, fake.Io());
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error,
+              "Unable to save /b/locked/Plugins/Tobrind/veplugin.8bf: the folder /b/locked/Plugins/Tobrind cannot be "
+              "created: Permission denied");
+    EXPECT_EQ(fake.calls.back(), "write /a/Plug-ins/Tobrind/veplugin.8bf 1");
+}
+
 TEST(Install, TheRealWriterReplacesFilesWholeAndReportsTheFileThatFailed) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -144,10 +165,20 @@ TEST(Install, TheRealWriterReplacesFilesWholeAndReportsTheFileThatFailed) {
     EXPECT_EQ(QDir(dir.path() + "/Adobe/Plug-ins/Tobrind").entryList(QDir::Files).size(), 1);
 
     // A ticked folder that is gone: its plug-in cannot be written, and the
-    // message names the file.
+    // message names the file and the folder that could not be made.
     const InstallResult failed = InstallPayload(kRows, {root + "/gone/Plugins"}, folders, io);
     EXPECT_FALSE(failed.ok);
-    EXPECT_NE(failed.error.find(root + "/gone/Plugins/Tobrind/veplugin.8bf"), std::string::npos) << failed.error;
+    EXPECT_EQ(failed.error, "Unable to save " + root + "/gone/Plugins/Tobrind/veplugin.8bf: the folder " + root +
+                                "/gone/Plugins/Tobrind cannot be created: No such file or directory");
+    // A file where the folder is to be made is no folder.
+    {
+        QFile blocker(dir.path() + "/Corel/Plugins/Tobrind");
+        ASSERT_TRUE(QDir().mkpath(dir.path() + "/Corel/Plugins"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const InstallResult blocked = InstallPayload(kRows, {root + "/Corel/Plugins"}, folders, io);
+    EXPECT_EQ(blocked.error, "Unable to save " + root + "/Corel/Plugins/Tobrind/veplugin.8bf: the folder " + root +
+                                 "/Corel/Plugins/Tobrind cannot be created: Not a directory");
 }
 
 }  // namespace
