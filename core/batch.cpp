@@ -178,7 +178,7 @@ BatchReport RunBatch(const BatchRun& run) {
             continue;
         }
         if (picture.width < kMinBatchSide || picture.height < kMinBatchSide) {
-            report.smallSkipped = true;
+            ++report.smallSkipped;
             continue;
         }
         if (AllocImageStore(picture.width, picture.height)) {
@@ -213,10 +213,11 @@ std::vector<BatchMessage> BatchEndMessages(const BatchReport& report) {
         boxes.push_back({text, "Warning...", HostIcon::Exclamation});
     }
     if (report.outOfMemory) return boxes;
+    const size_t notProcessed = failed + static_cast<size_t>(report.smallSkipped);
     if (report.stopped)
         boxes.push_back({"Batch processing has stopped.", "", HostIcon::Information});
-    else if (failed > 0)
-        boxes.push_back({"Batch processing is completed, but " + std::to_string(failed) +
+    else if (notProcessed > 0)
+        boxes.push_back({"Batch processing is completed, but " + std::to_string(notProcessed) +
                              " file(s) could not be processed.",
                          "", HostIcon::Information});
     else

@@ -70,7 +70,7 @@ struct BatchReport {
     int32_t saved = 0;
     bool stopped = false;      // by the stop request
     bool outOfMemory = false;  // the store or a record could not be allocated ("Not enough memory." shown)
-    bool smallSkipped = false; // an input under 8 pixels wide or high was skipped
+    int32_t smallSkipped = 0;  // inputs under 8 pixels wide or high, skipped
     std::vector<BatchProblem> problems;
 };
 
@@ -80,7 +80,8 @@ BatchReport RunBatch(const BatchRun& run);
 
 // The boxes that end a batch, in order: the small-resolution warning, the
 // list of problems, then "Batch processing has stopped." or "Batch
-// processing is completed." (which says how many inputs failed). After an
+// processing is completed." (which says how many inputs were not processed,
+// the small ones included). After an
 // out-of-memory end only the warnings are left, since the dialog closes as
 // by Exit.
 struct BatchMessage {

@@ -18,22 +18,43 @@ uint64_t LargestBatchList(int32_t count) {
     return std::min(most, MemoryBudget());
 }
 
+// The count and what the file holds of it: the paths (empty ones dropped),
+// how many of the counted entries it holds, and where the last one ends.
+struct ListWalk {
+    int32_t count = 0;
+    int32_t held = 0;
+    size_t end = 4;
+    std::vector<std::string> paths;
+};
+
+ListWalk WalkBatchList(std::span<const uint8_t> file) {
+    ListWalk walk;
+    if (file.size() < 4) return walk;
+    std::memcpy(&walk.count, file.data(), 4);  // little-endian, as the machine's own words
+    while (walk.held < walk.count && walk.end < file.size()) {
+        const auto* start = file.data() + walk.end;
+        const auto* zero = static_cast<const uint8_t*>(std::memchr(start, 0, file.size() - walk.end));
+        if (!zero) break;  // an unterminated last path
+        if (zero > start) walk.paths.emplace_back(reinterpret_cast<const char*>(start), static_cast<size_t>(zero - start));
+        walk.end += static_cast<size_t>(zero - start) + 1;
+        ++walk.held;
+    }
+    return walk;
+}
+
 }  // namespace
 
-std::vector<std::string> ParseBatchList(std::span<const uint8_t> file) {
-    std::vector<std::string> paths;
-    if (file.size() < 4) return paths;
-    int32_t count;  // little-endian, as the machine's own words
-    std::memcpy(&count, file.data(), 4);
-    size_t pos = 4;
-    for (int32_t i = 0; i < count && pos < file.size(); ++i) {
-        const auto* start = file.data() + pos;
-        const auto* end = static_cast<const uint8_t*>(std::memchr(start, 0, file.size() - pos));
-        if (!end) break;  // an unterminated last path
-        if (end > start) paths.emplace_back(reinterpret_cast<const char*>(start), static_cast<size_t>(end - start));
-        pos += static_cast<size_t>(end - start) + 1;
-    }
-    return paths;
+std::vector<std::string> ParseBatchList(std::span<const uint8_t> file) { return WalkBatchList(file).paths; }
+
+std::string BatchListDamage(std::span<const uint8_t> file) {
+    if (file.size() < 4) return "it is too short to hold the count of its paths";
+    const ListWalk walk = WalkBatchList(file);
+    if (walk.count < 0) return "its count of paths is negative";
+    if (walk.held < walk.count)
+        return "it ends after " + std::to_string(walk.held) + " of the " + std::to_string(walk.count) +
+               " path(s) its count says";
+    if (walk.end < file.size()) return "it holds more than the " + std::to_string(walk.count) + " path(s) its count says";
+    return {};
 }
 
 std::vector<uint8_t> BuildBatchList(std::span<const std::string> paths) {
@@ -62,6 +83,11 @@ bool ReadBatchListFile(const std::string& path, std::vector<std::string>& paths,
         int32_t count = 0;
         if (!file.ReadAt(0, 4, head)) result = FileReadResult::Unreadable;
         else if (head.size() == 4) std::memcpy(&count, head.data(), 4);
+        // A count that no list has says so before the size is looked at.
+        if (result == FileReadResult::Ok && count < 0) {
+            error = path + " is not a batch list: " + BatchListDamage(head) + ".";
+            return false;
+        }
         if (result == FileReadResult::Ok) result = file.ReadAll(LargestBatchList(count), bytes);
     }
     if (result == FileReadResult::TooLarge) {
@@ -70,6 +96,10 @@ bool ReadBatchListFile(const std::string& path, std::vector<std::string>& paths,
     }
     if (result != FileReadResult::Ok) {
         error = "Unable to open " + path + ".";
+        return false;
+    }
+    if (const std::string damage = BatchListDamage(bytes); !damage.empty()) {
+        error = path + " is not a batch list: " + damage + ".";
         return false;
     }
     paths = ParseBatchList(bytes);

@@ -3,11 +3,12 @@
 // the path's bytes followed by one zero byte, nothing between them and
 // nothing after them.
 //
-// The reader never reads past the end of the file: it stops there whatever
+// The parser never reads past the end of the file: it stops there whatever
 // the count says, keeping the paths read so far, and drops a last path that
 // has no zero byte. A negative count reads no path, and empty paths (two
 // zero bytes in a row) are no files and are dropped. Bytes after the n-th
-// path are ignored.
+// path are ignored. Add List takes nothing from a file whose count does not
+// fit what it holds, and says why.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +22,15 @@ std::vector<std::string> ParseBatchList(std::span<const uint8_t> file);
 // are file names: never empty and without a zero byte.
 std::vector<uint8_t> BuildBatchList(std::span<const std::string> paths);
 
+// What is wrong with a batch list, or an empty text for a whole one: a file
+// too short for its count, a negative count, fewer paths than the count says
+// (a last path without its zero byte included) or more bytes after them.
+std::string BatchListDamage(std::span<const uint8_t> file);
+
 // Add List: the paths of the list file at path. False with a message in
-// error when the file cannot be read, is no regular file, or is larger than
-// a list of as many paths as its count says can be, which is refused before
-// it is read (paths is then empty).
+// error when the file cannot be read, is no regular file, is larger than a
+// list of as many paths as its count says can be (refused before it is
+// read) or is damaged (paths is then empty).
 [[nodiscard]] bool ReadBatchListFile(const std::string& path, std::vector<std::string>& paths, std::string& error);
 // Save List: writes the list file (created or replaced) through a temporary
 // file renamed into place. False with a message in error; an old file at

@@ -167,6 +167,8 @@ CBatchProcessingDlg::CBatchProcessingDlg(WindowPort& port, QWidget* parent) : CD
     platform::GroupBox(this, "Output:", -1, 7, 146, 268, 62);
     platform::StaticText(this, "Path:", -1, 14, 160, 40, 8);
     m_folderEdit = platform::PlaceControl(new QLineEdit(this), kOutputFolder, 56, 158, 190, 12);
+    connect(m_folderEdit, &QLineEdit::textChanged, this,
+            [this] { platform::RunHandler([this] { OnOutputFolderChanged(); }); });
     QPushButton* choose = platform::PushButton(this, "...", kChooseOutput, 250, 158, 18, 12);
     connect(choose, &QPushButton::clicked, this, [this] { platform::RunHandler([this] { OnChooseOutput(); }); });
     platform::StaticText(this, "Add String:", -1, 14, 180, 40, 8);
@@ -174,7 +176,8 @@ CBatchProcessingDlg::CBatchProcessingDlg(WindowPort& port, QWidget* parent) : CD
     m_suffixEdit->setMaxLength(static_cast<int>(sizeof(ConfigRecord::batchSuffix) - 1));
     connect(m_suffixEdit, &QLineEdit::textChanged, this, [this] { platform::RunHandler([this] { OnSuffixChanged(); }); });
     platform::StaticText(this, "File Format:", -1, 142, 180, 44, 8);
-    m_format = platform::PlaceControl(new QComboBox(this), kFileFormat, 188, 178, 80, 60);
+    // The template's height takes in the dropped list; the box itself is one row.
+    m_format = platform::PlaceControl(new QComboBox(this), kFileFormat, 188, 178, 80, 12);
     connect(m_format, &QComboBox::currentIndexChanged, this,
             [this](int position) { platform::RunHandler([this, position] { OnFormatChanged(position); }); });
 
@@ -269,6 +272,12 @@ void CBatchProcessingDlg::OnChooseOutput() {
     m_outputFolder = Q(platform::WithTrailingSlash(folder.toStdString()));
     StoreConfigPath(g_config.batchOutputFolder, m_outputFolder);
     UpdateData(false);
+}
+
+void CBatchProcessingDlg::OnOutputFolderChanged() {
+    if (Updating()) return;
+    UpdateData(true);
+    StoreConfigText(g_config.batchOutputFolder, m_outputFolder);
 }
 
 void CBatchProcessingDlg::OnSuffixChanged() {

@@ -83,6 +83,8 @@ public:
     void OnChooseOutput();
     void OnSaveList();
     void OnAddList();
+    // A typed output folder is kept as one chosen with "..." is.
+    void OnOutputFolderChanged();
     void OnSuffixChanged();
     void OnFormatChanged(int position);
 

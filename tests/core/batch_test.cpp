@@ -207,7 +207,7 @@ TEST_F(BatchTest, EveryKindOfInputIsSavedOrCounted) {
     EXPECT_EQ(report.saved, 2);
     EXPECT_FALSE(report.stopped);
     EXPECT_FALSE(report.outOfMemory);
-    EXPECT_TRUE(report.smallSkipped);
+    EXPECT_EQ(report.smallSkipped, 1);
     ASSERT_EQ(report.problems.size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(report.problems[i].input, inputs[3 + i].string());
     for (const BatchProblem& p : report.problems) EXPECT_NE(p.reason.find(p.input), std::string::npos) << p.reason;
@@ -241,9 +241,37 @@ TEST_F(BatchTest, EveryKindOfInputIsSavedOrCounted) {
     EXPECT_EQ(boxes[1].icon, HostIcon::Exclamation);
     EXPECT_NE(boxes[1].text.find("notes.txt"), std::string::npos);
     EXPECT_NE(boxes[1].text.find("broken.png"), std::string::npos);
-    EXPECT_EQ(boxes[2].text, "Batch processing is completed, but 4 file(s) could not be processed.");
+    // The count at the end takes in the picture skipped for its size.
+    EXPECT_EQ(boxes[2].text, "Batch processing is completed, but 5 file(s) could not be processed.");
     EXPECT_EQ(boxes[2].icon, HostIcon::Information);
     EXPECT_TRUE(host.boxes.empty());
+}
+
+// The last box counts every input that was not processed, a picture too
+// small among them, even when nothing else failed.
+TEST(BatchEnd, TheCountTakesInThePicturesTooSmall) {
+    const struct {
+        int32_t small;
+        size_t problems;
+        bool stopped;
+        const char* last;
+    } rows[] = {
+        {0, 0, false, "Batch processing is completed."},
+        {1, 0, false, "Batch processing is completed, but 1 file(s) could not be processed."},
+        {2, 1, false, "Batch processing is completed, but 3 file(s) could not be processed."},
+        {0, 2, false, "Batch processing is completed, but 2 file(s) could not be processed."},
+        {1, 1, true, "Batch processing has stopped."},
+    };
+    for (const auto& r : rows) {
+        BatchReport report;
+        report.smallSkipped = r.small;
+        report.stopped = r.stopped;
+        for (size_t i = 0; i < r.problems; ++i) report.problems.push_back({"in", "in is not a file."});
+        const std::vector<BatchMessage> boxes = BatchEndMessages(report);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, r.last) << r.small << " " << r.problems;
+        EXPECT_EQ(boxes.front().text == "Some file(s) are not processed because of small resolution.", r.small > 0);
+    }
 }
 
 TEST_F(BatchTest, InputsAreNeverOverwrittenNorTwoSavedUnderOneName) {

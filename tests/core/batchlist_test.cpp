@@ -66,6 +66,56 @@ TEST(BatchList, DamagedFilesGiveThePathsTheyHold) {
     }
 }
 
+// Add List takes a file only when its count fits what it holds, and says
+// what is wrong with one that does not.
+TEST(BatchList, DamagedFilesAreRefusedWithTheReason) {
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* damage;     // "" for a whole file
+        bool tooLarge = false;  // larger than a list of its count can be: not even read
+    } cases[] = {
+        {"two paths", ListBytes(2, "a\0b\0"s), ""},
+        {"no path", ListBytes(0, ""), ""},
+        {"empty paths", ListBytes(4, "\0a\0\0b\0"s), ""},
+        {"empty file", {}, "it is too short to hold the count of its paths"},
+        {"one byte", {1}, "it is too short to hold the count of its paths"},
+        {"three bytes", {2, 0, 0}, "it is too short to hold the count of its paths"},
+        {"count only", ListBytes(3, ""), "it ends after 0 of the 3 path(s) its count says"},
+        {"count beyond the file", ListBytes(5, "a\0b\0"s), "it ends after 2 of the 5 path(s) its count says"},
+        {"huge count", ListBytes(0x7fffffff, "a\0"s), "it ends after 1 of the 2147483647 path(s) its count says"},
+        {"unterminated last path", ListBytes(2, "a\0bc"s), "it ends after 1 of the 2 path(s) its count says"},
+        {"negative count", ListBytes(-1, "a\0b\0"s), "its count of paths is negative"},
+        {"most negative count", ListBytes(INT32_MIN, "a\0"s), "its count of paths is negative"},
+        {"zero count with bytes", ListBytes(0, "a\0"s), "it holds more than the 0 path(s) its count says", true},
+        {"bytes after the last path", ListBytes(1, "a\0b\0junk"s), "it holds more than the 1 path(s) its count says"},
+    };
+    const fs::path dir = fs::temp_directory_path() / ("ve_batchlist_damage_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "list.vbl").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(BatchListDamage(c.file), c.damage);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+        }
+        Paths paths = {"stale"};
+        std::string error;
+        const bool read = ReadBatchListFile(path, paths, error);
+        EXPECT_EQ(read, *c.damage == 0);
+        if (read) {
+            EXPECT_EQ(paths, ParseBatchList(c.file));
+        } else {
+            EXPECT_TRUE(paths.empty());
+            EXPECT_EQ(error, c.tooLarge ? "The file " + path + " is too large to be a batch list."
+                                        : path + " is not a batch list: " + c.damage + ".");
+        }
+    }
+    fs::remove_all(dir);
+}
+
 TEST(BatchList, FilesRoundTripAndFailuresLeaveNothing) {
     const fs::path dir = fs::temp_directory_path() / ("ve_batchlist_test_" + std::to_string(::getpid()));
     fs::create_directories(dir);

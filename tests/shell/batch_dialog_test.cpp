@@ -185,6 +185,12 @@ TEST_F(BatchDialogTest, ControlsTextsToolTipsAndSettings) {
     SetFolderDialogHook([](const QString&) { return QString(); });
     Click(Dlg::kChooseOutput);
     EXPECT_EQ(folder->text(), out.path() + "/");
+    // A folder typed over it is kept as a chosen one is, and the next
+    // dialog shows it.
+    folder->setFocus();
+    folder->selectAll();
+    QTest::keyClicks(folder, in.path());
+    EXPECT_EQ(std::string(g_config.batchOutputFolder), in.path().toStdString());
 
     // F1 shows the dialog's page in the help window.
     g_installFolder = QFileInfo(VE_HELP_FILE).absolutePath().toStdString() + "/";
@@ -197,6 +203,9 @@ TEST_F(BatchDialogTest, ControlsTextsToolTipsAndSettings) {
     Click(platform::kIdCancel);
     EXPECT_TRUE(d.IsEnded());
     EXPECT_EQ(d.EndId(), platform::kIdCancel);
+    Dlg again(*dialog, dialog.get());
+    ASSERT_TRUE(again.Create());
+    EXPECT_EQ(platform::FindControl<QLineEdit>(&again, Dlg::kOutputFolder)->text(), in.path());
 }
 
 TEST_F(BatchDialogTest, InputListAddAddFolderRemoveAndListFiles) {
@@ -282,6 +291,27 @@ TEST_F(BatchDialogTest, InputListAddAddFolderRemoveAndListFiles) {
     for (const auto& c : calls) EXPECT_EQ(c.caption, "Error");
     EXPECT_FALSE(QFileInfo::exists(Out("gone")));
     EXPECT_EQ(d.Inputs().size(), 4);
+
+    // A damaged list adds nothing and says what is wrong with it.
+    const struct {
+        QByteArray bytes;
+        const char* says;
+    } damaged[] = {
+        {QByteArray(1, '\x02'), "it is too short to hold the count of its paths"},
+        {QByteArray("\x03\0\0\0/p/a\0", 9), "it ends after 1 of the 3 path(s) its count says"},
+        {QByteArray("\xff\xff\xff\xff/p/a\0", 9), "its count of paths is negative"},
+        {QByteArray("\x01\0\0\0/p/a\0/p/b\0", 14), "it holds more than the 1 path(s) its count says"},
+    };
+    for (const auto& bad : damaged) {
+        calls.clear();
+        WriteFile(Out("bad.vbl"), bad.bytes);
+        CKSFileDialog::SetHook([&](CKSFileDialog&) { return Out("bad.vbl"); });
+        Click(Dlg::kAddList);
+        ASSERT_EQ(calls.size(), 1u) << bad.says;
+        EXPECT_EQ(calls[0].text, Out("bad.vbl") + " is not a batch list: " + bad.says + ".");
+        EXPECT_EQ(calls[0].caption, "Error");
+        EXPECT_EQ(d.Inputs().size(), 4);
+    }
 }
 
 TEST_F(BatchDialogTest, StartRefusesWithoutAUsableOutput) {
@@ -393,7 +423,7 @@ TEST_F(BatchDialogTest, StartRunsTheScriptOverEveryInputAndRebuildsTheStyle) {
     EXPECT_EQ(calls[0].caption, "Warning...");
     EXPECT_TRUE(calls[1].text.startsWith("2 file(s) could not be processed:")) << calls[1].text.toStdString();
     EXPECT_TRUE(calls[1].text.contains(In("notes.txt")) && calls[1].text.contains(In("broken.png")));
-    EXPECT_EQ(calls[2].text, "Batch processing is completed, but 2 file(s) could not be processed.");
+    EXPECT_EQ(calls[2].text, "Batch processing is completed, but 3 file(s) could not be processed.");
     EXPECT_EQ(calls[2].caption, "");
     EXPECT_EQ(calls[2].icon, platform::MsgIcon::Information);
 }
