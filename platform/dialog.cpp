@@ -1,6 +1,8 @@
 #include "dialog.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QStyleOptionComboBox>
@@ -140,14 +142,23 @@ void CDialogBase::reject() { OnCancel(); }
 
 void CDialogBase::accept() { OnOK(); }
 
+namespace {
+// Enter presses a focused push or tool button; on a check box or a radio
+// button it is the default button's, as anywhere else.
+bool PressedByEnter(const QAbstractButton& button) {
+    return !qobject_cast<const QCheckBox*>(&button) && !qobject_cast<const QRadioButton*>(&button);
+}
+}  // namespace
+
 void CDialogBase::keyPressEvent(QKeyEvent* event) {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         switch (event->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter:
-                // A focused button takes Enter itself; elsewhere it is OK.
-                if (auto* button = qobject_cast<QAbstractButton*>(focusWidget())) button->click();
-                else OnOK();
+                if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()); button && PressedByEnter(*button))
+                    button->click();
+                else
+                    OnOK();
                 return;
             case Qt::Key_Escape:
                 OnCancel();

@@ -151,7 +151,8 @@ public:
 protected:
     virtual bool OnInitDialog() { return true; }
     virtual void DoDataExchange(bool save) { (void)save; }
-    // Enter in a control that is no button; by default ends with OK.
+    // Enter anywhere but on a push button (the default button's command);
+    // by default ends with OK.
     virtual void OnOK();
     // Esc, the close box; by default ends with Cancel.
     virtual void OnCancel();

@@ -140,7 +140,8 @@ CScriptListController::CScriptListController(WindowPort& port) : m_port(port) {
     g_scriptList->setMouseTracking(true);
     g_scriptList->setToolTip("Script Window");
 
-    m_add = platform::PushButton(c, "&Add", ctl::Add, 398, 256, 49, 12);
+    // Alt+A is the Animation menu's.
+    m_add = platform::PushButton(c, "A&dd", ctl::Add, 398, 256, 49, 12);
     m_cancel = platform::PushButton(c, "&Cancel", ctl::Cancel, 451, 256, 49, 12);
     m_state = platform::PushButton(c, "&State", ctl::State, 398, 270, 49, 12);
     m_remove = platform::PushButton(c, "&Remove", ctl::Remove, 451, 270, 49, 12);

@@ -101,7 +101,8 @@ CViewController::CViewController(WindowPort& port) : m_port(port) {
     platform::PushButton(c, "Auto &Zoom", ctl::AutoZoom, zoom.x, zoom.y, zoom.w, zoom.h)
         ->setToolTip("Set Optimal Zoom Ratio");
     const DluPlace& preview = layout.preview;
-    platform::PushButton(c, "Pre&view", ctl::Preview, preview.x, preview.y, preview.w, preview.h)
+    // Alt+V is the View menu's.
+    platform::PushButton(c, "Prev&iew", ctl::Preview, preview.x, preview.y, preview.w, preview.h)
         ->setToolTip("Fullscreen Preview of Image");
 
     QObject* context = &port.Window();
