@@ -286,4 +286,46 @@ TEST_F(DialogKeys, EachAltKeyDoesOneThing) {
     }
 }
 
+// The keys that clashed: Alt+V and Alt+A open their menus, also while the
+// Add button is enabled, and the Preview and Add buttons have keys of their
+// own.
+TEST_F(DialogKeys, TheMenusAndTheButtonsKeepTheirAltKeys) {
+    // The menu opened; Esc closes it, and a second Esc leaves the menu bar.
+    const auto menuOpen = [](const char* title) {
+        return [title](QWidget*) {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return false;
+            EXPECT_EQ(menu->title(), title);
+            Key(Qt::Key_Escape);
+            return true;
+        };
+    };
+    const Step leaveMenuBar = [](QWidget*) {
+        if (QApplication::activePopupWidget()) return false;
+        if (qobject_cast<QMenuBar*>(QApplication::focusWidget())) Key(Qt::Key_Escape);
+        return true;
+    };
+    RunProgram({
+        OnMain([] { Key(Qt::Key_V, Qt::AltModifier); }),
+        menuOpen("&View"),
+        leaveMenuBar,
+        OnMain([this] {
+            Control<QTreeWidget>(ctl::EffectsTree)->setCurrentItem(TreeItem("Inversion"));
+            ASSERT_TRUE(Control<QPushButton>(ctl::Add)->isEnabled());
+            Key(Qt::Key_A, Qt::AltModifier);
+        }),
+        menuOpen("&Animation"),
+        leaveMenuBar,
+        OnMain([] { Key(Qt::Key_D, Qt::AltModifier); }),
+        // A button's Alt key presses it as a click does, a moment later.
+        Until([] { return g_effectCount == 1; }),
+        OnMain([] {
+            EXPECT_EQ(g_addingEffect, 0);
+            Key(Qt::Key_I, Qt::AltModifier);
+        }),
+        On<CFullScreenPreviewDlg>([](CFullScreenPreviewDlg&) { Key(Qt::Key_Escape); }),
+        OnMain([] {}),
+    });
+}
+
 }  // namespace
