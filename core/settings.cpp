@@ -18,8 +18,8 @@ std::string g_styleFolder, g_spareFolder, g_exportFolder, g_imageFolder, g_aviFo
 namespace {
 std::string* const kFolderStrings[kFolderHistoryCount] = {&g_styleFolder, &g_spareFolder, &g_exportFolder,
                                                           &g_imageFolder, &g_aviFolder, &g_batchFolder};
-// What an entry of the folder history starts as.
-std::string g_defaultFolder;
+// What each entry of the folder history starts as.
+std::array<std::string, kFolderHistoryCount> g_defaultFolders;
 }  // namespace
 
 void TakeFolderStrings() {
@@ -39,7 +39,7 @@ std::string DialogFolder(FolderSlot k) {
     if (!folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
         ::access(folder.c_str(), R_OK | X_OK) == 0)
         return folder;
-    return g_defaultFolder;
+    return g_defaultFolders[static_cast<size_t>(k)];
 }
 
 namespace {
@@ -238,8 +238,14 @@ bool PushRecentFile(ConfigRecord& record, const std::string& path) {
 }
 
 bool LoadFolderHistory(const std::string& path, const std::string& defaultFolder) {
-    g_defaultFolder = defaultFolder;
-    for (auto& folder : g_lastFolders) folder = defaultFolder;
+    std::array<std::string, kFolderHistoryCount> defaults;
+    defaults.fill(defaultFolder);
+    return LoadFolderHistory(path, defaults);
+}
+
+bool LoadFolderHistory(const std::string& path, const std::array<std::string, kFolderHistoryCount>& defaultFolders) {
+    g_defaultFolders = defaultFolders;
+    g_lastFolders = defaultFolders;
     InputFile file;
     const FileReadResult opened = file.Open(path);
     // No file yet is a first run; any other failure keeps the file as it is.

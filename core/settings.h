@@ -70,7 +70,7 @@ void TakeFolderStrings();
 // string and g_lastFolders[k] take the folder (with a trailing '/').
 void RememberFolder(FolderSlot k, const std::string& folder);
 // The folder a dialog of slot k starts in: its folder string while that is a
-// folder that can be read, else the default folder of the last
+// folder that can be read, else its default folder of the last
 // LoadFolderHistory. The history keeps what it holds.
 std::string DialogFolder(FolderSlot k);
 
@@ -81,5 +81,7 @@ std::string DialogFolder(FolderSlot k);
 // and returns false. A folder longer than 259 characters is saved as an
 // empty entry, never cut.
 bool LoadFolderHistory(const std::string& path, const std::string& defaultFolder);
+// The same with a default folder of each entry's own.
+bool LoadFolderHistory(const std::string& path, const std::array<std::string, kFolderHistoryCount>& defaultFolders);
 bool SaveFolderHistory(const std::string& path);
 

@@ -48,6 +48,13 @@ std::string MakerFolder() { return ProgramFilesFolder() + kMakerFolderName + "/"
 
 std::string RegistryIniPath() { return (ConfigHome() + "/Tobrind/Velmora v4.7.ini").toStdString(); }
 
+std::string HomeFolder() { return ToUtf8Folder(QDir::homePath()); }
+
+std::string PicturesFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? ToUtf8Folder(pictures) : HomeFolder();
+}
+
 std::string ProgramFolder() { return ToUtf8Folder(QCoreApplication::applicationDirPath()); }
 
 std::string InstallFolder() {

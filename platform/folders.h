@@ -26,6 +26,10 @@ std::string MakerFolder();
 std::string InstallFolder();
 // The folder that holds the running program.
 std::string ProgramFolder();
+// The user's home folder, and the user's pictures folder (the home folder
+// when there is none).
+std::string HomeFolder();
+std::string PicturesFolder();
 // The INI file that stands for the program's registry key.
 std::string RegistryIniPath();
 

@@ -193,7 +193,7 @@ bool CMainDlg::InitMainWindow() {
     // Both are read before anything can fail, so the exit path writes back
     // what was read (and nothing that could not be read).
     LoadSettings(ConfigFilePath());
-    LoadFolderHistory(FolderHistoryPath(), g_installFolder);
+    LoadFolderHistory(FolderHistoryPath(), FirstFolders());
 
     g_bufferCount = g_config.totalBuffers;
     g_canvasWidth = g_config.initialWidth;

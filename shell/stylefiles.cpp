@@ -240,9 +240,13 @@ bool CStyleFileController::SaveAs() {
     g_stylePath = chosen.toStdString();
     g_styleName = FileTitle(g_stylePath);
     m_port.SetStatusText(Q(" " + g_stylePath));
-    if (Save()) return true;
-    // Not written: the style keeps the file it had.
-    g_stylePath = path;
-    g_styleName = name;
-    return false;
+    if (!Save()) {
+        // Not written: the style keeps the file it had.
+        g_stylePath = path;
+        g_styleName = name;
+        return false;
+    }
+    // The style dialogs start where a style was saved last, as where one was opened.
+    RememberFolder(kStyleFolder, QFileInfo(chosen).absolutePath().toStdString());
+    return true;
 }

@@ -331,6 +331,25 @@ TEST(FolderHistory, BadLinesFallBackToTheInstallFolder) {
     EXPECT_EQ(g_lastFolders, expected);
 }
 
+// Each entry may have a default of its own: a missing or bad line starts as
+// its entry's, and a dialog whose folder cannot be read starts there too.
+TEST(FolderHistory, EachEntryFallsBackToItsOwnDefault) {
+    TempDir dir;
+    const std::string path = dir.File(kFolderHistoryFileName);
+    const std::string text = "/styles\n\n";
+    WriteAll(path, text.data(), text.size());
+    const std::array<std::string, 6> defaults = {"/home/u/", "/home/u/", "/home/u/Pictures/", "/home/u/Pictures/",
+                                                 "/home/u/", "/home/u/Pictures/"};
+    LoadFolderHistory(path, defaults);
+    TakeFolderStrings();
+    const std::array<std::string, 6> expected = {"/styles/", "/home/u/", "/home/u/Pictures/", "/home/u/Pictures/",
+                                                 "/home/u/", "/home/u/Pictures/"};
+    EXPECT_EQ(g_lastFolders, expected);
+    RememberFolder(kImageFolder, dir.File("gone"));
+    EXPECT_EQ(DialogFolder(kImageFolder), "/home/u/Pictures/");
+    EXPECT_EQ(DialogFolder(kStyleFolder), "/home/u/") << "/styles/ is no folder here";
+}
+
 // Files that exist but cannot be read (a directory in their place) are not
 // written back; a missing history is a first run and is written.
 TEST(Settings, WhatCouldNotBeReadIsNeverWritten) {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -79,8 +80,11 @@ private:
     }
 
     static void CloseEverything() {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible()) continue;
+        // Closing one window may delete others (a dialog's own children).
+        std::vector<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets()) windows.emplace_back(w);
+        for (const QPointer<QWidget>& w : windows) {
+            if (!w || !w->isVisible()) continue;
             if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
             else w->close();
         }

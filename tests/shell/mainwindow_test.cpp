@@ -36,6 +36,7 @@
 #include "render.h"
 #include "dialog.h"
 #include "settings.h"
+#include "folders.h"
 #include "modal_start.h"
 #include "shell_fixture.h"
 #include "specialfiles.h"
@@ -93,8 +94,11 @@ TEST_F(MainWindowTest, FirstStartUsesTheDefaultsAndExitWritesThem) {
     EXPECT_EQ(g_image, nullptr);
     QFile folders(home.path() + "/Tobrind/velmora47folders.txt");
     ASSERT_TRUE(folders.open(QIODevice::ReadOnly));
-    const QString install = QString::fromStdString(g_installFolder);
-    EXPECT_EQ(QString::fromUtf8(folders.readAll()), QString(install + "\n").repeated(6));
+    // Styles and videos in the home folder, pictures in the pictures folder:
+    // the program's own folder holds no files of the user's.
+    const std::string home = platform::HomeFolder(), pictures = platform::PicturesFolder();
+    EXPECT_EQ(folders.readAll().toStdString(),
+              home + "\n" + home + "\n" + pictures + "\n" + pictures + "\n" + home + "\n" + pictures + "\n");
 }
 
 TEST_F(MainWindowTest, StartsWithTheSizeAndBuffersOfTheSettings) {
