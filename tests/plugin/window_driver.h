@@ -12,10 +12,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +129,35 @@ inline Step OnMain(std::function<void(QWidget* main)> act) {
 // loop outside the driver's tick.
 inline void QueuedClick(QAbstractButton* button) {
     QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+// Answers a file dialog after the step: a path is chosen and accepted, an
+// empty one cancels.
+inline void AnswerFileDialog(QFileDialog& dialog, const QString& path) {
+    if (path.isEmpty()) {
+        QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+        return;
+    }
+    dialog.setDirectory(QFileInfo(path).absolutePath());
+    dialog.selectFile(QFileInfo(path).fileName());
+    QMetaObject::invokeMethod(&dialog, &QDialog::accept, Qt::QueuedConnection);
+}
+
+// A step on the file dialog that act takes: act returns false while the
+// active dialog is not the one or not ready yet, and answers the one it
+// takes. The step ends when that dialog is gone (its command has gone on by
+// then).
+inline Step OnFileDialog(std::function<bool(QFileDialog&)> act) {
+    auto taken = std::make_shared<QPointer<QFileDialog>>();
+    auto done = std::make_shared<bool>(false);
+    return [act, taken, done](QWidget* modal) {
+        if (*done) return taken->isNull() || !(*taken)->isVisible();
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog || !act(*dialog)) return false;
+        *taken = dialog;
+        *done = true;
+        return false;
+    };
 }
 
 }  // namespace windowdriver

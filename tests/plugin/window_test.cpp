@@ -105,23 +105,11 @@ Step SelectScriptRow(int row) {
 // Answers the open or save dialog: a path accepts it, an empty one cancels.
 // The step ends when the dialog is gone (its command has gone on by then).
 Step FileDialog(QFileDialog::AcceptMode mode, QString path) {
-    auto answered = std::make_shared<QPointer<QFileDialog>>();
-    auto done = std::make_shared<bool>(false);
-    return [mode, path, answered, done](QWidget* modal) {
-        if (*done) return answered->isNull();
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog || dialog->acceptMode() != mode) return false;
-        *answered = dialog;
-        *done = true;
-        if (path.isEmpty()) {
-            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
-        } else {
-            dialog->setDirectory(QFileInfo(path).absolutePath());
-            dialog->selectFile(QFileInfo(path).fileName());
-            QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
-        }
-        return false;
-    };
+    return OnFileDialog([mode, path](QFileDialog& dialog) {
+        if (dialog.acceptMode() != mode) return false;
+        AnswerFileDialog(dialog, path);
+        return true;
+    });
 }
 
 QString Text(QWidget* main, int id) {

@@ -37,40 +37,16 @@ protected:
     QString Pictures() const { return user.path() + "/Pictures"; }
     QString Work(const char* f) const { return user.path() + "/work/" + f; }
 
-    Step Command(int id) {
-        return OnMain([this, id] {
-            QAction* action = dialog->Action(id);
-            ASSERT_NE(action, nullptr) << id;
-            QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
-        });
-    }
-    static void QueuedClick(QAbstractButton* button) {
-        QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
-    }
-
     // The file dialog that opens next starts in folder; it chooses path, or
-    // is cancelled when path is empty. Ends once the dialog is gone.
+    // is cancelled when path is empty.
     static Step FileDialogIn(const char* what, QString folder, QString path = {}) {
-        auto answered = std::make_shared<QPointer<QFileDialog>>();
-        auto done = std::make_shared<bool>(false);
-        return [=](QWidget* modal) {
-            if (*done) return answered->isNull() || !(*answered)->isVisible();
-            auto* files = qobject_cast<QFileDialog*>(modal);
-            if (!files) return false;
-            const std::string at = files->directory().absolutePath().toStdString();
+        return windowdriver::OnFileDialog([=](QFileDialog& files) {
+            const std::string at = files.directory().absolutePath().toStdString();
             EXPECT_EQ(at, folder.toStdString()) << what;
             EXPECT_NE(at + "/", platform::ProgramFolder()) << what;
-            *answered = files;
-            *done = true;
-            if (path.isEmpty()) {
-                QMetaObject::invokeMethod(files, &QDialog::reject, Qt::QueuedConnection);
-            } else {
-                files->setDirectory(QFileInfo(path).absolutePath());
-                files->selectFile(QFileInfo(path).fileName());
-                QMetaObject::invokeMethod(files, &QDialog::accept, Qt::QueuedConnection);
-            }
-            return false;
-        };
+            windowdriver::AnswerFileDialog(files, path);
+            return true;
+        });
     }
 
     QTemporaryDir user;
@@ -103,10 +79,10 @@ TEST_F(DialogFolders, EachDialogStartsWhereItsKindOfFileWasLastUsed) {
             tree->setCurrentItem(tree->findItems("Image File", Qt::MatchExactly | Qt::MatchRecursive).value(0));
             auto* file = platform::FindControl<QPushButton>(dialog->Client(), 1059);
             ASSERT_NE(file, nullptr);
-            QueuedClick(file);
+            windowdriver::QueuedClick(file);
         }),
         FileDialogIn("the Image File panel", Pictures()),
-        OnMain([this] { QueuedClick(Control<QPushButton>(ctl::Cancel)); }),
+        OnMain([this] { windowdriver::QueuedClick(Control<QPushButton>(ctl::Cancel)); }),
         // New's background picture.
         Command(cmd::FileNew),
         On<CNewImageDlg>([](CNewImageDlg& d) {
@@ -125,7 +101,7 @@ TEST_F(DialogFolders, EachDialogStartsWhereItsKindOfFileWasLastUsed) {
         // Batch Processing's inputs.
         Command(cmd::BatchProcessing),
         On<CBatchProcessingDlg>(
-            [](CBatchProcessingDlg& d) { QueuedClick(Find<QPushButton>(&d, CBatchProcessingDlg::kAdd)); }),
+            [](CBatchProcessingDlg& d) { windowdriver::QueuedClick(Find<QPushButton>(&d, CBatchProcessingDlg::kAdd)); }),
         FileDialogIn("Batch Processing's Add", Pictures()),
         On<CBatchProcessingDlg>([](CBatchProcessingDlg&) { Key(Qt::Key_Escape); }),
         Until([this] { return QApplication::activeModalWidget() == dialog.get(); }),

@@ -34,15 +34,6 @@ namespace {
 
 class DialogKeys : public ModalProgramTest {
 protected:
-    // Runs the command as its menu item does, after the step.
-    Step Command(int id) {
-        return OnMain([this, id] {
-            QAction* action = dialog->Action(id);
-            ASSERT_NE(action, nullptr) << id;
-            QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
-        });
-    }
-
     // The modal dialog of that class.
     static std::function<bool(platform::CDialogBase&)> Named(const char* className) {
         return [className](platform::CDialogBase& d) { return QString(d.metaObject()->className()) == className; };
@@ -262,7 +253,7 @@ TEST_F(DialogKeys, EachAltKeyDoesOneThing) {
                 ExpectEachAltKeyOnce(AltKeys(modal), std::string(modal->metaObject()->className()) + " of " +
                                                          std::to_string(id));
                 if (auto* files = qobject_cast<QFileDialog*>(modal))
-                    QMetaObject::invokeMethod(files, &QDialog::reject, Qt::QueuedConnection);
+                    windowdriver::AnswerFileDialog(*files, {});
                 else
                     Key(Qt::Key_Escape);
                 return true;
@@ -272,12 +263,12 @@ TEST_F(DialogKeys, EachAltKeyDoesOneThing) {
         // The picture dialog, from the batch dialog's Add.
         steps.push_back(Command(cmd::BatchProcessing));
         steps.push_back(On<CBatchProcessingDlg>([](CBatchProcessingDlg& d) {
-            QMetaObject::invokeMethod(Find<QPushButton>(&d, CBatchProcessingDlg::kAdd), &QAbstractButton::click,
-                                      Qt::QueuedConnection);
+            windowdriver::QueuedClick(Find<QPushButton>(&d, CBatchProcessingDlg::kAdd));
         }));
-        steps.push_back(On<QFileDialog>([](QFileDialog& files) {
+        steps.push_back(windowdriver::OnFileDialog([](QFileDialog& files) {
             ExpectEachAltKeyOnce(AltKeys(&files), "the picture dialog");
-            QMetaObject::invokeMethod(&files, &QDialog::reject, Qt::QueuedConnection);
+            windowdriver::AnswerFileDialog(files, {});
+            return true;
         }));
         steps.push_back(On<CBatchProcessingDlg>([](CBatchProcessingDlg&) { Key(Qt::Key_Escape); }));
         steps.push_back([](QWidget* modal) { return modal == g_mainWnd; });

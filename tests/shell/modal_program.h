@@ -8,6 +8,7 @@
 // the driver's tick.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMetaObject>
@@ -40,6 +41,15 @@ protected:
         driver.Stop();
         EXPECT_FALSE(driver.TimedOut()) << "a window was still open at the time limit";
         EXPECT_TRUE(driver.Finished()) << "the program ended before every step ran";
+    }
+
+    // Runs the command as its menu item does, after the step.
+    Step Command(int id) {
+        return OnMain([this, id] {
+            QAction* action = dialog->Action(id);
+            ASSERT_NE(action, nullptr) << id;
+            QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+        });
     }
 
     // A step on the main window while it is the active modal window.
