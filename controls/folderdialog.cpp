@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "plainfiles.h"
+
 namespace {
 FolderDialogHook g_hook;
 }  // namespace
@@ -16,6 +18,7 @@ QString BrowseForFolder(const QString& start) {
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    FitDetailColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const QFileInfo chosen(dialog.selectedFiles().first());
     return chosen.isDir() ? chosen.absoluteFilePath() : QString();

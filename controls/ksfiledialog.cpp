@@ -50,6 +50,7 @@ void ConfigureFileDialog(QFileDialog& dialog, bool open, const QString& defaultE
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     UseTypesFromNames(dialog);
+    FitDetailColumns(dialog);
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (open && (flags & ofn::AllowMultiSelect))
         dialog.setFileMode(QFileDialog::ExistingFiles);

@@ -6,6 +6,8 @@
 #include <QAbstractFileIconProvider>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMimeDatabase>
 #include <cstdint>
 
@@ -60,4 +62,14 @@ bool IsPlainFile(const QString& path) {
 void UseTypesFromNames(QFileDialog& dialog) {
     static NameOnlyIconProvider provider;
     dialog.setIconProvider(&provider);
+}
+
+void FitDetailColumns(QFileDialog& dialog) {
+    // The dialog sizes these columns once, from sample texts shorter than
+    // many of its own ("469 bytes", "PNG image").
+    for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+        QHeaderView* header = view->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
 }

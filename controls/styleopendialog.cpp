@@ -22,6 +22,7 @@ LoadFileDialog::LoadFileDialog(QWidget* parent, const QString& folder)
     : QFileDialog(parent, QString(), folder, kStyleFileFilters) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     UseTypesFromNames(*this);
+    FitDetailColumns(*this);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     setSizeGripEnabled(false);

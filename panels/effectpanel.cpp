@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <algorithm>
@@ -48,13 +49,15 @@ public:
 };
 
 constexpr int kPanelWidth = 190, kPanelHeight = 309;
-// The last pixel column inside the frame of a group box (4 units from either
-// side of the panel), and the space between a text and its control.
-const int kBoxInnerRight = platform::DluToPixelsX(kPanelWidth - 4) - 3;
+// The rows' column: its left edge and width in dialog units (a group box
+// lies 4 units from either side of the panel); the last pixel column a row
+// may fill, the sliders' right end, so that the frame keeps its margin on
+// the right as on the left; the space between a text and its control.
+constexpr int kLeft = 10, kInner = 168;
+const int kRowRight = platform::DluToPixelsX(kLeft + kInner) - 1;
 constexpr int kTextGap = 3;
 
 int TextWidth(const QLabel& label) { return label.fontMetrics().horizontalAdvance(label.text()) + 1; }
-constexpr int kLeft = 10, kInner = 168;
 
 // The buffers "Buffer 1" .. "Buffer N", after the mask combo's "None" or the
 // source combo's "Image".
@@ -174,7 +177,7 @@ struct CEffectPanel::Layout {
     static QWidget* Combo(Layout& l, const ControlDesc& c, QLineEdit*&) {
         CEffectPanel* panel = &l.panel;
         // In pixels: a label longer than its column pushes the combo
-        // right, and the text after the combo ends inside the box,
+        // right, and the text after the combo ends where the row ends,
         // the combo giving way when the row is too narrow for both.
         QRect place = platform::DluRect(kLeft, l.y, 0, 12);
         if (c.label) {
@@ -187,7 +190,7 @@ struct CEffectPanel::Layout {
         if (c.trailer) {
             QLabel* t = l.Label(c.trailer, platform::DluRect(0, l.y + 2, 0, 8));
             const int width = TextWidth(*t);
-            place.setRight(std::min(place.right(), kBoxInnerRight - width - kTextGap));
+            place.setRight(std::min(place.right(), kRowRight - width - kTextGap));
             t->setGeometry(place.right() + 1 + kTextGap, t->y(), width, t->height());
         }
         auto* combo = new QComboBox(panel);
@@ -264,6 +267,13 @@ void CEffectPanel::BuildControls() {
         m_bound.push_back({&c, w, edit, c.kind == Ctl::Slider ? layout.lastLabel : nullptr});
     }
     layout.CloseBox();
+    // A panel that only says it has no controls says so in its middle,
+    // whatever size the host gives it.
+    if (m_bound.size() == 1 && m_table->controls.front().kind == Ctl::Text) {
+        auto* middle = new QVBoxLayout(this);
+        middle->setContentsMargins(1, 1, 1, 1);  // inside the border
+        middle->addWidget(m_bound.front().widget, 0, Qt::AlignCenter);
+    }
 }
 
 bool CEffectPanel::OnInitDialog() {

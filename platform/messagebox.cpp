@@ -11,6 +11,11 @@ MessageBoxHook& Hook() {
     return hook;
 }
 
+QString& UntitledCaption() {
+    static QString title;
+    return title;
+}
+
 QMessageBox::Icon ToQt(MsgIcon icon) {
     switch (icon) {
         case MsgIcon::Exclamation: return QMessageBox::Warning;
@@ -26,11 +31,14 @@ QMessageBox::Icon ToQt(MsgIcon icon) {
 
 void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
 
+void SetUntitledCaption(const QString& title) { UntitledCaption() = title; }
+
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
                MsgButtons buttons) {
     if (Hook()) return Hook()(MessageBoxCall{text, caption, icon, buttons});
 
-    QMessageBox box(ToQt(icon), caption, text, QMessageBox::NoButton, parent);
+    // An empty title would show the process's name instead.
+    QMessageBox box(ToQt(icon), caption.isEmpty() ? UntitledCaption() : caption, text, QMessageBox::NoButton, parent);
     struct Choice {
         QMessageBox::StandardButton button;
         int id;

@@ -30,6 +30,10 @@ struct MessageBoxCall {
 int MessageBox(QWidget* parent, const QString& text, const QString& caption,
                MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok);
 
+// The title a box without a caption shows: the program's (the main window
+// sets it), never the name of the process that holds the program.
+void SetUntitledCaption(const QString& title);
+
 // With a hook installed, MessageBox calls it instead of showing a box and
 // returns what it answers. An empty function removes the hook.
 using MessageBoxHook = std::function<int(const MessageBoxCall&)>;

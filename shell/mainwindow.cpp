@@ -232,6 +232,7 @@ bool CMainDlg::InitMainWindow() {
     g_randomGenerator = 1;
     g_defaultSeamless = g_config.initialSeamless != 0;
     SetUntitledStyle();
+    platform::SetUntitledCaption(QString::fromStdString(g_appTitle));
     TakeFolderStrings();
     SetRandomSeed(static_cast<int32_t>(platform::TickCount() % 32767));
 

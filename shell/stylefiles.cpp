@@ -61,6 +61,7 @@ QString ChooseStyleToSave(QWidget* parent, const QString& proposed) {
     QFileDialog dialog(parent, QString(), proposed, kStyleFileFilters);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     UseTypesFromNames(dialog);
+    FitDetailColumns(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("vef");  // the overwrite question is the dialog's own
     dialog.selectFile(proposed);

@@ -398,7 +398,7 @@ TEST_F(PluginWindowTest, CtrlBRunsTheBatchAndRendersTheHostPictureAgain) {
             return true;
         };
     };
-    QStringList boxes;
+    QStringList boxes, titles;
     const auto results = Run(host, {
         SelectTreeItem("Inversion"),
         Press(kAdd),
@@ -416,10 +416,11 @@ TEST_F(PluginWindowTest, CtrlBRunsTheBatchAndRendersTheHostPictureAgain) {
             EXPECT_EQ(Control<QListWidget>(batch, 1114)->count(), 1);
             QueuedClick(Control<QAbstractButton>(batch, 1));  // Start!
         }),
-        [&boxes](QWidget* modal) {
+        [&boxes, &titles](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             if (!box) return false;
             boxes << box->text();
+            titles << box->windowTitle();
             QMetaObject::invokeMethod(box, &QDialog::accept, Qt::QueuedConnection);
             return true;
         },
@@ -431,6 +432,9 @@ TEST_F(PluginWindowTest, CtrlBRunsTheBatchAndRendersTheHostPictureAgain) {
     });
     EXPECT_EQ(StartResult(results), noErr);
     EXPECT_EQ(boxes, QStringList({"Batch processing is completed."}));
+    // A box without a caption of its own shows the plug-in's title, not the
+    // name of the process.
+    EXPECT_EQ(titles, QStringList({"Velmora Plug-in"}));
 
     // The picture inverted at its own size; the input as it was.
     const QImage saved(files.path() + "/a_modified.bmp");
