@@ -78,6 +78,15 @@ int CFontNameCombo::SelectString(const QString& prefix) {
     return -1;
 }
 
+int CFontNameCombo::SelectFace(const QFont& font) {
+    int index = SelectString(font.family());
+    if (index >= 0) return index;
+    // The family the font matcher puts in its place, or else the first.
+    index = findText(QFontInfo(font).family(), Qt::MatchFixedString);
+    setCurrentIndex(index >= 0 ? index : count() > 0 ? 0 : -1);
+    return currentIndex();
+}
+
 void CFontNameCombo::MeasureItems() {
     m_widestName = m_widestSample = 0;
     if (m_mode != 2 && m_mode != 3) return;

@@ -32,6 +32,10 @@ public:
     // Selects the first item that begins with prefix, ignoring case; with
     // none, nothing is selected. Returns the index or -1.
     int SelectString(const QString& prefix);
+    // Selects the font's face as SelectString does; when no item begins with
+    // it, the installed font that text in that font is drawn with (the first
+    // item when that is not listed). Returns the index, -1 for an empty list.
+    int SelectFace(const QFont& font);
 
     // The font an item is drawn in: its face at the font height.
     QFont ItemFont(const QString& face) const;

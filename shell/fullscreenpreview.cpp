@@ -99,20 +99,25 @@ QString PreviewSampleText(const ConfigRecord& config) {
     return text;
 }
 
+QFont PreviewTextFont(const QString& face, int32_t size) {
+    // Height -size (the characters' own height), normal weight,
+    // antialiased, a variable-pitch Swiss face.
+    QFont font(face);
+    font.setPixelSize(std::max(size, 1));
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    font.setStyleHint(QFont::SansSerif, QFont::PreferAntialias);
+    return font;
+}
+
 void DrawPreviewText(QImage& screen, const ConfigRecord& config) {
     const QString text = PreviewSampleText(config);
     const QString face = ConfigText(config.previewFont);
     QPainter painter(&screen);
     for (const PreviewTextLine& line : PreviewTextLines(config)) {
-        // Height -size (the characters' own height), normal weight,
-        // antialiased, a variable-pitch Swiss face.
-        QFont font(face);
-        font.setPixelSize(std::max(line.size, 1));
-        font.setWeight(QFont::Normal);
-        font.setItalic(false);
-        font.setUnderline(false);
-        font.setStrikeOut(false);
-        font.setStyleHint(QFont::SansSerif, QFont::PreferAntialias);
+        const QFont font = PreviewTextFont(face, line.size);
         painter.setFont(font);
         painter.setPen(ColorFromColorref(line.color));
         painter.drawText(QPoint(kTextLeft, line.y + QFontMetrics(font).ascent()), text);

@@ -9,6 +9,7 @@
 // Tools > Preview Options' commands on the main window.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -53,6 +54,8 @@ using PreviewTextLayout = std::array<PreviewTextLine, 8>;
 PreviewTextLayout PreviewTextLines(const ConfigRecord& config);
 // The user's text when the settings say so, else "AaBb...Zz".
 QString PreviewSampleText(const ConfigRecord& config);
+// The font of a line of that size in the face.
+QFont PreviewTextFont(const QString& face, int32_t size);
 // Draws the eight lines onto the screen bitmap with a transparent background.
 void DrawPreviewText(QImage& screen, const ConfigRecord& config);
 

@@ -11,6 +11,7 @@
 #include "config.h"
 #include "configtext.h"
 #include "fontnamecombo.h"
+#include "fullscreenpreview.h"
 #include "helpwindow.h"
 #include "programfiles.h"
 
@@ -60,7 +61,9 @@ bool CPreviewOptionsDlg::OnInitDialog() {
     m_text = ConfigText(g_config.previewText);
     UpdateData(false);
     EnableControls();
-    m_fontCombo->SelectString(ConfigText(g_config.previewFont));
+    // A face that is not installed shows as the font the preview draws in
+    // its place.
+    m_fontCombo->SelectFace(PreviewTextFont(ConfigText(g_config.previewFont), m_textSize));
     return true;
 }
 

@@ -2,8 +2,8 @@
 // full-screen preview's sample text, whether it shows when the preview
 // opens, and the user's own text instead of the alphabet. OK stores them in
 // g_config (the size brought into 4..500, the text to 255 characters, the
-// face as the combo's selection; no selection keeps the face); Cancel
-// changes nothing.
+// face as the combo's selection); Cancel changes nothing. A stored face that
+// is not installed shows as the installed font the preview draws instead.
 #pragma once
 
 #include <QString>

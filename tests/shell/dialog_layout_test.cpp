@@ -2,12 +2,15 @@
 // the user opens them in the running program: the batch dialog's format box
 // stays in its group, each panel keeps its rows inside its frames and its
 // texts whole, a panel without controls says so in its middle, the file
-// dialogs show their Size, Type and Date Modified columns whole.
+// dialogs show their Size, Type and Date Modified columns whole, and the
+// preview's font box shows an installed font.
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,11 +20,15 @@
 #include <QStyleOptionComboBox>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <cstring>
 
 #include "batchprocessing.h"
 #include "commands.h"
 #include "effectpanel.h"
+#include "fontnamecombo.h"
+#include "fullscreenpreview.h"
 #include "modal_program.h"
+#include "previewoptions.h"
 #include "settings.h"
 
 namespace {
@@ -206,6 +213,43 @@ TEST_F(DialogLayout, FileDialogsShowTheirColumnsWhole) {
             On<CBatchProcessingDlg>([](CBatchProcessingDlg&) { Key(Qt::Key_Escape); }),
             Until([this] { return QApplication::activeModalWidget() == dialog.get(); }),
         };
+    });
+}
+
+// ------------------------------------------------------ preview options
+
+// A stored face that is not installed shows as the installed font the
+// preview draws instead, which OK stores; a face chosen in the box is
+// stored.
+TEST_F(DialogLayout, ThePreviewFontBoxShowsAnInstalledFont) {
+    ConfigRecord record{};
+    SetConfigDefaults(record);
+    std::strcpy(record.previewFont, "No Such Face Anywhere");
+    WriteConfig(record);
+    const auto box = [](CPreviewOptionsDlg& d) { return Find<CFontNameCombo>(&d, CPreviewOptionsDlg::kFontCombo); };
+    QString chosen;
+    RunProgram({
+        Command(cmd::PreviewOptions),
+        On<CPreviewOptionsDlg>([&](CPreviewOptionsDlg& d) {
+            CFontNameCombo* combo = box(d);
+            EXPECT_GE(combo->currentIndex(), 0) << "the box is empty";
+            EXPECT_TRUE(QFontDatabase::families().contains(combo->currentText()));
+            EXPECT_EQ(combo->currentText(), QFontInfo(PreviewTextFont("No Such Face Anywhere", 14)).family());
+            Key(Qt::Key_Return);
+        }),
+        OnMain([] {
+            EXPECT_EQ(QString(g_config.previewFont), QFontInfo(PreviewTextFont("No Such Face Anywhere", 14)).family());
+        }),
+        Command(cmd::PreviewOptions),
+        On<CPreviewOptionsDlg>([&](CPreviewOptionsDlg& d) {
+            CFontNameCombo* combo = box(d);
+            combo->setFocus();
+            chosen = combo->itemText(combo->currentIndex() == 0 ? 1 : 0);
+            combo->setCurrentIndex(combo->findText(chosen));
+            emit combo->activated(combo->currentIndex());
+            Key(Qt::Key_Return);
+        }),
+        OnMain([&] { EXPECT_EQ(QString(g_config.previewFont), chosen); }),
     });
 }
 

@@ -4,6 +4,7 @@
 // of the main window that open them.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -339,7 +340,7 @@ TEST_F(PreviewDialogTest, OptionsShowTheSettingsAndEnableByTheirChecks) {
     EXPECT_EQ(std::memcmp(&before, &g_config, sizeof before), 0);
 }
 
-TEST_F(PreviewDialogTest, OkClampsTheSizeAndKeepsAFaceThatIsNotInstalled) {
+TEST_F(PreviewDialogTest, OkClampsTheSizeAndStoresTheFontShownForAFaceThatIsNotInstalled) {
     const struct {
         const char* typed;
         int32_t stored;
@@ -350,7 +351,9 @@ TEST_F(PreviewDialogTest, OkClampsTheSizeAndKeepsAFaceThatIsNotInstalled) {
         CPreviewOptionsDlg options;
         ASSERT_TRUE(options.Create());
         auto* combo = platform::FindControl<CFontNameCombo>(&options, CPreviewOptionsDlg::kFontCombo);
-        EXPECT_EQ(combo->currentIndex(), -1);
+        // The face shows as the installed font the preview draws it with.
+        const QString shown = QFontInfo(PreviewTextFont("No Such Face Anywhere", 14)).family();
+        EXPECT_EQ(combo->currentText(), shown);
         platform::FindControl<QCheckBox>(&options, CPreviewOptionsDlg::kFixedSize)->click();
         auto* size = platform::FindControl<QLineEdit>(&options, CPreviewOptionsDlg::kTextSize);
         size->clear();
@@ -364,7 +367,7 @@ TEST_F(PreviewDialogTest, OkClampsTheSizeAndKeepsAFaceThatIsNotInstalled) {
         EXPECT_EQ(g_config.previewFixedSize, 1);
         EXPECT_EQ(g_config.previewUserText, 1);
         EXPECT_EQ(std::strlen(g_config.previewText), 255u);
-        EXPECT_STREQ(g_config.previewFont, "No Such Face Anywhere");
+        EXPECT_EQ(QString(g_config.previewFont), shown);
     }
     // A face that is installed is stored as the combo shows it.
     CPreviewOptionsDlg options;
