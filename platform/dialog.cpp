@@ -220,6 +220,13 @@ QPushButton* PushButton(QWidget* parent, const char* text, int id, int x, int y,
     return button;
 }
 
+QCheckBox* CheckBox(QWidget* parent, const QString& text, int id, int x, int y, int w, int h) {
+    auto* box = PlaceControl(new QCheckBox(text, parent), id, x, y, w, h);
+    const int needed = box->sizeHint().width();
+    if (needed > box->width()) box->resize(needed, box->height());
+    return box;
+}
+
 QToolButton* IconButton(QWidget* parent, int id, int x, int y, int w, int h) {
     auto* button = PlaceControl(new QToolButton(parent), id, x, y, w, h);
     button->setIconSize(QSize(12, 12));

@@ -26,6 +26,7 @@
 
 #include "messagebox.h"  // the button ids a dialog ends with
 
+class QCheckBox;
 class QComboBox;
 class QStyleOptionComboBox;
 class QLabel;
@@ -85,6 +86,8 @@ QIcon ResourceIcon(int id);
 QLabel* StaticText(QWidget* parent, const char* text, int id, int x, int y, int w, int h);
 QLabel* ValueText(QWidget* parent, int id, int x, int y, int w, int h, bool sunken);
 QPushButton* PushButton(QWidget* parent, const char* text, int id, int x, int y, int w, int h);
+// A check box that, like a static text, grows to show its whole text.
+QCheckBox* CheckBox(QWidget* parent, const QString& text, int id, int x, int y, int w, int h);
 QToolButton* IconButton(QWidget* parent, int id, int x, int y, int w, int h);
 QGroupBox* GroupBox(QWidget* parent, const char* title, int id, int x, int y, int w, int h);
 

@@ -33,8 +33,7 @@ CMainOptions::CMainOptions(WindowPort& port) : m_port(port) {
     platform::StaticText(c, "Pixels", -1, 73, 265, 24, 8);
     platform::StaticText(c, "Seamless:", -1, 102, 251, 33, 8);
     m_seamlessLabel = platform::ValueText(c, ctl::SeamlessText, 140, 251, 23, 10, false);
-    m_autoGenerateCheck =
-        platform::PlaceControl(new QCheckBox("A&uto Generate", c), ctl::AutoGenerate, 102, 265, 62, 8);
+    m_autoGenerateCheck = platform::CheckBox(c, "A&uto Generate", ctl::AutoGenerate, 102, 265, 62, 8);
     platform::StaticText(c, "Author's Remark:", -1, 17, 280, 55, 8);
     m_remarkEdit = platform::PlaceControl(new QLineEdit(c), ctl::Remark, 17, 292, 152, 12);
 

@@ -78,11 +78,10 @@ CNewImageDlg::CNewImageDlg(QWidget* parent) : CDialogBase(parent) {
     platform::StaticText(this, "Pixels", -1, 86, 55, 22, 8);
     for (QLineEdit* e : {m_widthEdit, m_heightEdit}) e->setAlignment(Qt::AlignCenter);
     m_presets = platform::PlaceControl(new QComboBox(this), kPresetsId, 114, 37, 64, 12);
-    m_square = platform::PlaceControl(new QCheckBox(QStringLiteral("&Square"), this), kSquareId, 114, 55, 60, 10);
+    m_square = platform::CheckBox(this, QStringLiteral("&Square"), kSquareId, 114, 55, 60, 10);
 
     platform::GroupBox(this, "Image Options: ", -1, 7, 78, 179, 66);
-    m_seamlessBox = platform::PlaceControl(new QCheckBox(QStringLiteral("Seamless"), this), kSeamlessBoxId, 14, 92,
-                                           60, 10);
+    m_seamlessBox = platform::CheckBox(this, QStringLiteral("Seamless"), kSeamlessBoxId, 14, 92, 60, 10);
     platform::StaticText(this, "Background:", -1, 14, 108, 42, 8);
     m_background = platform::PlaceControl(new QComboBox(this), kBackgroundId, 60, 106, 60, 12);
     m_fileEdit = DialogEdit(this, kFileId, 14, 124, 164, 12, false);

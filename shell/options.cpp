@@ -86,7 +86,7 @@ COptionsDlg::COptionsDlg(const OptionsLayout& layout, QWidget* parent) : CDialog
             row += kEditRow;
         }
         for (const OptionsCheck& c : group.checks) {
-            m_checks.push_back({&c, platform::PlaceControl(new QCheckBox(c.text, this), c.id, 14, row, 80, 10)});
+            m_checks.push_back({&c, platform::CheckBox(this, c.text, c.id, 14, row, 80, 10)});
             row += kCheckRow;
         }
         y += h + kGap;

@@ -22,14 +22,14 @@ CPreviewOptionsDlg::CPreviewOptionsDlg(QWidget* parent) : platform::CDialogBase(
 
     platform::StaticText(this, "Font:", -1, 7, 9, 30, 8);
     m_fontCombo = platform::PlaceControl(new CFontNameCombo(this), kFontCombo, 40, 7, 150, 12);
-    m_fixedSizeCheck = platform::PlaceControl(new QCheckBox("Fixed Size", this), kFixedSize, 7, 27, 60, 10);
+    m_fixedSizeCheck = platform::CheckBox(this, "Fixed Size", kFixedSize, 7, 27, 60, 10);
     m_sizeEdit = platform::PlaceControl(new QLineEdit(this), kTextSize, 70, 25, 30, 12);
     m_sizeEdit->setValidator(new QIntValidator(0, 99999, m_sizeEdit));
     platform::StaticText(this, "pixels", -1, 104, 27, 30, 8);
-    m_fixedColorCheck = platform::PlaceControl(new QCheckBox("Fixed Color", this), kFixedColor, 7, 45, 60, 10);
+    m_fixedColorCheck = platform::CheckBox(this, "Fixed Color", kFixedColor, 7, 45, 60, 10);
     m_colorPicker = platform::PlaceControl(new CCJColorPicker(this), kColorPicker, 70, 43, 30, 14);
-    m_displayTextCheck = platform::PlaceControl(new QCheckBox("Display Text", this), kDisplayText, 7, 63, 80, 10);
-    m_userTextCheck = platform::PlaceControl(new QCheckBox("User Defined", this), kUserDefined, 7, 81, 60, 10);
+    m_displayTextCheck = platform::CheckBox(this, "Display Text", kDisplayText, 7, 63, 80, 10);
+    m_userTextCheck = platform::CheckBox(this, "User Defined", kUserDefined, 7, 81, 60, 10);
     m_textEdit = platform::PlaceControl(new QLineEdit(this), kText, 70, 79, 120, 12);
     m_textEdit->setMaxLength(255);
     auto* ok = platform::PushButton(this, "OK", platform::kIdOk, 86, 101, 50, 14);

@@ -40,8 +40,7 @@ CResampleDlg::CResampleDlg(QWidget* parent) : CDialogBase(parent) {
     m_widthEdit = DialogEdit(this, kWidthId, 53, 7, 36, 12, true);
     platform::StaticText(this, "New Height:", -1, 7, 25, 44, 8);
     m_heightEdit = DialogEdit(this, kHeightId, 53, 23, 36, 12, true);
-    m_constrainBox = platform::PlaceControl(new QCheckBox(QStringLiteral("Constrain Proportions"), this),
-                                            kConstrainId, 7, 43, 86, 10);
+    m_constrainBox = platform::CheckBox(this, QStringLiteral("Constrain Proportions"), kConstrainId, 7, 43, 86, 10);
     QPushButton* ok = platform::PushButton(this, "OK", platform::kIdOk, 96, 7, 37, 14);
     ok->setDefault(true);
     QPushButton* cancel = platform::PushButton(this, "Cancel", platform::kIdCancel, 96, 24, 37, 14);

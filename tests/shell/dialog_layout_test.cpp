@@ -5,6 +5,7 @@
 // dialogs show their Size, Type and Date Modified columns whole, and the
 // preview's font box shows an installed font.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -75,6 +76,113 @@ TEST_F(DialogLayout, TheBatchFormatBoxStaysInItsGroup) {
             }),
             Until([this] { return QApplication::activeModalWidget() == dialog.get(); }),
         };
+    });
+}
+
+// ------------------------------------------------------------ dialogs
+
+// The rightmost pixel column a text of the label draws in.
+int TextRight(const QLabel& label);
+
+std::string ControlText(const QWidget* w) {
+    QString text;
+    if (const auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+    else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+    return w->metaObject()->className() + std::string(" \"") + text.toStdString() + "\"";
+}
+
+// Where a control draws: a label its text, any other control its rectangle.
+QRect Drawn(const QWidget* w) {
+    if (const auto* label = qobject_cast<const QLabel*>(w); label && !label->text().isEmpty()) {
+        const int advance = label->fontMetrics().horizontalAdvance(QString(label->text()).remove('&'));
+        const int right = TextRight(*label);
+        return QRect(right - advance + 1, label->y(), advance, label->height());
+    }
+    return w->geometry();
+}
+
+// In the window and in each group of controls of it: no two controls draw
+// over each other, none draws over the frame of a group box it lies in, and
+// every text fits its label, check box or button.
+void ExpectTidy(const QWidget* window, const std::string& what) {
+    std::vector<const QWidget*> controls;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        const QWidget* parent = w->parentWidget();
+        if (!w->isVisible() || w->isWindow() || !parent) continue;
+        if (parent != window && parent->objectName() != "client" && !qobject_cast<const CEffectPanel*>(parent))
+            continue;  // inside a control of its own
+        controls.push_back(w);
+    }
+    for (const QWidget* w : controls) {
+        const auto* box = qobject_cast<const QGroupBox*>(w);
+        if (const auto* label = qobject_cast<const QLabel*>(w); label && !label->text().isEmpty()) {
+            EXPECT_LE(TextRight(*label), label->geometry().right())
+                << what << ": \"" << label->text().toStdString() << "\" is cut";
+        }
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w); button && !button->text().isEmpty()) {
+            // A check box needs its box and the gap beside the text.
+            const int need = qobject_cast<const QCheckBox*>(w)
+                                 ? button->sizeHint().width()
+                                 : button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&'));
+            EXPECT_GE(button->width(), need) << what << ": \"" << button->text().toStdString() << "\" is cut";
+        }
+        for (const QWidget* other : controls) {
+            if (other == w || other->parentWidget() != w->parentWidget()) continue;
+            const QRect a = Drawn(w), b = Drawn(other);
+            if (box) {
+                const QRect inner = box->geometry().adjusted(2, QFontMetrics(box->font()).height() / 2 + 2, -2, -2);
+                if (!qobject_cast<const QGroupBox*>(other) && b.intersects(box->geometry())) {
+                    EXPECT_TRUE(inner.contains(b)) << what << ": " << ControlText(other) << " runs over the frame of \""
+                                                   << box->title().toStdString() << "\"";
+                }
+            } else if (!qobject_cast<const QGroupBox*>(other) && w < other) {
+                EXPECT_FALSE(a.intersects(b))
+                    << what << ": " << ControlText(w) << " and " << ControlText(other) << " draw over each other";
+            }
+        }
+    }
+}
+
+// Every dialog the user opens from the menus and keys, and the main window
+// with it, under every style.
+TEST_F(DialogLayout, EveryDialogKeepsItsControlsApartAndItsTextsWhole) {
+    UnderEveryStyle([this] {
+        std::vector<Step> steps;
+        steps.push_back(OnMain([this] {
+            ExpectTidy(dialog.get(), "the main window");
+            auto* tree = Control<QTreeWidget>(ctl::EffectsTree);
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                if (!(*it)->parent()) continue;
+                tree->setCurrentItem(*it);
+                ExpectTidy(dialog.get(), "the main window with the panel of " + (*it)->text(0).toStdString());
+            }
+            Control<QPushButton>(ctl::Cancel)->click();
+        }));
+        for (int id : {cmd::Options, cmd::FileNew, cmd::Resample, cmd::PreviewOptions, cmd::BatchProcessing,
+                       cmd::About}) {
+            steps.push_back(Command(id));
+            steps.push_back([id](QWidget* modal) {
+                if (!modal || modal == g_mainWnd) return false;
+                ExpectTidy(modal, modal->metaObject()->className() + std::string(" of ") + std::to_string(id));
+                Key(Qt::Key_Escape);
+                return true;
+            });
+            steps.push_back([](QWidget* modal) { return modal == g_mainWnd; });
+        }
+        // The warning of a command that waits for Add or Cancel.
+        steps.push_back(OnMain([this] {
+            auto* tree = Control<QTreeWidget>(ctl::EffectsTree);
+            tree->setCurrentItem(tree->findItems("Inversion", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+            QMetaObject::invokeMethod(dialog->Action(cmd::FileMerge), &QAction::trigger, Qt::QueuedConnection);
+        }));
+        steps.push_back([](QWidget* modal) {
+            if (!modal || modal == g_mainWnd) return false;
+            ExpectTidy(modal, "the warning while an effect waits");
+            Key(Qt::Key_Escape);
+            return true;
+        });
+        steps.push_back(OnMain([this] { Control<QPushButton>(ctl::Cancel)->click(); }));
+        return steps;
     });
 }
 

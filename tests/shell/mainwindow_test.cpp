@@ -411,7 +411,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheTemplatePutsThem) {
         {ctl::AutoZoom, 14, 210, 47, 13},    {ctl::Preview, 64, 210, 42, 13},
         {ctl::Preview3D, 109, 210, 15, 13},  {ctl::WidthText, 43, 251, 25, 10},
         {ctl::HeightText, 43, 264, 25, 10},  {ctl::SeamlessText, 140, 251, 23, 10},
-        {ctl::AutoGenerate, 102, 265, 62, 8}, {ctl::Remark, 17, 292, 152, 12},
+        {ctl::Remark, 17, 292, 152, 12},
         {ctl::PanelArea, 186, 6, 193, 309},
         {ctl::EffectsTree, 385, 15, 128, 101}, {ctl::ScriptList, 385, 127, 128, 109},
         {ctl::ScriptGroup, 385, 236, 128, 79}, {ctl::Progress, 422, 244, 54, 9},
@@ -425,8 +425,13 @@ TEST_F(MainWindowTest, ControlsStandWhereTheTemplatePutsThem) {
         ASSERT_NE(control, nullptr) << p.id;
         EXPECT_EQ(control->geometry(), platform::DluRect(p.x, p.y, p.w, p.h)) << p.id;
     }
-    // Labels keep their place and grow to fit their text.
+    // Labels and check boxes keep their place and grow to fit their text.
     EXPECT_EQ(platform::FindControl(dialog->Client(), ctl::EffectsLabel)->pos(), platform::DluRect(385, 5, 25, 8).topLeft());
+    const QRect autoGenerate = platform::DluRect(102, 265, 62, 8);
+    const QWidget* check = platform::FindControl(dialog->Client(), ctl::AutoGenerate);
+    EXPECT_EQ(check->pos(), autoGenerate.topLeft());
+    EXPECT_EQ(check->height(), autoGenerate.height());
+    EXPECT_EQ(check->width(), std::max(autoGenerate.width(), check->sizeHint().width()));
     EXPECT_EQ(dialog->Client()->size(), QSize(782, 546));
     EXPECT_EQ(dialog->FindFeature<CViewController>()->View()->geometry(), QRect(12, 24, 258, 258));
     // Every label fits its text.
