@@ -1,7 +1,8 @@
-// The program as it runs for its user: the main window in its modal loop,
-// worked through Qt step by step (the driver of the plug-in's window tests:
-// each step waits for the window it needs, acts on it and lets the next one
-// follow; a time limit closes every window and records a failure).
+// The program as it runs for its user: the main window started as the
+// program starts it (RunMainWindow), worked through Qt step by step (the
+// driver of the plug-in's window tests: each step waits for the window it
+// needs, acts on it and lets the next one follow; a time limit closes every
+// window and records a failure).
 //
 // Keys go to the widget that has the focus, as a keyboard's do, and are sent
 // after the step returns, so that a dialog they open runs its loop outside
@@ -14,6 +15,7 @@
 #include <QMetaObject>
 #include <QTest>
 
+#include "app.h"
 #include "shell_fixture.h"
 #include "window_driver.h"
 
@@ -37,7 +39,7 @@ protected:
         dialog = std::make_unique<CMainDlg>();
         windowdriver::Driver driver(std::move(steps));
         driver.Start();
-        dialog->DoModal();
+        RunMainWindow(*dialog);
         driver.Stop();
         EXPECT_FALSE(driver.TimedOut()) << "a window was still open at the time limit";
         EXPECT_TRUE(driver.Finished()) << "the program ended before every step ran";
