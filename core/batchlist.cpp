@@ -18,12 +18,11 @@ uint64_t LargestBatchList(int32_t count) {
     return std::min(most, MemoryBudget());
 }
 
-// The count and what the file holds of it: the paths (empty ones dropped),
-// how many of the counted entries it holds, and where the last one ends.
+// The count and what the file holds of it: the paths (empty ones dropped)
+// and how many of the counted entries it holds.
 struct ListWalk {
     int32_t count = 0;
     int32_t held = 0;
-    size_t end = 4;
     std::vector<std::string> paths;
 };
 
@@ -31,12 +30,13 @@ ListWalk WalkBatchList(std::span<const uint8_t> file) {
     ListWalk walk;
     if (file.size() < 4) return walk;
     std::memcpy(&walk.count, file.data(), 4);  // little-endian, as the machine's own words
-    while (walk.held < walk.count && walk.end < file.size()) {
-        const auto* start = file.data() + walk.end;
-        const auto* zero = static_cast<const uint8_t*>(std::memchr(start, 0, file.size() - walk.end));
+    size_t pos = 4;
+    while (walk.held < walk.count && pos < file.size()) {
+        const auto* start = file.data() + pos;
+        const auto* zero = static_cast<const uint8_t*>(std::memchr(start, 0, file.size() - pos));
         if (!zero) break;  // an unterminated last path
         if (zero > start) walk.paths.emplace_back(reinterpret_cast<const char*>(start), static_cast<size_t>(zero - start));
-        walk.end += static_cast<size_t>(zero - start) + 1;
+        pos += static_cast<size_t>(zero - start) + 1;
         ++walk.held;
     }
     return walk;
@@ -53,7 +53,6 @@ std::string BatchListDamage(std::span<const uint8_t> file) {
     if (walk.held < walk.count)
         return "it ends after " + std::to_string(walk.held) + " of the " + std::to_string(walk.count) +
                " path(s) its count says";
-    if (walk.end < file.size()) return "it holds more than the " + std::to_string(walk.count) + " path(s) its count says";
     return {};
 }
 

@@ -7,8 +7,8 @@
 // the count says, keeping the paths read so far, and drops a last path that
 // has no zero byte. A negative count reads no path, and empty paths (two
 // zero bytes in a row) are no files and are dropped. Bytes after the n-th
-// path are ignored. Add List takes nothing from a file whose count does not
-// fit what it holds, and says why.
+// path are ignored. Add List takes nothing from a file that holds fewer
+// paths than its count says, or a count below zero, and says why.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,9 @@ std::vector<std::string> ParseBatchList(std::span<const uint8_t> file);
 std::vector<uint8_t> BuildBatchList(std::span<const std::string> paths);
 
 // What is wrong with a batch list, or an empty text for a whole one: a file
-// too short for its count, a negative count, fewer paths than the count says
-// (a last path without its zero byte included) or more bytes after them.
+// too short for its count, a negative count, or fewer paths than the count
+// says (a last path without its zero byte included). Bytes after the paths
+// are no fault, as for the parser.
 std::string BatchListDamage(std::span<const uint8_t> file);
 
 // Add List: the paths of the list file at path. False with a message in

@@ -66,8 +66,8 @@ TEST(BatchList, DamagedFilesGiveThePathsTheyHold) {
     }
 }
 
-// Add List takes a file only when its count fits what it holds, and says
-// what is wrong with one that does not.
+// Add List takes a file only when it holds the paths its count says, and
+// says what is wrong with one that does not.
 TEST(BatchList, DamagedFilesAreRefusedWithTheReason) {
     using namespace std::string_literals;
     const struct {
@@ -88,8 +88,8 @@ TEST(BatchList, DamagedFilesAreRefusedWithTheReason) {
         {"unterminated last path", ListBytes(2, "a\0bc"s), "it ends after 1 of the 2 path(s) its count says"},
         {"negative count", ListBytes(-1, "a\0b\0"s), "its count of paths is negative"},
         {"most negative count", ListBytes(INT32_MIN, "a\0"s), "its count of paths is negative"},
-        {"zero count with bytes", ListBytes(0, "a\0"s), "it holds more than the 0 path(s) its count says", true},
-        {"bytes after the last path", ListBytes(1, "a\0b\0junk"s), "it holds more than the 1 path(s) its count says"},
+        {"zero count with bytes", ListBytes(0, "a\0"s), "", true},
+        {"bytes after the last path", ListBytes(1, "a\0b\0junk"s), ""},
     };
     const fs::path dir = fs::temp_directory_path() / ("ve_batchlist_damage_" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -104,7 +104,7 @@ TEST(BatchList, DamagedFilesAreRefusedWithTheReason) {
         Paths paths = {"stale"};
         std::string error;
         const bool read = ReadBatchListFile(path, paths, error);
-        EXPECT_EQ(read, *c.damage == 0);
+        EXPECT_EQ(read, *c.damage == 0 && !c.tooLarge);
         if (read) {
             EXPECT_EQ(paths, ParseBatchList(c.file));
         } else {

@@ -300,7 +300,6 @@ TEST_F(BatchDialogTest, InputListAddAddFolderRemoveAndListFiles) {
         {QByteArray(1, '\x02'), "it is too short to hold the count of its paths"},
         {QByteArray("\x03\0\0\0/p/a\0", 9), "it ends after 1 of the 3 path(s) its count says"},
         {QByteArray("\xff\xff\xff\xff/p/a\0", 9), "its count of paths is negative"},
-        {QByteArray("\x01\0\0\0/p/a\0/p/b\0", 14), "it holds more than the 1 path(s) its count says"},
     };
     for (const auto& bad : damaged) {
         calls.clear();
