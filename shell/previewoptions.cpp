@@ -42,6 +42,7 @@ CPreviewOptionsDlg::CPreviewOptionsDlg(QWidget* parent) : platform::CDialogBase(
         connect(box, &QCheckBox::clicked, this, [this] {
             if (!Updating()) OnCheckClicked();
         });
+    connect(m_fontCombo, &QComboBox::activated, this, [this] { m_standIn = -1; });
     connect(m_textEdit, &QLineEdit::textEdited, this, [this] {
         if (!Updating()) UpdateData(true);
     });
@@ -62,8 +63,10 @@ bool CPreviewOptionsDlg::OnInitDialog() {
     UpdateData(false);
     EnableControls();
     // A face that is not installed shows as the font the preview draws in
-    // its place.
-    m_fontCombo->SelectFace(PreviewTextFont(ConfigText(g_config.previewFont), m_textSize));
+    // its place, and stays stored until the user chooses a face.
+    const QString face = ConfigText(g_config.previewFont);
+    m_standIn = -1;
+    if (m_fontCombo->SelectString(face) < 0) m_standIn = m_fontCombo->SelectFace(PreviewTextFont(face, m_textSize));
     return true;
 }
 
@@ -105,7 +108,7 @@ void CPreviewOptionsDlg::OnOK() {
     g_config.previewDisplayText = m_displayText ? 1 : 0;
     g_config.previewUserText = m_userText ? 1 : 0;
     StoreConfigText(g_config.previewText, m_text.left(255));
-    if (m_fontCombo->currentIndex() >= 0)
+    if (m_fontCombo->currentIndex() >= 0 && m_fontCombo->currentIndex() != m_standIn)
         StoreConfigText(g_config.previewFont, m_fontCombo->currentText());
     EndDialog(platform::kIdOk);
 }

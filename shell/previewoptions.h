@@ -3,7 +3,8 @@
 // opens, and the user's own text instead of the alphabet. OK stores them in
 // g_config (the size brought into 4..500, the text to 255 characters, the
 // face as the combo's selection); Cancel changes nothing. A stored face that
-// is not installed shows as the installed font the preview draws instead.
+// is not installed shows as the installed font the preview draws instead,
+// and OK keeps it unless the user chose a face in the box.
 #pragma once
 
 #include <QString>
@@ -59,4 +60,7 @@ private:
     bool m_userText = false;
     int m_textSize = 14;
     QString m_text;
+    // The entry shown for a stored face that is not installed, until the
+    // user chooses one; else -1.
+    int m_standIn = -1;
 };

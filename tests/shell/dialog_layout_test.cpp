@@ -327,8 +327,8 @@ TEST_F(DialogLayout, FileDialogsShowTheirColumnsWhole) {
 // ------------------------------------------------------ preview options
 
 // A stored face that is not installed shows as the installed font the
-// preview draws instead, which OK stores; a face chosen in the box is
-// stored.
+// preview draws instead, and OK keeps the stored face; a face chosen in the
+// box is stored.
 TEST_F(DialogLayout, ThePreviewFontBoxShowsAnInstalledFont) {
     ConfigRecord record{};
     SetConfigDefaults(record);
@@ -345,9 +345,8 @@ TEST_F(DialogLayout, ThePreviewFontBoxShowsAnInstalledFont) {
             EXPECT_EQ(combo->currentText(), QFontInfo(PreviewTextFont("No Such Face Anywhere", 14)).family());
             Key(Qt::Key_Return);
         }),
-        OnMain([] {
-            EXPECT_EQ(QString(g_config.previewFont), QFontInfo(PreviewTextFont("No Such Face Anywhere", 14)).family());
-        }),
+        // Only shown in its place: the stored face is kept.
+        OnMain([] { EXPECT_STREQ(g_config.previewFont, "No Such Face Anywhere"); }),
         Command(cmd::PreviewOptions),
         On<CPreviewOptionsDlg>([&](CPreviewOptionsDlg& d) {
             CFontNameCombo* combo = box(d);

@@ -340,7 +340,7 @@ TEST_F(PreviewDialogTest, OptionsShowTheSettingsAndEnableByTheirChecks) {
     EXPECT_EQ(std::memcmp(&before, &g_config, sizeof before), 0);
 }
 
-TEST_F(PreviewDialogTest, OkClampsTheSizeAndStoresTheFontShownForAFaceThatIsNotInstalled) {
+TEST_F(PreviewDialogTest, OkClampsTheSizeAndKeepsAFaceThatIsNotInstalled) {
     const struct {
         const char* typed;
         int32_t stored;
@@ -367,15 +367,25 @@ TEST_F(PreviewDialogTest, OkClampsTheSizeAndStoresTheFontShownForAFaceThatIsNotI
         EXPECT_EQ(g_config.previewFixedSize, 1);
         EXPECT_EQ(g_config.previewUserText, 1);
         EXPECT_EQ(std::strlen(g_config.previewText), 255u);
-        EXPECT_EQ(QString(g_config.previewFont), shown);
+        // The box only stands in for it: the stored face is kept.
+        EXPECT_STREQ(g_config.previewFont, "No Such Face Anywhere");
     }
-    // A face that is installed is stored as the combo shows it.
-    CPreviewOptionsDlg options;
-    ASSERT_TRUE(options.Create());
-    auto* combo = platform::FindControl<CFontNameCombo>(&options, CPreviewOptionsDlg::kFontCombo);
-    ASSERT_GE(combo->SelectString("DejaVu Sans"), 0);
-    platform::FindControl<QPushButton>(&options, platform::kIdOk)->click();
-    EXPECT_EQ(QString(g_config.previewFont), combo->currentText());
+    // A face the user chooses in the box with the arrow keys is stored as
+    // the combo shows it, also the one that stood in when chosen.
+    for (const bool back : {false, true}) {
+        std::strcpy(g_config.previewFont, "No Such Face Anywhere");
+        CPreviewOptionsDlg options;
+        ASSERT_TRUE(options.Create());
+        auto* combo = platform::FindControl<CFontNameCombo>(&options, CPreviewOptionsDlg::kFontCombo);
+        ASSERT_GE(combo->count(), 2);
+        const int standIn = combo->currentIndex();
+        const bool last = standIn == combo->count() - 1;
+        QTest::keyClick(combo, last ? Qt::Key_Up : Qt::Key_Down);
+        if (back) QTest::keyClick(combo, last ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(combo->currentIndex() == standIn, back);
+        platform::FindControl<QPushButton>(&options, platform::kIdOk)->click();
+        EXPECT_EQ(QString(g_config.previewFont), combo->currentText()) << back;
+    }
 }
 
 TEST_F(PreviewDialogTest, F1OpensTheirHelpPages) {
