@@ -30,6 +30,7 @@
 #include "fullscreenpreview.h"
 #include "modal_program.h"
 #include "previewoptions.h"
+#include "profile.h"
 #include "settings.h"
 
 namespace {
@@ -144,46 +145,53 @@ void ExpectTidy(const QWidget* window, const std::string& what) {
 }
 
 // Every dialog the user opens from the menus and keys, and the main window
-// with it, under every style.
+// with it, under every style, in the program and in the plug-in.
 TEST_F(DialogLayout, EveryDialogKeepsItsControlsApartAndItsTextsWhole) {
-    UnderEveryStyle([this] {
-        std::vector<Step> steps;
-        steps.push_back(OnMain([this] {
-            ExpectTidy(dialog.get(), "the main window");
-            auto* tree = Control<QTreeWidget>(ctl::EffectsTree);
-            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-                if (!(*it)->parent()) continue;
-                tree->setCurrentItem(*it);
-                ExpectTidy(dialog.get(), "the main window with the panel of " + (*it)->text(0).toStdString());
+    for (const ProgramProfile* profile : {&kProgramProfile, &kPlugInProfile}) {
+        SCOPED_TRACE(profile->appTitle);
+        SetProfile(profile);
+        UnderEveryStyle([this, profile] {
+            std::vector<Step> steps;
+            steps.push_back(OnMain([this] {
+                ExpectTidy(dialog.get(), "the main window");
+                auto* tree = Control<QTreeWidget>(ctl::EffectsTree);
+                for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                    if (!(*it)->parent()) continue;
+                    tree->setCurrentItem(*it);
+                    ExpectTidy(dialog.get(), "the main window with the panel of " + (*it)->text(0).toStdString());
+                }
+                Control<QPushButton>(ctl::Cancel)->click();
+            }));
+            // The plug-in's New opens no dialog, and it has no Resample.
+            std::vector<int> commands = {cmd::Options, cmd::PreviewOptions, cmd::BatchProcessing, cmd::About};
+            if (profile == &kProgramProfile) commands.insert(commands.end(), {cmd::FileNew, cmd::Resample});
+            for (int id : commands) {
+                steps.push_back(Command(id));
+                steps.push_back([id](QWidget* modal) {
+                    if (!modal || modal == g_mainWnd) return false;
+                    ExpectTidy(modal, modal->metaObject()->className() + std::string(" of ") + std::to_string(id));
+                    Key(Qt::Key_Escape);
+                    return true;
+                });
+                steps.push_back([](QWidget* modal) { return modal == g_mainWnd; });
             }
-            Control<QPushButton>(ctl::Cancel)->click();
-        }));
-        for (int id : {cmd::Options, cmd::FileNew, cmd::Resample, cmd::PreviewOptions, cmd::BatchProcessing,
-                       cmd::About}) {
-            steps.push_back(Command(id));
-            steps.push_back([id](QWidget* modal) {
+            // The warning of a command that waits for Add or Cancel.
+            steps.push_back(OnMain([this] {
+                auto* tree = Control<QTreeWidget>(ctl::EffectsTree);
+                tree->setCurrentItem(tree->findItems("Inversion", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+                QMetaObject::invokeMethod(dialog->Action(cmd::FileMerge), &QAction::trigger, Qt::QueuedConnection);
+            }));
+            steps.push_back([](QWidget* modal) {
                 if (!modal || modal == g_mainWnd) return false;
-                ExpectTidy(modal, modal->metaObject()->className() + std::string(" of ") + std::to_string(id));
+                ExpectTidy(modal, "the warning while an effect waits");
                 Key(Qt::Key_Escape);
                 return true;
             });
-            steps.push_back([](QWidget* modal) { return modal == g_mainWnd; });
-        }
-        // The warning of a command that waits for Add or Cancel.
-        steps.push_back(OnMain([this] {
-            auto* tree = Control<QTreeWidget>(ctl::EffectsTree);
-            tree->setCurrentItem(tree->findItems("Inversion", Qt::MatchExactly | Qt::MatchRecursive).value(0));
-            QMetaObject::invokeMethod(dialog->Action(cmd::FileMerge), &QAction::trigger, Qt::QueuedConnection);
-        }));
-        steps.push_back([](QWidget* modal) {
-            if (!modal || modal == g_mainWnd) return false;
-            ExpectTidy(modal, "the warning while an effect waits");
-            Key(Qt::Key_Escape);
-            return true;
+            steps.push_back(OnMain([this] { Control<QPushButton>(ctl::Cancel)->click(); }));
+            return steps;
         });
-        steps.push_back(OnMain([this] { Control<QPushButton>(ctl::Cancel)->click(); }));
-        return steps;
-    });
+        SetProfile(nullptr);
+    }
 }
 
 // ------------------------------------------------------------- panels
