@@ -1,13 +1,18 @@
 #!/usr/bin/python3
-"""Side by side: the engine's benchmark figures (JSON from engine_bench) against
+"""Side by side: the engine's comparison benchmarks (engine_bench) against
 OpenCV doing the same work on the same sizes, each with one thread and with
-every processor, measured in one run. Prints the table and the ratios.
+every processor. The two are timed by turns, row by row and thread count by
+thread count (the engine's row, then OpenCV's), so that on a busy machine
+each ratio compares figures taken at the same moment. Prints the table, the
+ratios and the load average at the start and the end of each size.
 
-Usage: compare_opencv.py ENGINE_JSON SIDE [SIDE ...]
+Usage: compare_opencv.py ENGINE_BENCH SIDE [SIDE ...]
 """
 import json
 import os
+import subprocess
 import sys
+import tempfile
 import time
 
 import cv2
@@ -26,6 +31,95 @@ def best_ms(fn, repeats=REPEATS):
     return best * 1e3
 
 
+def load():
+    return " ".join(open("/proc/loadavg").read().split()[:3])
+
+
+class Engine:
+    """Runs engine_bench one benchmark at a time."""
+
+    def __init__(self, path):
+        self.path = path
+        # The comparison rows by label: their index is the first argument.
+        found = self.run(r"BM_Compare/[0-9]+/1024/1/", "0.000001")
+        self.index = {label: int(name.split("/")[1]) for name, label in found.keys()}
+
+    def run(self, pattern, min_time=None):
+        """{(name, label): ms} of the benchmarks whose names match pattern."""
+        with tempfile.NamedTemporaryFile(suffix=".json") as out:
+            cmd = [self.path, f"--benchmark_filter={pattern}", f"--benchmark_out={out.name}",
+                   "--benchmark_out_format=json"]
+            if min_time:
+                cmd.append(f"--benchmark_min_time={min_time}")
+            done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            if done.returncode != 0:
+                sys.exit(f"{' '.join(cmd)} failed:\n{done.stderr}")
+            data = json.load(open(out.name))
+        rows = {}
+        for b in data["benchmarks"]:
+            if b.get("run_type") == "aggregate":
+                continue
+            ms = b["real_time"] / {"ms": 1.0, "us": 1e3, "ns": 1e6, "s": 1e-3}[b.get("time_unit", "ns")]
+            rows[(b["run_name"], b.get("label", ""))] = ms
+        return rows
+
+    def compare(self, label, side, threads):
+        """The engine's time for the comparison row `label`, or None."""
+        if label not in self.index:
+            return None
+        rows = self.run(f"^BM_Compare/{self.index[label]}/{side}/{threads}/real_time$")
+        return next(iter(rows.values()), None)
+
+
+def deformation_fields(side, rng):
+    """The source positions of the engine's six deformations with their
+    default records (as bench_compare runs them) on a side x side canvas, for
+    remap: the same fields, so that OpenCV reads the picture in the same
+    order (the roundings need not be the engine's)."""
+    ys, xs = np.mgrid[0:side, 0:side].astype(np.float64)
+    fields = {}
+    # Twirl and Pinch: one cell, the box inside a margin of 4, its inscribed
+    # circle; outside it every pixel shows itself.
+    lo, hi = 4, side - 4
+    c = (lo + hi - 1) * 0.5
+    radius = (hi - lo) * 0.5
+    dx, dy = xs - c, ys - c
+    d = np.sqrt(dx * dx + dy * dy)
+    inside = (d < radius) & (xs >= lo) & (xs < hi) & (ys >= lo) & (ys < hi)
+    t = 1 - d / radius
+    a = t * t * -np.pi  # angle 120, locked
+    fields["Twirl"] = (np.where(inside, dx * np.cos(a) - dy * np.sin(a) + c, xs),
+                       np.where(inside, dy * np.cos(a) + dx * np.sin(a) + c, ys))
+    with np.errstate(divide="ignore", invalid="ignore"):
+        f = np.sin(d * 1.57 / radius) ** (120 / 360)  # height 120, locked
+    fields["Pinch"] = (np.where(inside, f * dx + c, xs), np.where(inside, f * dy + c, ys))
+    # Waves: amplitude 255, length 32, phase 0, about the integer centre.
+    half = side // 2
+    s = np.sin(np.sqrt((xs - half) ** 2 + (ys - half) ** 2) * (32 / 256)) * 255 / 32
+    fields["Waves"] = (xs + 15 + s, ys + 15 + s)
+    # Sine Distortion: amplitudes 32, two periods each way.
+    fields["Sine Distortion"] = (xs + 32 + 32 * np.sin(ys * np.pi / (side / 4)),
+                                 ys + 32 + 32 * np.cos(xs * np.pi / (side / 4)))
+    # Distortion by Buffer: the benchmark's buffer holds random bytes, so each
+    # pixel's brightness (0..254) is as good as random.
+    b = rng.integers(0, 255, (side, side)).astype(np.float64)
+    fields["Distortion by Buffer"] = (xs + 32 + 32 * np.sin(b * np.pi / 113),
+                                      ys + 32 + 32 * np.cos(b * np.pi / 113))
+    # Kaleidoscope: zoom 2, eight faces, no offset. Each quarter of a cell
+    # shows the source triangle of side/4 mirrored: in half-cell units the
+    # point (x, y), mirrored into the quarter's first corner, reads the
+    # texture point (min, max).
+    cell = -(-side // 2)
+    hw = -(-side // 4)
+    lx, ly = (xs % cell) / hw, (ys % cell) / hw
+    qx, qy = np.floor(lx), np.floor(ly)
+    mx = np.where(qx % 2 == 1, 1 - (lx - qx), lx - qx)
+    my = np.where(qy % 2 == 1, 1 - (ly - qy), ly - qy)
+    unit = side / 4
+    fields["Kaleidoscope"] = (np.minimum(mx, my) * unit, np.maximum(mx, my) * unit)
+    return {k: (u.astype(np.float32), v.astype(np.float32)) for k, (u, v) in fields.items()}
+
+
 def opencv_rows(side):
     rng = np.random.default_rng(4242)
     a = rng.integers(0, 256, (side, side, 4), dtype=np.uint8)
@@ -42,27 +136,24 @@ def opencv_rows(side):
         ("Multiply", lambda: cv2.multiply(b, a, dst=out, scale=1 / 256), "multiply"),
         ("memory copy", lambda: np.copyto(out, a), "numpy copy"),
     ]
-    # The deformations' peer: a bilinear remap with a wrapping border over a
-    # map computed beforehand (here a twist about the centre).
+
+    # The deformations' peer: a bilinear remap with a wrapping border over
+    # the kind's own field, computed beforehand.
+    def remap(field):
+        map_x, map_y = field
+        return lambda: cv2.remap(a, map_x, map_y, cv2.INTER_LINEAR, dst=out, borderMode=cv2.BORDER_WRAP)
+
+    for name, field in deformation_fields(side, rng).items():
+        ops.append((name, remap(field), "remap, same field"))
+    # The peer these rows had before, one twist about the centre for every
+    # kind, for reference (no engine row of this name).
     ys, xs = np.mgrid[0:side, 0:side].astype(np.float32)
     angle = np.float32(0.5) * np.exp(-((xs - side / 2) ** 2 + (ys - side / 2) ** 2) / np.float32(side * side / 8))
-    map_x = (np.cos(angle) * (xs - side / 2) - np.sin(angle) * (ys - side / 2) + side / 2).astype(np.float32)
-    map_y = (np.sin(angle) * (xs - side / 2) + np.cos(angle) * (ys - side / 2) + side / 2).astype(np.float32)
-
-    def remap():
-        cv2.remap(a, map_x, map_y, cv2.INTER_LINEAR, dst=out, borderMode=cv2.BORDER_WRAP)
-
-    for name in ("Twirl", "Pinch", "Waves", "Sine Distortion", "Distortion by Buffer", "Kaleidoscope"):
-        ops.append((name, remap, "remap"))
+    twist = ((np.cos(angle) * (xs - side / 2) - np.sin(angle) * (ys - side / 2) + side / 2).astype(np.float32),
+             (np.sin(angle) * (xs - side / 2) + np.cos(angle) * (ys - side / 2) + side / 2).astype(np.float32))
+    ops.append(("remap of one twist", remap(twist), "the former peer of every deformation"))
     ops += filter_rows(a, out, side)
-    rows = {}
-    for name, fn, note in ops:
-        cv2.setNumThreads(0)  # OpenCV runs its own code sequentially
-        one = best_ms(fn)
-        cv2.setNumThreads(os.cpu_count() or 1)
-        every = best_ms(fn)
-        rows[name] = (one, every, note)
-    return rows
+    return ops
 
 
 def motion_kernel(length, degrees):
@@ -119,52 +210,48 @@ def filter_rows(a, out, side):
     ]
 
 
-def engine_rows(path):
-    with open(path) as f:
-        data = json.load(f)
-    rows = {}
-    for b in data["benchmarks"]:
-        if b.get("run_type") == "aggregate":
-            continue
-        parts = b["name"].split("/")
-        if not parts[0].startswith("BM_"):
-            continue
-        ms = b["real_time"]
-        if b.get("time_unit") == "us":
-            ms /= 1e3
-        elif b.get("time_unit") == "ns":
-            ms /= 1e6
-        key = (parts[0], b.get("label", ""), int(parts[2]), int(parts[3]))
-        rows[key] = ms
-    return rows
+def style_rows(engine, side):
+    """The sample styles rendered whole, engine only."""
+    rows = engine.run(f"^BM_(SampleStyle|FirstRender)/[0-9]+/{side}/[01]/")
+    table = {}
+    for (name, label), ms in rows.items():
+        kind, _, _, threads = name.split("/")[:4]
+        table.setdefault(label, {})[(kind, threads)] = ms
+    return table
 
 
 def main():
-    engine = engine_rows(sys.argv[1])
+    engine = Engine(sys.argv[1])
     sides = [int(s) for s in sys.argv[2:]] or [1024]
-    print(f"OpenCV {cv2.__version__}, {os.cpu_count()} processors; best of {REPEATS} runs (ms)")
+    print(f"OpenCV {cv2.__version__}, {os.cpu_count()} processors; best of {REPEATS} runs (ms);"
+          f" engine and OpenCV timed by turns")
     for side in sides:
-        cv = opencv_rows(side)
-        print(f"\n{side} x {side} RGBA")
+        print(f"\n{side} x {side} RGBA (load {load()})")
         print(f"{'operation':<21} {'engine 1t':>10} {'engine all':>11} {'OpenCV 1t':>10} {'OpenCV all':>11}"
               f" {'e1/cv1':>7} {'eall/cvall':>10} {'e1/eall':>8}  OpenCV call")
-        for name, (cv1, cvall, note) in cv.items():
-            e1 = engine.get(("BM_Compare", name, side, 1))
-            eall = engine.get(("BM_Compare", name, side, 0))
+        for name, fn, note in opencv_rows(side):
+            figures = []
+            for threads in (1, 0):
+                figures.append(engine.compare(name, side, threads))
+                cv2.setNumThreads(0 if threads == 1 else (os.cpu_count() or 1))  # 0: sequential
+                figures.append(best_ms(fn))
+            e1, cv1, eall, cvall = figures
             if e1 is None or eall is None:
+                print(f"{name:<21} {'':10} {'':11} {cv1:10.3f} {cvall:11.3f} {'':7} {'':10} {'':8}  {note}")
                 continue
             print(f"{name:<21} {e1:10.3f} {eall:11.3f} {cv1:10.3f} {cvall:11.3f}"
-                  f" {e1 / cv1:7.2f} {eall / cvall:10.2f} {e1 / eall:8.2f}  {note}")
-        styles = sorted({k[1] for k in engine if k[0] == "BM_SampleStyle" and k[2] == side})
+                  f" {e1 / cv1:7.2f} {eall / cvall:10.2f} {e1 / eall:8.2f}  {note}", flush=True)
+        styles = style_rows(engine, side)
         if styles:
             print(f"\n{'sample style':<18} {'1 thread':>10} {'all':>11} {'speed-up':>9}"
                   f" {'first 1t':>10} {'first all':>10}")
-            for label in styles:
-                one = engine.get(("BM_SampleStyle", label, side, 1))
-                every = engine.get(("BM_SampleStyle", label, side, 0))
-                f1 = engine.get(("BM_FirstRender", label, side, 1), float("nan"))
-                fall = engine.get(("BM_FirstRender", label, side, 0), float("nan"))
+            nan = float("nan")
+            for label in sorted(styles):
+                s = styles[label]
+                one, every = s.get(("BM_SampleStyle", "1"), nan), s.get(("BM_SampleStyle", "0"), nan)
+                f1, fall = s.get(("BM_FirstRender", "1"), nan), s.get(("BM_FirstRender", "0"), nan)
                 print(f"{label:<18} {one:10.1f} {every:11.1f} {one / every:9.2f} {f1:10.1f} {fall:10.1f}")
+        print(f"(load at the end: {load()})")
 
 
 if __name__ == "__main__":

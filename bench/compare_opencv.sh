@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Side-by-side comparison of the engine with OpenCV (the table of the speed
 # work): runs the engine's comparison benchmarks and the same operations in
-# OpenCV in one go and prints both with their ratios.
+# OpenCV by turns, row by row, and prints both with their ratios.
 #
 # Usage: bash bench/compare_opencv.sh [SIDE ...]     (default: 1024 4096)
 #
@@ -21,9 +21,4 @@ if ! "$py" -c 'import cv2' 2>/dev/null; then
 fi
 
 [ -x build/bench/engine_bench ] || bash scripts/build.sh
-filter="BM_(Compare|SampleStyle|FirstRender)/[0-9]+/($(IFS='|'; echo "${sides[*]}"))/"
-out="$(mktemp)"
-trap 'rm -f "$out"' EXIT
-build/bench/engine_bench --benchmark_filter="$filter" --benchmark_format=json --benchmark_out="$out" \
-  --benchmark_out_format=json >/dev/null
-"$py" bench/compare_opencv.py "$out" "${sides[@]}"
+"$py" bench/compare_opencv.py build/bench/engine_bench "${sides[@]}"
