@@ -9,8 +9,8 @@
 // costly factors cannot be allocated, the kind runs its plain rule.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "bytevec.h"
@@ -34,15 +34,16 @@ int32_t HeavyRowsPerBand() { return RowsPerBand(int64_t(g_imageStride) * 4); }
 
 // ---------------------------------------------------------------- offset tables
 
-// The values of a function of two offset indexes from a centre, i along x
-// (0 .. nx - 1) and j along y (0 .. ny - 1), each worked out once, in bands.
-// A symmetric table keeps only the pairs p >= q of a function with
-// f(i, j) = f(j, i), in tiles of kTile x kTile pairs: a row j of values then
-// reads a few pages, not one page for each value.
-template <class T>
+// The values of K functions of two offset indexes from a centre, i along x
+// (0 .. nx - 1) and j along y (0 .. ny - 1), each pair worked out once, in
+// bands, into K planes of doubles. A symmetric table keeps only the pairs
+// p >= q of functions with f(i, j) = f(j, i), in tiles of kTile x kTile
+// pairs: a row j of values then reads a few pages, and neighbouring rows read
+// the same lines.
+template <int K>
 class OffsetTable {
 public:
-    // False when memory runs out.
+    // fn(i, j, values) sets values[0 .. K - 1]. False when memory runs out.
     template <class Fn>
     bool Build(int64_t nx, int64_t ny, bool symmetric, Fn&& fn) {
         nx_ = nx;
@@ -51,15 +52,20 @@ public:
         const int64_t m = std::min(nx, ny);
         tiles_ = (std::max(nx, ny) + kTile - 1) / kTile;
         tilesDown_ = (m + kTile - 1) / kTile;
-        const size_t count = static_cast<size_t>(symmetric ? TileStart(tiles_) * kTile * kTile : nx * ny);
+        plane_ = symmetric ? TileStart(tiles_) * kTile * kTile : nx * ny;
         // A large table takes huge pages, whose first touch costs far less.
-        block_ = MakeZeroedBlock(std::max<size_t>(count, 1) * sizeof(T));
+        block_ = MakeZeroedBlock(std::max<size_t>(size_t(plane_) * K, 1) * sizeof(double));
         if (!block_) return false;
-        values_ = reinterpret_cast<T*>(block_.get());
+        values_ = reinterpret_cast<double*>(block_.get());
+        auto put = [&](int64_t at, int64_t i, int64_t j) {
+            double v[K];
+            fn(i, j, v);
+            for (int k = 0; k < K; ++k) values_[k * plane_ + at] = v[k];
+        };
         if (!symmetric) {
             ForEachBand(static_cast<int32_t>(ny), std::max(1, RowsPerBand(nx * 64)), [&](int32_t j0, int32_t j1) {
                 for (int64_t j = j0; j < j1; ++j)
-                    for (int64_t i = 0; i < nx; ++i) values_[j * nx + i] = fn(i, j);
+                    for (int64_t i = 0; i < nx; ++i) put(j * nx + i, i, j);
             });
             return true;
         }
@@ -69,17 +75,30 @@ public:
                 for (int64_t tq = 0; tq < std::min(tp + 1, tilesDown_); ++tq)
                     for (int64_t p = tp * kTile; p < std::min(rows, (tp + 1) * kTile); ++p)
                         for (int64_t q = tq * kTile; q < std::min({p + 1, m, (tq + 1) * kTile}); ++q)
-                            values_[Index(p, q)] = fn(p, q);
+                            put(Index(p, q), p, q);
         });
         return true;
     }
-    // out[i] = f(i, j) for i = 0 .. count - 1 (count at most nx).
-    void RowOf(int64_t j, int64_t count, T* out) const {
+    // out[k][i] = plane k's value at (i, j) for i = 0 .. count - 1 (count
+    // at most nx).
+    void RowOf(int64_t j, int64_t count, double* const* out) const {
         if (!symmetric_) {
-            std::copy_n(values_ + j * nx_, count, out);
+            for (int k = 0; k < K; ++k) std::copy_n(values_ + k * plane_ + j * nx_, count, out[k]);
             return;
         }
-        for (int64_t i = 0; i < count; ++i) out[i] = values_[i < j ? Index(j, i) : Index(i, j)];
+        // Tile by tile: the pairs (j, i) with i below j lie along a tile's
+        // row, the pairs (i, j) down a tile's column.
+        for (int64_t t0 = 0; t0 < count; t0 += kTile) {
+            const int64_t t1 = std::min(count, t0 + kTile), along = std::clamp(j, t0, t1);
+            const int64_t rowAt = t0 < along ? Index(j, t0) - t0 : 0;
+            const int64_t columnAt = along < t1 ? Index(along, j) : 0;
+            for (int k = 0; k < K; ++k) {
+                const double* plane = values_ + k * plane_;
+                double* o = out[k];
+                for (int64_t i = t0; i < along; ++i) o[i] = plane[rowAt + i];
+                for (int64_t i = along; i < t1; ++i) o[i] = plane[columnAt + (i - along) * kTile];
+            }
+        }
     }
 
 private:
@@ -93,10 +112,10 @@ private:
     int64_t Index(int64_t p, int64_t q) const {
         return (TileStart(p / kTile) + q / kTile) * kTile * kTile + (p % kTile) * kTile + q % kTile;
     }
-    int64_t nx_ = 0, ny_ = 0, tiles_ = 0, tilesDown_ = 0;
+    int64_t nx_ = 0, ny_ = 0, tiles_ = 0, tilesDown_ = 0, plane_ = 0;
     bool symmetric_ = false;
     ZeroedBlock block_;
-    T* values_ = nullptr;
+    double* values_ = nullptr;
 };
 
 // The offset index of position i of a run of n around its centre: the
@@ -109,47 +128,30 @@ inline int32_t OffsetIndex(int32_t i, int32_t n) {
 // A row of n values by position from the values by offset index: position
 // c + t has index t, position c - 1 - t index t + skip (skip 1 where a
 // position lies on the centre, 0 where the centre falls between two).
-template <class T>
-void Unfold(const T* byIndex, int32_t c, int32_t skip, int32_t n, T* out) {
+void Unfold(const double* byIndex, int32_t c, int32_t skip, int32_t n, double* out) {
     std::copy_n(byIndex, n - c, out + c);
     for (int32_t t = 0; t < c; ++t) out[c - 1 - t] = byIndex[t + skip];
 }
 
-// The same for positions x0 .. x1 - 1 of a run of n around its centre, as
-// out(i - x0, index).
-template <class Out>
-void UnfoldRange(int32_t n, int32_t x0, int32_t x1, Out&& out) {
-    const int32_t h = n / 2, odd = n % 2;
-    for (int32_t i = x0; i < x1; ++i) out(i - x0, i < h ? h - 1 - i + odd : i - h);
-}
-
 // ---------------------------------------------------------------- Twirl, Pinch
 
-struct Turn {
-    double ca, sa;
-};
-
-// The positions of pixels x0 .. x1 - 1 of one box row of a Twirl cell, as
-// the rule works them out; mask[i] says whether pixel x0 + i lies inside the
-// ellipse (outside, the position is 0). A scale of 1 divides nothing (v / 1
-// is v), and at most one of the two differs from 1.
+// The positions of pixels x0 .. x1 - 1 of one box row of a Twirl cell (all
+// inside the ellipse), as the rule works them out. A scale of 1 divides
+// nothing (v / 1 is v), and at most one of the two differs from 1.
 template <bool DivideX, bool DivideY>
 struct TwirlRow {
     template <int N>
     [[gnu::always_inline]] static int Run(const Cell* cell, int32_t x0, int32_t x1, double dy,
                                           const double* __restrict cosines, const double* __restrict sines,
-                                          float* __restrict u, float* __restrict v, uint8_t* __restrict mask) {
+                                          float* __restrict u, float* __restrict v) {
         const Cell& c = *cell;
-        const double cx = c.cx, cy = c.cy, sx = c.sx, sy = c.sy, R2 = c.R2, dy2 = dy * dy;
+        const double cx = c.cx, cy = c.cy, sx = c.sx, sy = c.sy;
         for (int32_t i = 0; i < x1 - x0; ++i) {
             const double ca = cosines[i], sa = sines[i];
             const double dx = (double(x0 + i) - cx) * sx;
-            const bool in = dx * dx + dy2 < R2;
             const double ou = dx * ca - dy * sa, ov = dy * ca + dx * sa;
-            const float pu = F((DivideX ? ou / sx : ou) + cx), pv = F((DivideY ? ov / sy : ov) + cy);
-            u[i] = in ? pu : 0.0f;
-            v[i] = in ? pv : 0.0f;
-            mask[i] = in;
+            u[i] = F((DivideX ? ou / sx : ou) + cx);
+            v[i] = F((DivideY ? ov / sy : ov) + cy);
         }
         return 0;
     }
@@ -160,21 +162,16 @@ template <bool DivideX, bool DivideY>
 struct PinchRow {
     template <int N>
     [[gnu::always_inline]] static int Run(const Cell* cell, int32_t x0, int32_t x1, float dy,
-                                          const double* __restrict factor, float* __restrict u, float* __restrict v,
-                                          uint8_t* __restrict mask) {
+                                          const double* __restrict factor, float* __restrict u, float* __restrict v) {
         const Cell& c = *cell;
         const double cx = c.cx, cy = c.cy, sx = c.sx, sy = c.sy, dy2 = double(dy) * dy;
         for (int32_t i = 0; i < x1 - x0; ++i) {
             const double f = factor[i];
             const float dx = F((double(x0 + i) - cx) * sx);
-            const float d2 = F(double(dx) * dx + dy2);
-            const bool in = d2 < c.R2, centre = d2 == 0;
+            const bool centre = F(double(dx) * dx + dy2) == 0;
             const double ou = f * dx, ov = f * dy;
-            const float pu = centre ? c.cx : F((DivideX ? ou / sx : ou) + cx);
-            const float pv = centre ? c.cy : F((DivideY ? ov / sy : ov) + cy);
-            u[i] = in ? pu : 0.0f;
-            v[i] = in ? pv : 0.0f;
-            mask[i] = in;
+            u[i] = centre ? c.cx : F((DivideX ? ou / sx : ou) + cx);
+            v[i] = centre ? c.cy : F((DivideY ? ov / sy : ov) + cy);
         }
         return 0;
     }
@@ -202,111 +199,153 @@ int32_t LastInside(int32_t n, Inside&& inside) {
     return lo;
 }
 
+// Twirl (K = 2 planes: the cosines and the sines of the turn) or Pinch (K =
+// 1: the factor).
+template <int K>
+constexpr bool kIsTwirl = K == 2;
+
 // The factor table of a cell shape and strength, shared by the cells that
 // have both.
-template <class T>
+template <int K>
 struct CellTable {
     int32_t w, h;
     float strength;
-    OffsetTable<T> table;
+    OffsetTable<K> table;
 };
 
-// Twirl (T = Turn) or Pinch (T = double): the draws and the layout first, on
-// the calling thread, then one table per cell shape and strength, then every
-// box row in bands of image rows.
-template <class T>
+// The box row y of cell c: the positions of its pixels inside the ellipse
+// into u and v from the cell's table, and the first of them; returns the
+// number of them (0 for none). byIndex and byPosition are K rows each.
+template <int K>
+int32_t CellRowPositions(const Cell& c, const OffsetTable<K>& table, int32_t y, double* const* byIndex,
+                         double* const* byPosition, float* u, float* v, int32_t& first) {
+    const int32_t n = c.xe - c.xs, half = n / 2, odd = n % 2;
+    const double hx = odd ? 0.0 : 0.5;
+    const double dy = (double(y) - c.cy) * c.sy;
+    const float dyf = F(dy);
+    // Only the pixels inside the ellipse: offset indexes up to the last
+    // inside, positions half - 1 - (last - odd) .. half + last.
+    const int32_t last = LastInside((n + 1) / 2, [&](int32_t i) {
+        if constexpr (kIsTwirl<K>) {
+            const double dx = (double(i) + hx) * c.sx;
+            return dx * dx + dy * dy < c.R2;
+        } else {
+            const float dx = F((double(i) + hx) * c.sx);
+            return F(double(dx) * dx + double(dyf) * dyf) < c.R2;
+        }
+    });
+    if (last < 0) return 0;
+    const int32_t x0 = half - 1 - (last - odd), x1 = half + last + 1;
+    table.RowOf(OffsetIndex(y - c.ys, c.ye - c.ys), last + 1, byIndex);
+    // By position from x0 on: index t at half + t, index t + odd at
+    // half - 1 - t.
+    for (int k = 0; k < K; ++k) Unfold(byIndex[k], half - x0, odd, x1 - x0, byPosition[k]);
+    if constexpr (kIsTwirl<K>)
+        RunRow<TwirlRow>(c, c.xs + x0, c.xs + x1, dy, static_cast<const double*>(byPosition[0]),
+                         static_cast<const double*>(byPosition[1]), u, v);
+    else
+        RunRow<PinchRow>(c, c.xs + x0, c.xs + x1, dyf, static_cast<const double*>(byPosition[0]), u, v);
+    first = c.xs + x0;
+    return x1 - x0;
+}
+
+// Builds the table of cell c into t; false when memory runs out.
+template <int K>
+bool BuildCellTable(const Cell& c, CellTable<K>& t) {
+    const int32_t w = c.xe - c.xs, h = c.ye - c.ys;
+    t.w = w;
+    t.h = h;
+    t.strength = c.strength;
+    // Offsets from the centre: (i + half) x scale, half 1/2 along an even
+    // side; a square box has the same offsets along both axes.
+    const double hx = (w % 2 == 0) ? 0.5 : 0.0, hy = (h % 2 == 0) ? 0.5 : 0.0;
+    return t.table.Build((w + 1) / 2, (h + 1) / 2, w == h, [&](int64_t i, int64_t j, double* value) {
+        for (int k = 0; k < K; ++k) value[k] = 0;
+        if constexpr (kIsTwirl<K>) {
+            const double dx = (double(i) + hx) * c.sx, dy = (double(j) + hy) * c.sy;
+            const double d2 = dx * dx + dy * dy;
+            if (d2 < c.R2) TwirlTurn(c, d2, value[0], value[1]);
+        } else {
+            const float dx = F((double(i) + hx) * c.sx), dy = F((double(j) + hy) * c.sy);
+            const float d2 = F(double(dx) * dx + double(dy) * dy);
+            if (d2 < c.R2 && d2 != 0) value[0] = PinchFactor(c, d2);
+        }
+    });
+}
+
+// Twirl or Pinch: the draws and the layout first, on the calling thread,
+// then one table per cell shape and strength, then every image row in bands:
+// the image moved into the layer, each row's pixels inside the cells'
+// ellipses sampled and the others copied back.
+template <int K>
 void TwirlOrPinch(EffectRecord& record) {
     int64_t rows = 0;
     const std::vector<Cell> cells = LayOutCells(record, rows);
-    CopyImageToLayerInBands();
-    std::vector<std::unique_ptr<CellTable<T>>> tables;
-    std::vector<const CellTable<T>*> tableOf(cells.size(), nullptr);
+    std::vector<std::unique_ptr<CellTable<K>>> tables;
+    std::vector<const CellTable<K>*> tableOf(cells.size(), nullptr);
     for (size_t k = 0; k < cells.size(); ++k) {
         const Cell& c = cells[k];
-        const int32_t w = c.xe - c.xs, h = c.ye - c.ys;
-        if (w <= 0 || h <= 0) continue;
+        if (c.xe <= c.xs || c.ye <= c.ys) continue;
         for (const auto& t : tables)
-            if (t->w == w && t->h == h && t->strength == c.strength) tableOf[k] = t.get();
+            if (t->w == c.xe - c.xs && t->h == c.ye - c.ys && t->strength == c.strength) tableOf[k] = t.get();
         if (tableOf[k]) continue;
-        auto t = std::make_unique<CellTable<T>>();
-        t->w = w;
-        t->h = h;
-        t->strength = c.strength;
-        // Offsets from the centre: (i + half) x scale, half 1/2 along an
-        // even side; a square box has the same offsets along both axes.
-        const double hx = (w % 2 == 0) ? 0.5 : 0.0, hy = (h % 2 == 0) ? 0.5 : 0.0;
-        const bool built = t->table.Build((w + 1) / 2, (h + 1) / 2, w == h, [&](int64_t i, int64_t j) {
-            T value{};
-            if constexpr (std::is_same_v<T, Turn>) {
-                const double dx = (double(i) + hx) * c.sx, dy = (double(j) + hy) * c.sy;
-                const double d2 = dx * dx + dy * dy;
-                if (d2 < c.R2) TwirlTurn(c, d2, value.ca, value.sa);
-            } else {
-                const float dx = F((double(i) + hx) * c.sx), dy = F((double(j) + hy) * c.sy);
-                const float d2 = F(double(dx) * dx + double(dy) * dy);
-                if (d2 < c.R2 && d2 != 0) value = PinchFactor(c, d2);
-            }
-            return value;
-        });
-        if (!built) {
+        auto t = std::make_unique<CellTable<K>>();
+        if (!BuildCellTable(c, *t)) {
             // Without the tables, the plain rule over the cells drawn.
+            CopyImageToLayerInBands();
             TwirlOrPinchPixels(record, cells);
             return;
         }
         tableOf[k] = t.get();
         tables.push_back(std::move(t));
     }
+    MoveImageToLayer();
+    // The cells of each row of cells, which have boxes of the same rows.
+    struct CellRow {
+        int32_t ys, ye;
+        size_t first, end;
+    };
+    std::vector<CellRow> cellRows;
     int32_t widest = 0;
-    for (const Cell& c : cells) widest = std::max(widest, c.xe - c.xs);
+    for (size_t k = 0; k < cells.size(); ++k) {
+        if (!tableOf[k]) continue;
+        const Cell& c = cells[k];
+        widest = std::max(widest, c.xe - c.xs);
+        if (cellRows.empty() || cellRows.back().ys != c.ys) cellRows.push_back({c.ys, c.ye, k, k + 1});
+        else cellRows.back().end = k + 1;
+    }
+    const int32_t w = g_canvasWidth;
     // Bands of at least 16 rows: neighbouring rows read the same lines of
     // a table.
     ForEachBand(g_canvasHeight, std::max(HeavyRowsPerBand(), 16), [&](int32_t y0, int32_t y1) {
         const size_t row = static_cast<size_t>(widest);
-        std::vector<T> byIndex(row / 2 + 1);
+        std::vector<double> buffer(static_cast<size_t>(K) * (row / 2 + 1 + row));
+        double* byIndex[K];
+        double* byPosition[K];
+        for (int k = 0; k < K; ++k) {
+            byIndex[k] = buffer.data() + size_t(k) * (row / 2 + 1 + row);
+            byPosition[k] = byIndex[k] + row / 2 + 1;
+        }
         std::vector<float> u(row), v(row);
-        std::vector<uint8_t> mask(row);
-        // Pinch's factors, and Twirl's cosines and sines apart (for loops of
-        // them to become vectors), by position.
-        constexpr bool kTwirl = std::is_same_v<T, Turn>;
-        std::vector<double> factors(kTwirl ? 0 : row), cosines(kTwirl ? row : 0), sines(cosines.size());
-        for (size_t k = 0; k < cells.size(); ++k) {
-            const Cell& c = cells[k];
-            if (!tableOf[k]) continue;
-            const int32_t n = c.xe - c.xs, half = n / 2, odd = n % 2;
-            const double hx = odd ? 0.0 : 0.5;
-            const int32_t top = std::max(y0, c.ys), bottom = std::min(y1, c.ye);
-            for (int32_t y = top; y < bottom; ++y) {
-                // Only the pixels inside the ellipse: offset indexes up to
-                // the last inside, positions half - 1 - (last - odd) .. half + last.
-                const double dy = (double(y) - c.cy) * c.sy;
-                const float dyf = F(dy);
-                const int32_t last = LastInside((n + 1) / 2, [&](int32_t i) {
-                    if constexpr (std::is_same_v<T, Turn>) {
-                        const double dx = (double(i) + hx) * c.sx;
-                        return dx * dx + dy * dy < c.R2;
-                    } else {
-                        const float dx = F((double(i) + hx) * c.sx);
-                        return F(double(dx) * dx + double(dyf) * dyf) < c.R2;
-                    }
-                });
-                if (last < 0) continue;
-                const int32_t x0 = half - 1 - (last - odd), x1 = half + last + 1;
-                tableOf[k]->table.RowOf(OffsetIndex(y - c.ys, c.ye - c.ys), last + 1, byIndex.data());
-                if constexpr (std::is_same_v<T, Turn>) {
-                    UnfoldRange(n, x0, x1, [&](int32_t i, int32_t index) {
-                        cosines[size_t(i)] = byIndex[size_t(index)].ca;
-                        sines[size_t(i)] = byIndex[size_t(index)].sa;
-                    });
-                    RunRow<TwirlRow>(c, c.xs + x0, c.xs + x1, dy, static_cast<const double*>(cosines.data()),
-                                     static_cast<const double*>(sines.data()), u.data(), v.data(), mask.data());
-                } else {
-                    UnfoldRange(n, x0, x1, [&](int32_t i, int32_t index) { factors[size_t(i)] = byIndex[size_t(index)]; });
-                    RunRow<PinchRow>(c, c.xs + x0, c.xs + x1, dyf, static_cast<const double*>(factors.data()),
-                                     u.data(), v.data(), mask.data());
+        size_t r = 0;
+        for (int32_t y = y0; y < y1; ++y) {
+            uint8_t* dst = g_image + g_rowOffsets[y];
+            const uint8_t* src = g_layer + g_rowOffsets[y];
+            int32_t done = 0;  // the columns written
+            while (r < cellRows.size() && cellRows[r].ye <= y) ++r;
+            if (r < cellRows.size() && cellRows[r].ys <= y) {
+                for (size_t k = cellRows[r].first; k < cellRows[r].end; ++k) {
+                    if (!tableOf[k]) continue;
+                    int32_t x = 0;
+                    const int32_t n = CellRowPositions(cells[k], tableOf[k]->table, y, byIndex, byPosition,
+                                                       u.data(), v.data(), x);
+                    if (n == 0) continue;
+                    std::memcpy(dst + int64_t(done) * 4, src + int64_t(done) * 4, size_t(x - done) * 4);
+                    SampleRow<SampleEdge::Wrap>(u.data(), v.data(), n, dst + int64_t(x) * 4, src + int64_t(x) * 4);
+                    done = x + n;
                 }
-                SampleRow<SampleEdge::Wrap>(u.data(), v.data(), x1 - x0,
-                                            g_image + g_rowOffsets[y] + int64_t(c.xs + x0) * 4, mask.data());
             }
+            std::memcpy(dst + int64_t(done) * 4, src + int64_t(done) * 4, size_t(w - done) * 4);
         }
     });
     StepProgressTimes(static_cast<int32_t>(std::min<int64_t>(rows, INT32_MAX)));
@@ -327,8 +366,8 @@ void ResampleWholeImage(int32_t wrapAround, RowPositions&& rowPositions) {
             rowPositions(y, u.data(), v.data());
             uint8_t* dst = g_image + g_rowOffsets[y];
             const uint8_t* keep = g_layer + g_rowOffsets[y];
-            if (wrapAround == 1) SampleRow<SampleEdge::Wrap>(u.data(), v.data(), w, dst, nullptr, keep);
-            else SampleRow<SampleEdge::Clamp>(u.data(), v.data(), w, dst, nullptr, keep);
+            if (wrapAround == 1) SampleRow<SampleEdge::Wrap>(u.data(), v.data(), w, dst, keep);
+            else SampleRow<SampleEdge::Clamp>(u.data(), v.data(), w, dst, keep);
         }
     });
     g_sampleCursor = g_imageBytes;
@@ -425,9 +464,9 @@ void RunWavesRows(EffectRecord& record) {
     const WaveShape shape = WaveShapeOf(r);
     // The displacement depends on the squared distance alone: once for each
     // pair of column and row distances, and once for both orders of a pair.
-    OffsetTable<double> table;
+    OffsetTable<1> table;
     if (!table.Build(std::max(cx, w - 1 - cx) + 1, std::max(cy, h - 1 - cy) + 1, true,
-                     [&](int64_t i, int64_t m) { return shape.At(i * i + m * m); })) {
+                     [&](int64_t i, int64_t m, double* s) { s[0] = shape.At(i * i + m * m); })) {
         RunResamplingRule(&record);
         return;
     }
@@ -438,7 +477,8 @@ void RunWavesRows(EffectRecord& record) {
         thread_local std::vector<double> byIndex, s;
         byIndex.resize(size_t(std::max(cx, w - 1 - cx)) + 1);
         s.resize(size_t(w));
-        table.RowOf(y < cy ? cy - y : y - cy, int64_t(byIndex.size()), byIndex.data());
+        double* const rowOf[] = {byIndex.data()};
+        table.RowOf(y < cy ? cy - y : y - cy, int64_t(byIndex.size()), rowOf);
         Unfold(byIndex.data(), cx, 1, w, s.data());
         RunWidest<WavesRow>(static_cast<const double*>(s.data()), da, double(int64_t(y) + a), w, u, v);
     });
@@ -464,8 +504,8 @@ void RunKaleidoscopeRows(EffectRecord& record) {
 
 }  // namespace
 
-void RunTwirl(EffectRecord& record) { TwirlOrPinch<Turn>(record); }
-void RunPinch(EffectRecord& record) { TwirlOrPinch<double>(record); }
+void RunTwirl(EffectRecord& record) { TwirlOrPinch<2>(record); }
+void RunPinch(EffectRecord& record) { TwirlOrPinch<1>(record); }
 void RunSineDistortion(EffectRecord& record) { RunSineDistortionRows(record); }
 void RunDistortionByBuffer(EffectRecord& record) { RunDistortionByBufferRows(record); }
 void RunWaves(EffectRecord& record) { RunWavesRows(record); }

@@ -1,6 +1,6 @@
 // The four-tap mix of the samplers' rows (SampleRow, samplers.h): the taps
 // of a run of positions, taken apart once, and the loops that mix them. The
-// plain loop is the rule; the AVX2 and AVX-512 forms (samplers_x86.cpp)
+// plain loop is the rule; the SSE2, AVX2 and AVX-512 forms (samplers_x86.cpp)
 // give the same bytes.
 #pragma once
 
@@ -16,12 +16,14 @@ struct RowTapsOut {
 
 // out[i] for i = first .. n - 1: bytes 0..2 the taps mixed with 8 fractional
 // bits as the samplers mix them, byte 3 that of keep[i] (nullptr: out's
-// own); with a mask only pixels whose mask byte is set change.
-void MixTapsPlain(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint8_t* mask, const uint32_t* keep, uint32_t* out,
+// own).
+void MixTapsPlain(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint32_t* keep, uint32_t* out,
                   int32_t n);
 #if defined(__x86_64__)
-void MixTapsAvx2(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint8_t* mask, const uint32_t* keep, uint32_t* out,
+void MixTapsSse2(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint32_t* keep, uint32_t* out,
                  int32_t n);
-void MixTapsAvx512(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint8_t* mask, const uint32_t* keep, uint32_t* out,
+void MixTapsAvx2(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint32_t* keep, uint32_t* out,
+                 int32_t n);
+void MixTapsAvx512(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint32_t* keep, uint32_t* out,
                    int32_t n);
 #endif

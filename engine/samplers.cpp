@@ -91,26 +91,25 @@ struct RowTaps {
 
 }  // namespace
 
-void MixTapsPlain(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint8_t* mask, const uint32_t* keep,
-                  uint32_t* out, int32_t n) {
+void MixTapsPlain(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint32_t* keep, uint32_t* out,
+                  int32_t n) {
     for (int32_t i = first; i < n; ++i) {
         const int32_t at = t.at[i];
         const uint32_t a = src[at], b = src[at + t.right[i]], c = src[at + t.down[i]],
                        d = src[at + t.down[i] + t.right[i]];
         const uint32_t fx = uint32_t(t.fx[i]), fy = uint32_t(t.fy[i]), gx = 256 - fx, gy = 256 - fy;
-        const uint32_t old = out[i];
-        uint32_t result = (keep ? keep[i] : old) & 0xFF000000u;
+        uint32_t result = (keep ? keep[i] : out[i]) & 0xFF000000u;
         for (int k = 0; k < 24; k += 8) {
             const uint32_t top = ((((a >> k) & 255) * gx + ((b >> k) & 255) * fx) * gy) >> 8;
             const uint32_t bottom = ((((c >> k) & 255) * gx + ((d >> k) & 255) * fx) * fy) >> 8;
             result |= ((top + bottom) >> 8) << k;
         }
-        out[i] = !mask || mask[i] ? result : old;
+        out[i] = result;
     }
 }
 
 template <SampleEdge E>
-void SampleRow(const float* u, const float* v, int32_t n, uint8_t* dst, const uint8_t* mask, const uint8_t* keep) {
+void SampleRow(const float* u, const float* v, int32_t n, uint8_t* dst, const uint8_t* keep) {
     const LayerSampler layer;
     const uint32_t* src = reinterpret_cast<const uint32_t*>(layer.src);
     const int32_t w = static_cast<int32_t>(layer.w), h = static_cast<int32_t>(layer.h);
@@ -119,36 +118,28 @@ void SampleRow(const float* u, const float* v, int32_t n, uint8_t* dst, const ui
     for (int32_t at = 0; at < n; at += RowTapsOut::kMax) {
         const int32_t len = std::min(n - at, RowTapsOut::kMax);
         uint32_t* out = reinterpret_cast<uint32_t*>(dst) + at;
-        const uint8_t* m = mask ? mask + at : nullptr;
-        const uint32_t* byte3 = keep && !mask ? reinterpret_cast<const uint32_t*>(keep) + at : nullptr;
+        const uint32_t* byte3 = keep ? reinterpret_cast<const uint32_t*>(keep) + at : nullptr;
         if (RunWidest<RowTaps<E>>(w, h, u + at, v + at, &taps, len) != 0) {
             for (int32_t i = 0; i < len; ++i) {
                 uint32_t* p = out + i;
-                if (m && !m[i]) continue;
                 if (byte3) *p = (*p & 0x00FFFFFFu) | (byte3[i] & 0xFF000000u);
                 layer.Sample<E>(reinterpret_cast<uint8_t*>(p), u[at + i], v[at + i]);
             }
             continue;
         }
 #if defined(__x86_64__)
-        if (level >= kAvx512) {
-            MixTapsAvx512(src, taps, 0, m, byte3, out, len);
-            continue;
-        }
-        if (level >= kAvx2) {
-            MixTapsAvx2(src, taps, 0, m, byte3, out, len);
-            continue;
-        }
-#endif
+        if (level >= kAvx512) MixTapsAvx512(src, taps, 0, byte3, out, len);
+        else if (level >= kAvx2) MixTapsAvx2(src, taps, 0, byte3, out, len);
+        else MixTapsSse2(src, taps, 0, byte3, out, len);
+#else
         (void)level;
-        MixTapsPlain(src, taps, 0, m, byte3, out, len);
+        MixTapsPlain(src, taps, 0, byte3, out, len);
+#endif
     }
 }
 
-template void SampleRow<SampleEdge::Wrap>(const float*, const float*, int32_t, uint8_t*, const uint8_t*,
-                                          const uint8_t*);
-template void SampleRow<SampleEdge::Clamp>(const float*, const float*, int32_t, uint8_t*, const uint8_t*,
-                                           const uint8_t*);
+template void SampleRow<SampleEdge::Wrap>(const float*, const float*, int32_t, uint8_t*, const uint8_t*);
+template void SampleRow<SampleEdge::Clamp>(const float*, const float*, int32_t, uint8_t*, const uint8_t*);
 
 namespace {
 

@@ -105,18 +105,15 @@ void SampleEveryPixel(int64_t rowBytes, Position&& position) {
 
 // A row of destinations sampled at once: pixel i of dst (n pixels) from the
 // layer at (u[i], v[i]) by the edge rule E (Wrap or Clamp), exactly as
-// LayerSampler::Sample writes it; with a mask, only the pixels whose mask
-// byte is not 0 (the others keep every byte). Byte 3 of a pixel written is
-// that of `keep` (n pixels, not overlapping dst; nullptr: dst's own), so
-// that a pass which moved the image into the layer keeps it; a masked row
-// keeps its own. The positions are taken apart into taps and fractions by a
-// loop compiled per vector form (bytevec.h) and the four taps mixed by the
-// forms of samplerows.h; a run of positions with one far outside the layer,
-// or not finite, is sampled pixel by pixel instead. Neither the cursor nor
-// the progress moves.
+// LayerSampler::Sample writes it. Byte 3 of each pixel is that of `keep` (n
+// pixels, not overlapping dst; nullptr: dst's own), so that a pass which
+// moved the image into the layer keeps it. The positions are taken apart
+// into taps and fractions by a loop compiled per vector form (bytevec.h) and
+// the four taps mixed by the forms of samplerows.h; a run of positions with
+// one far outside the layer, or not finite, is sampled pixel by pixel
+// instead. Neither the cursor nor the progress moves.
 template <SampleEdge E>
-void SampleRow(const float* u, const float* v, int32_t n, uint8_t* dst, const uint8_t* mask = nullptr,
-               const uint8_t* keep = nullptr);
+void SampleRow(const float* u, const float* v, int32_t n, uint8_t* dst, const uint8_t* keep = nullptr);
 
 // x x x in single precision.
 inline float Square(float x) { return x * x; }

@@ -1,5 +1,5 @@
-// The samplers' four-tap mix (samplerows.h) in AVX2 and AVX-512: four pixels
-// a step, the rest by the plain loop.
+// The samplers' four-tap mix (samplerows.h) in SSE2, AVX2 and AVX-512: four
+// pixels a step, the rest by the plain loop.
 //
 // A pixel's four taps fill one 128-bit lane and become 16-bit words, the
 // first and second column of a row side by side. In words every step of the
@@ -13,8 +13,6 @@
 #if defined(__x86_64__)
 
 #include <immintrin.h>
-
-#include <cstring>
 
 #include "samplerows.h"
 
@@ -50,26 +48,68 @@ __attribute__((target("avx2"))) inline StepWeights WeightsOf(const int32_t* fx, 
             _mm_and_si128(_mm_cmpeq_epi32(y, _mm_setzero_si128()), low16)};
 }
 
-// Bytes 0..2 of the result, byte 3 of `own`, and with a mask the old pixel
-// where the mask byte is 0.
-__attribute__((target("avx2"))) inline __m128i Finish(__m128i mixed, const uint32_t* old, const uint32_t* keep,
-                                                      const uint8_t* mask, int32_t i) {
+// Bytes 0..2 of the result, byte 3 of keep (nullptr: old's own).
+inline __m128i Finish(__m128i mixed, const uint32_t* old, const uint32_t* keep, int32_t i) {
     const __m128i byte3 = _mm_set1_epi32(int(0xFF000000u));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + i));
-    const __m128i own = keep ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep + i)) : before;
-    const __m128i result = _mm_or_si128(_mm_andnot_si128(byte3, mixed), _mm_and_si128(own, byte3));
-    if (!mask) return result;
-    int fourMaskBytes;  // the mask's bytes lie at any address
-    std::memcpy(&fourMaskBytes, mask + i, sizeof fourMaskBytes);
-    const __m128i m = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(fourMaskBytes));
-    return _mm_blendv_epi8(before, result, _mm_cmpgt_epi32(m, _mm_setzero_si128()));
+    const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>((keep ? keep : old) + i));
+    return _mm_or_si128(_mm_andnot_si128(byte3, mixed), _mm_and_si128(own, byte3));
+}
+
+// Pixel i + J of a step in SSE2, its channels in dwords 0..3. The two rows'
+// taps are interleaved byte by byte, so that each channel's words alternate
+// between the first row and the second; the vertical weights alternate the
+// same way in the dwords of `vertical` (and `whole`), one dword a pixel.
+template <int J>
+inline __m128i MixOneSse2(const uint32_t* src, const RowTapsOut& t, int32_t i, __m128i fx, __m128i vertical,
+                          __m128i whole) {
+    const int32_t at = t.at[i + J], below = at + t.down[i + J], right = t.right[i + J];
+    __m128i top, bottom;
+    if (right != 1) {
+        top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(src[at])), _mm_cvtsi32_si128(int(src[at + right])));
+        bottom = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(src[below])), _mm_cvtsi32_si128(int(src[below + right])));
+    } else {
+        top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + at));
+        bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + below));
+    }
+    const __m128i zero = _mm_setzero_si128(), rows = _mm_unpacklo_epi8(top, bottom);
+    const __m128i X = _mm_unpacklo_epi8(rows, zero), Y = _mm_unpackhi_epi8(rows, zero);
+    const __m128i FX = _mm_shuffle_epi32(fx, J * 0x55), W = _mm_shuffle_epi32(vertical, J * 0x55);
+    const __m128i Z = _mm_shuffle_epi32(whole, J * 0x55);
+    const __m128i m = _mm_add_epi16(_mm_slli_epi16(X, 8), _mm_mullo_epi16(_mm_sub_epi16(Y, X), FX));
+    const __m128i p = _mm_add_epi16(_mm_mulhi_epu16(m, W), _mm_and_si128(m, Z));
+    // The two rows' words of a channel added in the low word of its dword.
+    return _mm_srli_epi32(_mm_slli_epi32(_mm_add_epi16(p, _mm_srli_epi32(p, 16)), 16), 24);
 }
 
 }  // namespace
 
+// Four pixels a step, one at a time.
+void MixTapsSse2(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint32_t* keep, uint32_t* out,
+                 int32_t n) {
+    const __m128i zero = _mm_setzero_si128(), low16 = _mm_set1_epi32(0xFFFF), c256 = _mm_set1_epi32(256);
+    int32_t i = first;
+    for (; i + 4 <= n; i += 4) {
+        // Per pixel (dword): fx in both words; (256 - fy) << 8 (0 for a
+        // fraction of 0, whose first row counts whole) in the low word and
+        // fy << 8 in the high one; 0xFFFF in the low word where fy is 0.
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.fx + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.fy + i));
+        const __m128i fx = _mm_or_si128(x, _mm_slli_epi32(x, 16));
+        const __m128i vertical =
+            _mm_or_si128(_mm_and_si128(_mm_slli_epi32(_mm_sub_epi32(c256, y), 8), low16), _mm_slli_epi32(y, 24));
+        const __m128i whole = _mm_and_si128(_mm_cmpeq_epi32(y, zero), low16);
+        const __m128i p01 = _mm_packs_epi32(MixOneSse2<0>(src, t, i, fx, vertical, whole),
+                                            MixOneSse2<1>(src, t, i, fx, vertical, whole));
+        const __m128i p23 = _mm_packs_epi32(MixOneSse2<2>(src, t, i, fx, vertical, whole),
+                                            MixOneSse2<3>(src, t, i, fx, vertical, whole));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Finish(_mm_packus_epi16(p01, p23), out, keep, i));
+    }
+    MixTapsPlain(src, t, i, keep, out, n);
+}
+
 // Four pixels a step, two in each of two 256-bit vectors.
 __attribute__((target("avx2"))) void MixTapsAvx2(const uint32_t* src, const RowTapsOut& t, int32_t first,
-                                                 const uint8_t* mask, const uint32_t* keep, uint32_t* out, int32_t n) {
+                                                 const uint32_t* keep, uint32_t* out, int32_t n) {
     const __m256i zero = _mm256_setzero_si256();
     // As in the AVX-512 form, for pixels 0 and 1 and for pixels 2 and 3.
     const __m256i spread01 = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1,  //
@@ -100,15 +140,14 @@ __attribute__((target("avx2"))) void MixTapsAvx2(const uint32_t* src, const RowT
             const __m256i sum = _mm256_srli_epi16(_mm256_add_epi16(p, _mm256_bsrli_epi128(p, 8)), 8);
             mixed[half] = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_packus_epi16(sum, sum), firstDwords));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Finish(_mm_unpacklo_epi64(mixed[0], mixed[1]), out, keep, mask, i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Finish(_mm_unpacklo_epi64(mixed[0], mixed[1]), out, keep, i));
     }
-    MixTapsPlain(src, t, i, mask, keep, out, n);
+    MixTapsPlain(src, t, i, keep, out, n);
 }
 
 // Four pixels a step, one in each 128-bit lane.
 __attribute__((target("avx512bw"))) void MixTapsAvx512(const uint32_t* src, const RowTapsOut& t, int32_t first,
-                                                         const uint8_t* mask, const uint32_t* keep, uint32_t* out,
-                                                         int32_t n) {
+                                                         const uint32_t* keep, uint32_t* out, int32_t n) {
     const __m512i zero = _mm512_setzero_si512();
     // Per 128-bit lane j: the low word of dword j in every word, and the
     // low word of dword j in words 0..3 with its high word in words 4..7.
@@ -138,10 +177,10 @@ __attribute__((target("avx512bw"))) void MixTapsAvx512(const uint32_t* src, cons
         const __m512i sum = _mm512_srli_epi16(_mm512_add_epi16(p, _mm512_bsrli_epi128(p, 8)), 8);
         const __m128i mixed =
             _mm512_castsi512_si128(_mm512_permutexvar_epi32(firstDwords, _mm512_packus_epi16(sum, sum)));
-        const __m128i result = Finish(mixed, out, keep, mask, i);
+        const __m128i result = Finish(mixed, out, keep, i);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
     }
-    MixTapsPlain(src, t, i, mask, keep, out, n);
+    MixTapsPlain(src, t, i, keep, out, n);
 }
 
 #endif

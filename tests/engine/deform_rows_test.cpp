@@ -206,30 +206,31 @@ TEST(ResampleRows, RowsOfPositionsMatchTheSamplerPixelByPixel) {
             v.push_back(odd[j] - float(i % 3));
         }
     const int count = int(u.size());
-    std::vector<uint8_t> mask(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) mask[size_t(i)] = uint8_t(i % 3 != 0);
+    // Byte 3 from a row of its own, or the destination's.
+    std::vector<uint8_t> keep(static_cast<size_t>(count) * 4);
+    for (int i = 0; i < count * 4; ++i) keep[size_t(i)] = uint8_t(i * 37 + 11);
     for (int32_t vectors : {kSse2, kAvx2, kAvx512}) {
         SetVectorLimit(vectors);
-        for (bool masked : {false, true}) {
+        for (bool kept : {false, true}) {
             // Rows of one position at a time: plain samples at the cursor.
             std::vector<uint8_t> expectWrap(size_t(count) * 4, 7), expectClamp(size_t(count) * 4, 9);
             std::vector<uint8_t> wrap = expectWrap, clamp = expectClamp;
             const LayerSampler layer;
             for (int i = 0; i < count; ++i) {
-                if (masked && !mask[size_t(i)]) continue;
+                if (kept) expectWrap[size_t(i) * 4 + 3] = expectClamp[size_t(i) * 4 + 3] = keep[size_t(i) * 4 + 3];
                 layer.Sample<SampleEdge::Wrap>(expectWrap.data() + i * 4, u[size_t(i)], v[size_t(i)]);
                 layer.Sample<SampleEdge::Clamp>(expectClamp.data() + i * 4, u[size_t(i)], v[size_t(i)]);
             }
             // In rows of every length, so that every lane of a vector meets them.
             for (int at = 0; at < count;) {
                 const int len = std::min(count - at, 1 + at % 37);
-                const uint8_t* m = masked ? mask.data() + at : nullptr;
-                SampleRow<SampleEdge::Wrap>(u.data() + at, v.data() + at, len, wrap.data() + at * 4, m);
-                SampleRow<SampleEdge::Clamp>(u.data() + at, v.data() + at, len, clamp.data() + at * 4, m);
+                const uint8_t* k = kept ? keep.data() + at * 4 : nullptr;
+                SampleRow<SampleEdge::Wrap>(u.data() + at, v.data() + at, len, wrap.data() + at * 4, k);
+                SampleRow<SampleEdge::Clamp>(u.data() + at, v.data() + at, len, clamp.data() + at * 4, k);
                 at += len;
             }
-            EXPECT_EQ(wrap, expectWrap) << "vectors " << vectors << " masked " << masked;
-            EXPECT_EQ(clamp, expectClamp) << "vectors " << vectors << " masked " << masked;
+            EXPECT_EQ(wrap, expectWrap) << "vectors " << vectors << " kept " << kept;
+            EXPECT_EQ(clamp, expectClamp) << "vectors " << vectors << " kept " << kept;
         }
     }
     SetVectorLimit(kAvx512);
