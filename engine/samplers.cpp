@@ -1,6 +1,7 @@
 #include "samplers.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "bytevec.h"
@@ -33,35 +34,43 @@ void SampleBlack(float x, float y) {
 
 namespace {
 
-// A position along one axis of n pixels taken apart as the sampler takes
-// it: the first tap c0 and the second c1 after the edge rule, the fraction
-// f (0..255). A tap the row form cannot take (a position not finite, beyond
-// 2^30 pixels, or wrapping over more than one period) sets `far` and gets
-// taps inside the layer. Every step is done for every value and only the
-// results are chosen, so that loops of it become vectors.
+// A position p along one axis of n pixels taken apart as the sampler takes
+// it: the first tap c0 after the edge rule, the step from it to the second
+// tap, the fraction f (0..255). Since 256 p is exact in single precision,
+// floor(256 p) is floor(p) x 256 plus the fraction, so both come from one
+// integer. A position the row form cannot take (not finite, or wrapping over
+// more than one period) sets `far`, and its taps are not used; under
+// clamping, a finite position beyond 2^23 pixels (far beyond any canvas
+// side) saturates to one far outside. Every step is done for every value and
+// only the results are chosen, so that loops of it become vectors.
 template <SampleEdge E>
-[[gnu::always_inline]] inline void AxisTaps(float p, int32_t n, int32_t& c0, int32_t& c1, int32_t& f, int32_t& far) {
-    const double i = std::floor(double(p));
-    const bool near = std::fabs(i) < 1073741824.0;  // false for NaN too
-    // As sampler_detail::Fraction: a fraction that rounds up to 256 is 255.
-    const int32_t q = static_cast<int32_t>(near ? (double(p) - i) * 256 : 0.0);
-    f = q > 255 ? 255 : q;
-    int32_t k = static_cast<int32_t>(near ? i : 0.0);
+[[gnu::always_inline]] inline void AxisTaps(float p, int32_t n, int32_t& c0, int32_t& step, int32_t& f,
+                                            int32_t& far) {
+    float s = p * 256.0f;
+    const int32_t near = std::fabs(s) < 2147483648.0f ? 1 : 0;  // 0 for NaN too
+    if constexpr (E == SampleEdge::Wrap) {
+        s = near ? s : 0.0f;
+    } else {
+        far |= std::fabs(p) <= std::numeric_limits<float>::max() ? 0 : 1;
+        s = near ? s : std::copysign(1073741824.0f, s);
+    }
+    // floor(s): the truncation less one where it rounded up.
+    int32_t q = static_cast<int32_t>(s);
+    q -= static_cast<float>(q) > s ? 1 : 0;
+    f = q & 255;
+    int32_t k = q >> 8;
     if constexpr (E == SampleEdge::Wrap) {
         // Integer flags and selects rather than && and bool: the compiler
         // turns only this shape into vectors.
-        const int32_t inside = (near ? 1 : 0) & (k >= -n ? 1 : 0) & (k < 2 * n ? 1 : 0);
+        const int32_t inside = near & (k >= -n ? 1 : 0) & (k < 2 * n ? 1 : 0);
+        far |= 1 - inside;
         k = k < 0 ? k + n : k;
         k = k >= n ? k - n : k;
-        k = k < 0 ? 0 : k;
-        k = k >= n ? 0 : k;
         c0 = k;
-        c1 = k + 1 == n ? 0 : k + 1;
-        far |= 1 - inside;
+        step = k == n - 1 ? 1 - n : 1;
     } else {
         c0 = k < 0 ? 0 : (k >= n ? n - 1 : k);
-        c1 = k + 1 < 0 ? 0 : (k + 1 >= n ? n - 1 : k + 1);
-        far |= !near;
+        step = (k >= 0 ? 1 : 0) & (k < n - 1 ? 1 : 0);
     }
 }
 
@@ -75,13 +84,13 @@ struct RowTaps {
                                               const float* __restrict v, RowTapsOut* __restrict t, int32_t n) {
         int32_t far = 0;
         for (int32_t i = 0; i < n; ++i) {
-            int32_t c0, c1, fx, q0, q1, fy;
-            AxisTaps<E>(u[i], w, c0, c1, fx, far);
-            AxisTaps<E>(v[i], h, q0, q1, fy, far);
+            int32_t c0, right, fx, r0, down, fy;
+            AxisTaps<E>(u[i], w, c0, right, fx, far);
+            AxisTaps<E>(v[i], h, r0, down, fy, far);
             // A plane holds fewer than 2^29 pixels.
-            t->at[i] = q0 * w + c0;
-            t->right[i] = c1 - c0;
-            t->down[i] = (q1 - q0) * w;
+            t->at[i] = r0 * w + c0;
+            t->right[i] = right;
+            t->down[i] = down * w;
             t->fx[i] = fx;
             t->fy[i] = fy;
         }

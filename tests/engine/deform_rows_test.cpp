@@ -192,12 +192,15 @@ TEST(ResampleRows, MatchThePlainRuleInSquareCells) {
 TEST(ResampleRows, RowsOfPositionsMatchTheSamplerPixelByPixel) {
     // Every kind of position a row can hold: inside, past each edge by less
     // and by more than one period, huge, not finite, tiny negatives whose
-    // fraction rounds up.
+    // fraction rounds up, the largest floats with a fraction and the first
+    // without.
     UsePicture(23, 9);
     FillPicture();
     FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes));
     const float odd[] = {0.0f, 3.25f, -0.25f, 22.5f, 23.0f, -23.0f, 45.9f, 46.0f, -46.5f, 1e9f, -1e9f, 3e38f,
-                         INFINITY, -INFINITY, NAN, -1e-30f, 8.999f, -9.0f, 17.75f, 1073741824.0f};
+                         INFINITY, -INFINITY, NAN, -1e-30f, 8.999f, -9.0f, 17.75f, 1073741824.0f,
+                         -0.0f, 1e-45f, -1e-45f, 0.99999994f, -1.0000001f, 8388607.5f, -8388607.5f, 8388608.0f,
+                         -8388609.0f, 2.2e9f};
     const int n = int(std::size(odd));
     std::vector<float> u, v;
     for (int i = 0; i < n; ++i)
