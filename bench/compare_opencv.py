@@ -3,8 +3,10 @@
 OpenCV doing the same work on the same sizes, each with one thread and with
 every processor. The two are timed by turns, row by row and thread count by
 thread count (the engine's row, then OpenCV's), so that on a busy machine
-each ratio compares figures taken at the same moment. Prints the table, the
-ratios and the load average at the start and the end of each size.
+each ratio compares figures taken at the same moment; both sides' figures
+are the best of single runs, so a run held up by another program does not
+count. Prints the table, the ratios and the load average at the start and
+the end of each size.
 
 Usage: compare_opencv.py ENGINE_BENCH SIDE [SIDE ...]
 """
@@ -44,13 +46,16 @@ class Engine:
         found = self.run(r"BM_Compare/[0-9]+/1024/1/", "0.000001")
         self.index = {label: int(name.split("/")[1]) for name, label in found.keys()}
 
-    def run(self, pattern, min_time=None):
-        """{(name, label): ms} of the benchmarks whose names match pattern."""
+    def run(self, pattern, min_time=None, repeats=1):
+        """{(name, label): ms} of the benchmarks whose names match pattern,
+        the best of `repeats` runs."""
         with tempfile.NamedTemporaryFile(suffix=".json") as out:
             cmd = [self.path, f"--benchmark_filter={pattern}", f"--benchmark_out={out.name}",
                    "--benchmark_out_format=json"]
             if min_time:
                 cmd.append(f"--benchmark_min_time={min_time}")
+            if repeats > 1:
+                cmd.append(f"--benchmark_repetitions={repeats}")
             done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
             if done.returncode != 0:
                 sys.exit(f"{' '.join(cmd)} failed:\n{done.stderr}")
@@ -60,14 +65,17 @@ class Engine:
             if b.get("run_type") == "aggregate":
                 continue
             ms = b["real_time"] / {"ms": 1.0, "us": 1e3, "ns": 1e6, "s": 1e-3}[b.get("time_unit", "ns")]
-            rows[(b["run_name"], b.get("label", ""))] = ms
+            key = (b["run_name"], b.get("label", ""))
+            rows[key] = min(rows.get(key, ms), ms)
         return rows
 
     def compare(self, label, side, threads):
-        """The engine's time for the comparison row `label`, or None."""
+        """The engine's time for the comparison row `label`, or None: the
+        best of REPEATS + 1 single runs (the first warms up), as OpenCV's
+        figures are the best of single runs."""
         if label not in self.index:
             return None
-        rows = self.run(f"^BM_Compare/{self.index[label]}/{side}/{threads}/real_time$")
+        rows = self.run(f"^BM_Compare/{self.index[label]}/{side}/{threads}/real_time$", "0.000001", REPEATS + 1)
         return next(iter(rows.values()), None)
 
 
