@@ -70,8 +70,10 @@ public:
             return true;
         }
         const int64_t rows = std::max(nx, ny);
+        // Tile row tp holds min(tp + 1, tilesDown) tiles: the fullest rows
+        // first, so that the bands taken last are short.
         ForEachBand(static_cast<int32_t>(tiles_), 1, [&](int32_t t0, int32_t t1) {
-            for (int64_t tp = t0; tp < t1; ++tp)
+            for (int64_t tp = tiles_ - 1 - t0; tp > tiles_ - 1 - t1; --tp)
                 for (int64_t tq = 0; tq < std::min(tp + 1, tilesDown_); ++tq)
                     for (int64_t p = tp * kTile; p < std::min(rows, (tp + 1) * kTile); ++p)
                         for (int64_t q = tq * kTile; q < std::min({p + 1, m, (tq + 1) * kTile}); ++q)
