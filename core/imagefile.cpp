@@ -156,6 +156,7 @@ std::optional<HeaderFormat> DecodedWholeFormat(FREE_IMAGE_FORMAT fif) {
         case FIF_J2K: return HeaderFormat::J2k;
         case FIF_JP2: return HeaderFormat::Jp2;
         case FIF_MNG: return HeaderFormat::Mng;
+        case FIF_XBM: return HeaderFormat::Xbm;
         default: return std::nullopt;
     }
 }
@@ -165,6 +166,13 @@ bool LoadWithFreeImage(const std::string& path, Picture& out, std::string& error
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path.c_str());
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) {
         error = "The format of " + path + " is not known.";
+        return false;
+    }
+    // FreeImage's PICT reader writes past its buffers on small bit maps, well
+    // formed or not, and never ends on a file without the 512-byte preamble:
+    // no look at the header makes it safe, and no dialog offers the format.
+    if (fif == FIF_PICT) {
+        error = "Unable to load " + path + ": pictures in the PICT format are not read.";
         return false;
     }
     // The declared size is checked before the pixels are decoded: as

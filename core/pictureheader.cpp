@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -163,6 +164,178 @@ bool ReadMng(HeaderReader& in, std::vector<DeclaredSize>& sizes) {
     return !sizes.empty();
 }
 
+
+// ---- XBM: C text. Lines of "#define <name>_width <n>" and "_height"
+// (FreeImage takes the last of each, and passes over any other line) up to
+// the first line that starts with "static", the array's declaration; then
+// its values, width rounded up to bytes (to 16-bit words for "short") times
+// height of them. FreeImage reads the values from the line after the
+// declaration on and never stops when they run out, so the declaration line
+// must end at its "{" and the values must be plain numbers between commas,
+// as many as the size needs, before the closing brace.
+
+constexpr size_t kMaxXbmHeaderLine = 200;
+
+bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsLineBlank(char c) { return c == ' ' || c == '\t'; }
+
+// One line without its end; false at the end of the file, or for a line
+// longer than any header line of an XBM.
+bool XbmLine(HeaderReader& in, std::string& line) {
+    line.clear();
+    uint8_t c = 0;
+    if (!in.Byte(c)) return false;
+    while (c != '\n') {
+        if (line.size() == kMaxXbmHeaderLine) return false;
+        line.push_back(static_cast<char>(c));
+        if (!in.Byte(c)) break;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+// The words of a line, between spaces and tabs.
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsLineBlank(line[i])) ++i;
+        const size_t start = i;
+        while (i < line.size() && !IsLineBlank(line[i])) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+bool EndsWith(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+// A side as the define gives it: 1 to 999999999, in decimal digits only.
+bool XbmSide(std::string_view word, int64_t& side) {
+    if (word.empty() || word.size() > 9) return false;
+    side = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return false;
+        side = side * 10 + (c - '0');
+    }
+    return side > 0;
+}
+
+// "static [unsigned] char|short <name>[] = [{]": whether the values are
+// 16-bit words and whether the brace is on this line.
+bool XbmDeclaration(std::string_view line, bool& words, bool& brace) {
+    // Spaces around the brackets, the sign and the brace are optional: split them off.
+    std::string spaced;
+    for (char c : line) {
+        if (c == '[' || c == ']' || c == '=' || c == '{') {
+            spaced += ' ';
+            spaced += c;
+            spaced += ' ';
+        } else {
+            spaced += c;
+        }
+    }
+    const std::vector<std::string_view> w = Words(spaced);
+    size_t i = 0;
+    if (w.size() < 6 || w[i++] != "static") return false;
+    if (w[i] == "unsigned") ++i;
+    if (w[i] != "char" && !(w[i] == "short" && i == 1)) return false;
+    words = w[i++] == "short";
+    if (i + 4 > w.size() || w[i + 1] != "[") return false;
+    i += 2;
+    if (w[i] != "]") {
+        for (char c : w[i])
+            if (c < '0' || c > '9') return false;
+        ++i;
+    }
+    if (i + 2 > w.size() || w[i] != "]" || w[i + 1] != "=") return false;
+    i += 2;
+    brace = i < w.size() && w[i] == "{";
+    return i + (brace ? 1 : 0) == w.size();
+}
+
+// The next byte that is not white space; false at the end of the file.
+bool NextNonBlank(HeaderReader& in, uint8_t& c) {
+    do {
+        if (!in.Byte(c)) return false;
+    } while (IsBlank(c));
+    return true;
+}
+
+int HexDigit(uint8_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The values after the opening brace up to the closing one: numbers in hex
+// ("0x" or "0X") or decimal, at most `largest`, each two apart by a comma
+// (one may follow the last). False when they are fewer than `needed`.
+bool XbmValues(HeaderReader& in, uint64_t needed, uint32_t largest) {
+    uint64_t count = 0;
+    bool valueNext = true;  // at the start or after a comma
+    uint8_t c = 0;
+    if (!NextNonBlank(in, c)) return false;
+    for (;;) {
+        if (c == '}') return count >= needed;
+        if (c == ',') {
+            if (valueNext) return false;
+            valueNext = true;
+            if (!NextNonBlank(in, c)) return false;
+            continue;
+        }
+        if (!valueNext || HexDigit(c) < 0 || c > '9') return false;
+        uint32_t value = 0, base = 10;
+        bool digits = true;
+        if (c == '0') {
+            if (!in.Byte(c)) return false;
+            if (c == 'x' || c == 'X') {
+                base = 16;
+                digits = false;
+                if (!in.Byte(c)) return false;
+            }
+        } else {
+            value = c - '0';
+            if (!in.Byte(c)) return false;
+        }
+        for (int d; (d = HexDigit(c)) >= 0 && d < int(base); digits = true) {
+            value = value * base + uint32_t(d);
+            if (value > largest) return false;
+            if (!in.Byte(c)) return false;
+        }
+        if (!digits || !(IsBlank(c) || c == ',' || c == '}')) return false;
+        ++count;
+        valueNext = false;
+        if (IsBlank(c) && !NextNonBlank(in, c)) return false;
+    }
+}
+
+bool ReadXbm(HeaderReader& in, std::vector<DeclaredSize>& sizes) {
+    int64_t width = 0, height = 0;
+    std::string line;
+    bool words = false, brace = false;
+    for (;;) {
+        if (!XbmLine(in, line)) return false;
+        if (line.rfind("static", 0) == 0) {
+            if (!XbmDeclaration(line, words, brace)) return false;
+            break;
+        }
+        const std::vector<std::string_view> w = Words(line);
+        if (w.empty() || w[0] != "#define" || w.size() < 2) continue;
+        int64_t* side = EndsWith(w[1], "width") ? &width : EndsWith(w[1], "height") ? &height : nullptr;
+        if (side && (w.size() != 3 || !XbmSide(w[2], *side))) return false;
+    }
+    if (width == 0 || height == 0) return false;
+    uint8_t c = 0;
+    if (!brace && (!NextNonBlank(in, c) || c != '{')) return false;
+    const int64_t bits = words ? 16 : 8;
+    if (!XbmValues(in, uint64_t((width + bits - 1) / bits) * uint64_t(height), words ? 0xffff : 0xff)) return false;
+    sizes.push_back({width, height});
+    return true;
+}
+
 }  // namespace
 
 bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector<DeclaredSize>& sizes) {
@@ -177,6 +350,7 @@ bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector
         case HeaderFormat::J2k: ok = ReadCodestream(in, sizes); break;
         case HeaderFormat::Jp2: ok = ReadJp2(in, sizes); break;
         case HeaderFormat::Mng: ok = ReadMng(in, sizes); break;
+        case HeaderFormat::Xbm: ok = ReadXbm(in, sizes); break;
     }
     if (!ok) sizes.clear();
     return ok;

@@ -2,10 +2,11 @@
 // FreeImage reads only whole.
 //
 // FreeImage gives the size of most formats without decoding their pixels.
-// IFF/LBM, WBMP, SGI, DDS, JPEG 2000 (J2K, JP2) and MNG it allocates and
+// IFF/LBM, WBMP, SGI, DDS, JPEG 2000 (J2K, JP2), MNG and XBM it allocates and
 // decodes whole before anyone can look at the size: a file of a few hundred
 // bytes that declares a huge picture costs gigabytes and minutes there, and
-// an IFF whose chunks run past the end of the file is never finished. These readers take the size
+// an IFF whose chunks run past the end of the file, or an XBM with fewer
+// values than it declares, is never finished. These readers take the size
 // from the header the way FreeImage does, so that the loader refuses such a
 // file before FreeImage sees it.
 #pragma once
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-enum class HeaderFormat { Iff, Wbmp, Sgi, Dds, J2k, Jp2, Mng };
+enum class HeaderFormat { Iff, Wbmp, Sgi, Dds, J2k, Jp2, Mng, Xbm };
 
 struct DeclaredSize {
     int64_t width = 0;
@@ -25,6 +26,7 @@ struct DeclaredSize {
 // every BMHD chunk before its BODY, for an MNG every embedded picture's.
 // False when the header is missing or damaged (a wrong form, type or
 // signature, an IFF that reaches the end of the file before its BODY, a
-// WBMP with extension headers, a JP2 without a codestream): FreeImage could
-// not load such a file or would never finish reading it.
+// WBMP with extension headers, a JP2 without a codestream, an XBM whose
+// values are fewer than its size needs or not plain numbers between commas):
+// FreeImage could not load such a file or would never finish reading it.
 [[nodiscard]] bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector<DeclaredSize>& sizes);

@@ -1,5 +1,5 @@
 // Pictures of the formats that FreeImage decodes whole (IFF/LBM, WBMP, SGI,
-// DDS, J2K, JP2, MNG), hand-made a few hundred bytes at a time: honest files load at the
+// DDS, J2K, JP2, MNG, XBM), hand-made a few hundred bytes at a time: honest files load at the
 // size their header declares; a header that declares more than the store can
 // hold, or that FreeImage would never finish reading, is refused before
 // anything is decoded.
@@ -211,6 +211,68 @@ Bytes Mng(uint32_t w, uint32_t h, bool pixels = true) {
            PngChunk("MEND", {});
 }
 
+// ---- XBM: C text, the defines of the size, the array's declaration, then
+// its values (a byte, or for "short" a 16-bit word, per 8 or 16 pixels of a
+// row).
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+std::string XbmHead(int w, int h, const char* type = "char") {
+    return "#define a_width " + std::to_string(w) + "\n#define a_height " + std::to_string(h) + "\nstatic " + type +
+           " a_bits[] = {\n";
+}
+
+Bytes Xbm(int w, int h, const std::string& values) { return Text(XbmHead(w, h) + values + "};\n"); }
+
+// ---- PICT, version 2: the 512-byte preamble, the picture's size word and
+// frame, the version and header opcodes, a clip region, then one picture
+// opcode and the end.
+
+void Rect(Bytes& b, uint32_t bottom, uint32_t right) {
+    for (uint32_t v : {0u, 0u, bottom, right}) Be16(b, v);
+}
+
+Bytes Pict(uint32_t h, uint32_t w, const Bytes& picture, bool preamble = true) {
+    Bytes b(preamble ? 512 : 0, 0);
+    Be16(b, 0);
+    Rect(b, h, w);
+    for (uint32_t v : {0x0011u, 0x02ffu, 0x0c00u, 0xfffeu, 0u, 0x48u, 0u, 0x48u, 0u}) Be16(b, v);
+    Rect(b, h, w);
+    Be32(b, 0);
+    for (uint32_t v : {0x001eu, 0x0001u, 10u}) Be16(b, v);
+    Rect(b, h, w);
+    b = b + picture;
+    Be16(b, 0x00ff);
+    return b;
+}
+
+// A 1-bit BitsRect opcode of h rows of `rowBytes` unpacked bytes.
+Bytes BitsRect(uint32_t h, uint32_t w, uint32_t rowBytes) {
+    Bytes b;
+    Be16(b, 0x0090);
+    Be16(b, rowBytes);
+    for (int i = 0; i < 3; ++i) Rect(b, h, w);  // bounds, source, destination
+    Be16(b, 0);
+    b.resize(b.size() + size_t(h) * rowBytes, 0x55);
+    if (b.size() % 2) b.push_back(0);
+    return b;
+}
+
+// A 32-bit DirectBitsRect opcode of h x w pixels, as unpacked rows.
+Bytes DirectBitsRect(uint32_t h, uint32_t w, uint32_t packType = 1) {
+    Bytes b;
+    Be16(b, 0x009a);
+    Be32(b, 0xff);
+    Be16(b, 0x8000 | (w * 4));
+    Rect(b, h, w);
+    for (uint32_t v : {0u, packType, 0u, 0u, 0x48u, 0u, 0x48u, 0u, 16u, 32u, 3u, 8u, 0u, 0u, 0u, 0u, 0u, 0u}) Be16(b, v);
+    Rect(b, h, w);
+    Rect(b, h, w);
+    Be16(b, 0);
+    b.resize(b.size() + size_t(h) * w * 4, 0x40);
+    return b;
+}
+
 class DecodedWhole : public testing::Test {
 protected:
     void TearDown() override { SetMemoryBudget(0); }
@@ -250,6 +312,16 @@ TEST_F(DecodedWhole, HonestFilesLoadAtTheirDeclaredSize) {
         {"plain.j2k", Jpeg2000(FIF_J2K), 64, 48},
         {"plain.jp2", Jpeg2000(FIF_JP2), 64, 48},
         {"plain.mng", Mng(5, 3), 5, 3},
+        {"plain.xbm", Xbm(9, 2, "   0x01, 0x80, 0xff, 0x00"), 9, 2},
+        {"unsigned.xbm", Text(XbmHead(8, 2, "unsigned char") + "0X0f,0Xf0\n};"), 8, 2},
+        {"words.xbm", Text(XbmHead(24, 2, "short") + "0x0001, 0xffff,\n 0x8000, 0x1234, };"), 24, 2},
+        // Comments, hot spot and other lines before the array, the brace on
+        // its own line, decimal values, CR LF line ends, more values than
+        // needed.
+        {"dressed.xbm",
+         Text("/* Created by hand */\r\n#define a_width 4\r\n#define a_height 3\r\n#define a_x_hot 1\r\n"
+              "#define a_y_hot 2\r\n\r\nstatic char a_bits[] =\r\n  {\r\n 1, 2,\r\n 0xff, 7 };\r\n"),
+         4, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,10 +422,57 @@ TEST_F(DecodedWhole, DamagedHeadersAreRefused) {
              f[1] = 'P';
              return f;
          }()},
+        // FreeImage reads on for ever past the end of an XBM whose values
+        // run out before the size is filled, and reads none of the values
+        // on the declaration's own line.
+        {"few_values.xbm", Xbm(8, 4, "0x01, 0x02")},
+        {"no_values.xbm", Xbm(30000, 30000, "")},
+        {"few_words.xbm", Text(XbmHead(24, 2, "short") + "0x0001, 0x0002, 0x0003 };")},
+        {"one_line.xbm", Text("#define a_width 8\n#define a_height 2\nstatic char a_bits[] = {0x01, 0x02};\n")},
+        {"cut.xbm", Text(XbmHead(8, 2) + "0x01, 0x02")},
+        // Values that are not plain numbers between commas.
+        {"glued.xbm", Xbm(8, 2, "0x010x02")},
+        {"no_commas.xbm", Xbm(8, 2, "0x01 0x02")},
+        {"two_commas.xbm", Xbm(8, 2, "0x01,, 0x02")},
+        {"signed.xbm", Xbm(8, 2, "-1, 0x02")},
+        {"bare_x.xbm", Xbm(8, 2, "0x, 0x02")},
+        {"letters.xbm", Xbm(8, 2, "0xzz, 0x02")},
+        {"too_big.xbm", Xbm(8, 2, "0x1ff, 0x02")},
+        {"comment.xbm", Xbm(8, 2, "0x01, /* two */ 0x02")},
+        // Sizes and declarations FreeImage cannot use.
+        {"no_height.xbm", Text("#define a_width 8\nstatic char a_bits[] = {\n0x01, 0x02 };\n")},
+        {"zero_width.xbm", Xbm(0, 2, "0x01, 0x02")},
+        {"hex_width.xbm", Text("#define a_width 0x8\n#define a_height 2\nstatic char a_bits[] = {\n0x01, 0x02 };\n")},
+        {"negative.xbm", Text("#define a_width -8\n#define a_height 2\nstatic char a_bits[] = {\n0x01, 0x02 };\n")},
+        {"int.xbm", Text(XbmHead(8, 2, "int") + "0x01, 0x02 };")},
+        {"no_brace.xbm", Text("#define a_width 8\n#define a_height 2\nstatic char a_bits[] =\n0x01, 0x02 };\n")},
+        {"no_array.xbm", Text("#define a_width 8\n#define a_height 2\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectRefused(Write(c.name, c.file), "Unable to load");
+    }
+}
+
+// FreeImage's PICT reader corrupts the heap on a 600-byte bit map, writes
+// past its row buffer on packed rows that are not, reads for ever past the
+// end of a file without the preamble and allocates any frame the header
+// declares: PICT pictures are refused unread.
+TEST_F(DecodedWhole, PictPicturesAreRefusedUnread) {
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"bits.pct", Pict(4, 8, BitsRect(4, 8, 1))},
+        {"bits.pict", Pict(4, 16, BitsRect(4, 16, 2))},
+        {"packed.pic", Pict(3, 5, DirectBitsRect(3, 5, 4))},
+        {"no_preamble.pct", Pict(3, 5, DirectBitsRect(3, 5), false)},
+        {"huge_bounds.pct", Pict(4, 8, BitsRect(30000, 30000, 1))},
+        {"honest.pct", Pict(3, 5, DirectBitsRect(3, 5))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRefused(Write(c.name, c.file), "pictures in the PICT format are not read");
     }
 }
 
