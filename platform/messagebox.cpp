@@ -1,6 +1,9 @@
 #include "messagebox.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+
+#include "system.h"
 
 namespace platform {
 
@@ -26,6 +29,23 @@ QMessageBox::Icon ToQt(MsgIcon icon) {
     }
     return QMessageBox::NoIcon;
 }
+
+// The normal arrow over a box shown from under the wait cursor, as over any
+// window that waits for the user; the wait cursor returns when it closes.
+class ArrowWhileWaiting {
+public:
+    ArrowWhileWaiting() : m_waiting(WaitCursorDepth() > 0) {
+        if (m_waiting) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~ArrowWhileWaiting() {
+        if (m_waiting) QGuiApplication::restoreOverrideCursor();
+    }
+    ArrowWhileWaiting(const ArrowWhileWaiting&) = delete;
+    ArrowWhileWaiting& operator=(const ArrowWhileWaiting&) = delete;
+
+private:
+    bool m_waiting;
+};
 
 }  // namespace
 
@@ -61,6 +81,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, Msg
     // Esc answers Cancel where there is one, else the only or the last button
     // (Windows closes a Yes/No box only through its buttons).
     box.setEscapeButton(first[count - 1].button);
+    const ArrowWhileWaiting arrow;
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (size_t i = 0; i < count; ++i)
         if (first[i].button == pressed) return first[i].id;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "catalogue.h"
@@ -733,6 +735,39 @@ TEST_F(NewImage, FileNewBeyondTheAvailableMemoryIsRefusedAtOnce) {
     EXPECT_EQ(g_canvasWidth, 1024);
     EXPECT_EQ(g_effectCount, 0);
     EXPECT_EQ(g_stylePath, "other.vef");
+}
+
+// The real "Not enough memory." box, shown from under the wait cursor of
+// New, shows the normal arrow; once it is answered no cursor is left set.
+TEST_F(NewImage, NotEnoughMemoryBoxShowsTheArrowOverTheWaitCursor) {
+    SetAvailableMemoryHook([] { return uint64_t(8) << 20; });
+    platform::SetMessageBoxHook({});
+    QString text;
+    int waitDepth = 0;
+    std::optional<Qt::CursorShape> shape;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        text = box->text();
+        waitDepth = platform::WaitCursorDepth();
+        if (const QCursor* cursor = QGuiApplication::overrideCursor()) shape = cursor->shape();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start(5);
+    ASSERT_TRUE(Drive<CNewImageDlg>(cmd::FileNew, [](CNewImageDlg& d) {
+        Type(platform::FindControl<QLineEdit>(&d, 1047), "1024");
+        Type(platform::FindControl<QLineEdit>(&d, 1048), "1024");
+        Ok(d);
+    }));
+    answer.stop();
+    EXPECT_EQ(text, "Not enough memory.");
+    EXPECT_GT(waitDepth, 0);
+    ASSERT_TRUE(shape.has_value());
+    EXPECT_EQ(*shape, Qt::ArrowCursor);
+    EXPECT_EQ(g_canvasWidth, 256);
+    EXPECT_EQ(platform::WaitCursorDepth(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(NewImage, FileNewStoppedOrRefusedKeepsTheStyle) {
