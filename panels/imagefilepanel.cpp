@@ -13,9 +13,11 @@
 
 #include "descriptor.h"
 #include "dialog.h"
+#include "helpwindow.h"
 #include "imagestore.h"
 #include "ksfiledialog.h"
 #include "messagebox.h"
+#include "panelhost.h"
 #include "picture.h"
 #include "pictureopendialog.h"
 #include "render.h"
@@ -114,6 +116,8 @@ void CImageFileDlg::OnFileButton() {
     MyFileDialog dialog(true, QString(), QString(), ofn::HideReadOnly | ofn::PathMustExist | ofn::LongNames,
                         kImageImportFilter, nullptr);
     dialog.SetInitialFolder(QString::fromStdString(DialogFolder(kImageFolder)));
+    if (const std::string help = PanelHelpFile(); !help.empty())
+        ShowHelpOnF1(&dialog, help, QStringLiteral("dlg_picture_open.html"));
     if (dialog.DoModal() != platform::kIdOk) return;
     repaint();
     window()->repaint();

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "catalogue.h"
 #include "defaults.h"
@@ -13,6 +14,11 @@
 std::vector<CEffectPanel*> g_panels;
 
 namespace {
+
+std::function<std::string()>& HelpFile() {
+    static std::function<std::string()> path;
+    return path;
+}
 
 // The panel its table row names (the generic one for a row without a class
 // of its own); a kind without a panel table gets an empty panel
@@ -76,3 +82,7 @@ void ShowEffectPanel(const char* name) {
     }
     if (std::strcmp(name, "Blank") == 0) g_treeEffectSelected = 0;
 }
+
+void SetPanelHelpFile(std::function<std::string()> path) { HelpFile() = std::move(path); }
+
+std::string PanelHelpFile() { return HelpFile() ? HelpFile()() : std::string(); }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "script.h"
@@ -28,3 +30,10 @@ void CreateEffectPanels(QWidget* mainWindow, QWidget* panelArea);
 // first appends a new record at g_effectCount. An empty name does nothing.
 void ShowEffectPanel(const char* name);
 void DestroyEffectPanels();
+
+// The help file of the panels' own dialogs (F1 in the Image File panel's
+// picture dialog shows its page there), which only the shell knows: it
+// names the file as it is at the moment of asking. Without it (an empty
+// function or an empty name) those dialogs have no help.
+void SetPanelHelpFile(std::function<std::string()> path);
+std::string PanelHelpFile();

@@ -174,6 +174,7 @@ bool CMainDlg::OnInitDialog() {
     setWindowIcon(m_icon);
     if (!InitMainWindow()) return true;
     CreateEffectPanels(m_client, m_panelArea);
+    SetPanelHelpFile(HelpFilePath);
     // Line edits keep only the keys an edit uses; the program's other keys
     // run their commands there too.
     for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->installEventFilter(this);

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -15,10 +17,13 @@
 #include "aboutbox.h"
 #include "catalogue.h"
 #include "commands.h"
+#include "dialog.h"
+#include "effectpanel.h"
 #include "fullscreenpreview.h"
 #include "helparchive.h"
 #include "helpwindow.h"
 #include "messagebox.h"
+#include "panelhost.h"
 #include "paneltable.h"
 #include "programfiles.h"
 #include "shell_fixture.h"
@@ -146,6 +151,36 @@ TEST_F(MainWindowTest, F1InTheDialogsOpensTheirOwnPages) {
         }
         delete HelpWindow();
     }
+    g_installFolder = folder;
+    EXPECT_TRUE(calls.empty());
+}
+
+// F1 in the picture dialog of the Image File panel's file button opens the
+// page of the picture dialog, as the other picture dialogs do.
+TEST_F(MainWindowTest, F1InTheImageFilePanelsPictureDialogOpensItsPage) {
+    ASSERT_TRUE(Start());
+    const std::string folder = g_installFolder;
+    const std::string help = VE_HELP_FILE;
+    g_installFolder = help.substr(0, help.rfind('/') + 1);
+    auto* tree = Control<QTreeWidget>(ctl::EffectsTree);
+    const QList<QTreeWidgetItem*> items = tree->findItems("Image File", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(items.size(), 1);
+    tree->setCurrentItem(items.first());
+    const int position = FindCataloguePosition(kImageFileId);
+    ASSERT_GE(position, 0);
+    CEffectPanel* panel = g_panels[size_t(position)];
+    ASSERT_TRUE(panel && panel->isVisible());
+    QString shown;
+    OnNextModal([&](QWidget* modal) {
+        modal->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+        QTest::keyClick(modal->windowHandle(), Qt::Key_F1);
+        if (HelpWindow()) shown = HelpWindow()->CurrentPage();
+        if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+    });
+    platform::FindControl<QPushButton>(panel, 1059)->click();
+    EXPECT_EQ(shown, "dlg_picture_open.html");
+    delete HelpWindow();
     g_installFolder = folder;
     EXPECT_TRUE(calls.empty());
 }
