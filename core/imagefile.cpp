@@ -145,9 +145,10 @@ bool LoadGif(const std::string& path, Picture& out, std::string& error) {
     return true;
 }
 
-// The formats whose size FreeImage gives only after decoding the whole
-// picture, and that our own header readers know.
-std::optional<HeaderFormat> DecodedWholeFormat(FREE_IMAGE_FORMAT fif) {
+// The formats whose header our own readers check before FreeImage sees the
+// file: those whose size FreeImage gives only after decoding the whole
+// picture, and PSD, whose packed rows FreeImage decodes unchecked.
+std::optional<HeaderFormat> OwnHeaderFormat(FREE_IMAGE_FORMAT fif) {
     switch (fif) {
         case FIF_IFF: return HeaderFormat::Iff;
         case FIF_WBMP: return HeaderFormat::Wbmp;
@@ -157,6 +158,7 @@ std::optional<HeaderFormat> DecodedWholeFormat(FREE_IMAGE_FORMAT fif) {
         case FIF_JP2: return HeaderFormat::Jp2;
         case FIF_MNG: return HeaderFormat::Mng;
         case FIF_XBM: return HeaderFormat::Xbm;
+        case FIF_PSD: return HeaderFormat::Psd;
         default: return std::nullopt;
     }
 }
@@ -175,9 +177,18 @@ bool LoadWithFreeImage(const std::string& path, Picture& out, std::string& error
         error = "Unable to load " + path + ": pictures in the PICT format are not read.";
         return false;
     }
-    // The declared size is checked before the pixels are decoded: as
-    // FreeImage reads it without them where the format allows, else from
-    // the file's own header.
+    // The declared size is checked before the pixels are decoded: from the
+    // file's own header where our readers know it, and as FreeImage reads
+    // it without them where the format allows.
+    if (const std::optional<HeaderFormat> format = OwnHeaderFormat(fif)) {
+        std::vector<DeclaredSize> sizes;
+        if (!ReadDeclaredSizes(*format, path, sizes)) {
+            error = "Unable to load " + path + ": its header is damaged.";
+            return false;
+        }
+        for (const DeclaredSize& size : sizes)
+            if (!FitsStore(size.width, size.height, 0, path, error)) return false;
+    }
     if (FreeImage_FIFSupportsNoPixels(fif)) {
         const Bitmap header(FreeImage_Load(fif, path.c_str(), FIF_LOAD_NOPIXELS));
         if (!header) {
@@ -186,14 +197,6 @@ bool LoadWithFreeImage(const std::string& path, Picture& out, std::string& error
         }
         if (!FitsStore(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()), 0, path, error))
             return false;
-    } else if (const std::optional<HeaderFormat> format = DecodedWholeFormat(fif)) {
-        std::vector<DeclaredSize> sizes;
-        if (!ReadDeclaredSizes(*format, path, sizes)) {
-            error = "Unable to load " + path + ": its header is damaged.";
-            return false;
-        }
-        for (const DeclaredSize& size : sizes)
-            if (!FitsStore(size.width, size.height, 0, path, error)) return false;
     }
     Bitmap dib(FreeImage_Load(fif, path.c_str(), 0));
     if (!dib || !FreeImage_HasPixels(dib.get())) {

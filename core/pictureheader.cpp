@@ -30,6 +30,7 @@ public:
         m_position += n;
         return std::fseek(m_file.get(), static_cast<long>(m_position), SEEK_SET) == 0;
     }
+    uint64_t Position() const { return m_position; }
 
 private:
     struct Closer {
@@ -336,6 +337,77 @@ bool ReadXbm(HeaderReader& in, std::vector<DeclaredSize>& sizes) {
     return true;
 }
 
+// ---- PSD and PSB: the header (signature, version 1 or 2, channels,
+// height, width, depth, colour mode), then three sections of a length and
+// their data (colour mode data, image resources, layers and masks: the last
+// with an eight-byte length in a PSB), then the merged picture: its
+// compression word and, for every channel's rows, the rows raw or packed.
+// FreeImage decodes packed rows without looking at where they end, and reads
+// past the end of a cut file: every section must lie within the file, and
+// every packed row must unpack to exactly one row within its own count.
+
+// Unpacks one PackBits row of `count` bytes; true when it gives exactly
+// `rowBytes` bytes, no run reaching beyond them.
+bool PackedRow(HeaderReader& in, uint32_t count, uint64_t rowBytes) {
+    uint64_t out = 0;
+    while (count > 0) {
+        uint8_t head = 0;
+        if (!in.Byte(head)) return false;
+        --count;
+        if (head == 0x80) continue;  // no operation
+        if (head < 0x80) {
+            const uint32_t literal = head + 1u;
+            if (literal > count || out + literal > rowBytes || !in.Skip(literal)) return false;
+            count -= literal;
+            out += literal;
+        } else {
+            if (count < 1 || out + (257u - head) > rowBytes || !in.Skip(1)) return false;
+            --count;
+            out += 257u - head;
+        }
+    }
+    return out == rowBytes;
+}
+
+bool ReadPsd(HeaderReader& in, const std::string& path, std::vector<DeclaredSize>& sizes) {
+    uint8_t h[26];
+    if (!in.Read(h, sizeof h) || std::memcmp(h, "8BPS", 4) != 0) return false;
+    const uint32_t version = Be16(h + 4), channels = Be16(h + 12), depth = Be16(h + 22);
+    const uint32_t height = Be32(h + 14), width = Be32(h + 18);
+    if ((version != 1 && version != 2) || channels < 1 || channels > 56) return false;
+    if (depth != 1 && depth != 8 && depth != 16 && depth != 32) return false;
+    for (int section = 0; section < 3; ++section) {
+        uint8_t length[8] = {};
+        const bool wide = section == 2 && version == 2;
+        if (!in.Read(length, wide ? 8 : 4)) return false;
+        const uint64_t n = wide ? uint64_t(Be32(length)) << 32 | Be32(length + 4) : Be32(length);
+        if (!in.Skip(n)) return false;
+    }
+    uint8_t word[2];
+    if (!in.Read(word, sizeof word)) return false;
+    const uint32_t compression = Be16(word);
+    const uint64_t rowBytes = (uint64_t(width) * depth + 7) / 8;
+    const uint64_t rows = uint64_t(channels) * height;
+    if (compression == 0) {
+        if (!in.Skip(rowBytes * rows)) return false;
+    } else if (compression == 1) {
+        // The counts of every row first (two bytes each, four in a PSB), then
+        // the rows, read side by side through a second reader.
+        const size_t countBytes = version == 2 ? 4 : 2;
+        HeaderReader packed(path);
+        if (!packed.Skip(in.Position()) || !packed.Skip(rows * countBytes)) return false;
+        for (uint64_t r = 0; r < rows; ++r) {
+            uint8_t c[4];
+            if (!in.Read(c, countBytes) || !PackedRow(packed, countBytes == 4 ? Be32(c) : Be16(c), rowBytes))
+                return false;
+        }
+    } else if (compression != 2 && compression != 3) {
+        return false;
+    }
+    sizes.push_back({width, height});
+    return true;
+}
+
 }  // namespace
 
 bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector<DeclaredSize>& sizes) {
@@ -351,6 +423,7 @@ bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector
         case HeaderFormat::Jp2: ok = ReadJp2(in, sizes); break;
         case HeaderFormat::Mng: ok = ReadMng(in, sizes); break;
         case HeaderFormat::Xbm: ok = ReadXbm(in, sizes); break;
+        case HeaderFormat::Psd: ok = ReadPsd(in, path, sizes); break;
     }
     if (!ok) sizes.clear();
     return ok;

@@ -8,14 +8,16 @@
 // an IFF whose chunks run past the end of the file, or an XBM with fewer
 // values than it declares, is never finished. These readers take the size
 // from the header the way FreeImage does, so that the loader refuses such a
-// file before FreeImage sees it.
+// file before FreeImage sees it. PSD FreeImage sizes without decoding, but
+// it unpacks the rows of the picture without bounds and reads past the end
+// of a cut file: its reader checks that every section and row is whole.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-enum class HeaderFormat { Iff, Wbmp, Sgi, Dds, J2k, Jp2, Mng, Xbm };
+enum class HeaderFormat { Iff, Wbmp, Sgi, Dds, J2k, Jp2, Mng, Xbm, Psd };
 
 struct DeclaredSize {
     int64_t width = 0;
@@ -27,6 +29,7 @@ struct DeclaredSize {
 // False when the header is missing or damaged (a wrong form, type or
 // signature, an IFF that reaches the end of the file before its BODY, a
 // WBMP with extension headers, a JP2 without a codestream, an XBM whose
-// values are fewer than its size needs or not plain numbers between commas):
+// values are fewer than its size needs or not plain numbers between commas,
+// a PSD that ends early or whose packed rows do not unpack to whole rows):
 // FreeImage could not load such a file or would never finish reading it.
 [[nodiscard]] bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector<DeclaredSize>& sizes);

@@ -1,8 +1,9 @@
 // Pictures of the formats that FreeImage decodes whole (IFF/LBM, WBMP, SGI,
-// DDS, J2K, JP2, MNG, XBM), hand-made a few hundred bytes at a time: honest files load at the
-// size their header declares; a header that declares more than the store can
-// hold, or that FreeImage would never finish reading, is refused before
-// anything is decoded.
+// DDS, J2K, JP2, MNG, XBM) or unpacks unchecked (PSD), hand-made a few
+// hundred bytes at a time: honest files load at the size their header
+// declares; a header that declares more than the store can hold, or a file
+// that FreeImage would never finish reading or would read past its buffers,
+// is refused before anything is decoded.
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -145,8 +146,10 @@ Bytes Dds(uint32_t w, uint32_t h, bool pixels = true) {
 // ---- JPEG 2000: FreeImage's own J2K and JP2 files of w x h, their SIZ
 // marker's grid size (and image offset) rewritten when `declared` is given.
 
-Bytes SavedByFreeImage(FREE_IMAGE_FORMAT format, int w, int h) {
+Bytes SavedByFreeImage(FREE_IMAGE_FORMAT format, int w, int h, bool patterned = false) {
     FIBITMAP* dib = FreeImage_Allocate(w, h, 24);
+    for (int y = 0; patterned && y < h; ++y)
+        for (int x = 0; x < w * 3; ++x) FreeImage_GetScanLine(dib, y)[x] = uint8_t(x * y * 7);
     const std::string path = TempPath("saved_by_freeimage");
     EXPECT_TRUE(FreeImage_Save(format, dib, path.c_str(), 0));
     FreeImage_Unload(dib);
@@ -223,6 +226,46 @@ std::string XbmHead(int w, int h, const char* type = "char") {
 }
 
 Bytes Xbm(int w, int h, const std::string& values) { return Text(XbmHead(w, h) + values + "};\n"); }
+
+// ---- PSD and PSB: the header, three sections of a length (eight bytes for
+// a PSB's layers) and their data, then the merged picture, raw or with the
+// packed length of every channel's rows before the rows.
+
+Bytes Psd(uint32_t w, uint32_t h, uint32_t channels, uint32_t depth, const Bytes& rows, uint32_t compression,
+          uint32_t version = 1, const Bytes& resources = {}) {
+    Bytes b = {'8', 'B', 'P', 'S'};
+    Be16(b, version);
+    b.resize(b.size() + 6, 0);
+    Be16(b, channels);
+    Be32(b, h);
+    Be32(b, w);
+    Be16(b, depth);
+    Be16(b, channels == 1 ? 1 : 3);  // grey or RGB
+    Be32(b, 0);
+    Be32(b, static_cast<uint32_t>(resources.size()));
+    b = b + resources;
+    if (version == 2) Be32(b, 0);
+    Be32(b, 0);
+    Be16(b, compression);
+    return b + rows;
+}
+
+Bytes RawPsd(uint32_t w, uint32_t h, uint32_t channels = 3, uint32_t depth = 8, uint32_t version = 1) {
+    Bytes rows((w * depth + 7) / 8 * h * channels);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(i * 7);
+    return Psd(w, h, channels, depth, rows, 0, version);
+}
+
+// Every one of the channels x h rows packed as `row`.
+Bytes PackedPsd(uint32_t w, uint32_t h, const Bytes& row, uint32_t version = 1) {
+    Bytes counts, data;
+    for (uint32_t r = 0; r < 3 * h; ++r) {
+        if (version == 2) Be16(counts, 0);
+        Be16(counts, static_cast<uint32_t>(row.size()));
+        data = data + row;
+    }
+    return Psd(w, h, 3, 8, counts + data, 1, version);
+}
 
 // ---- PICT, version 2: the 512-byte preamble, the picture's size word and
 // frame, the version and header opcodes, a clip region, then one picture
@@ -312,6 +355,13 @@ TEST_F(DecodedWhole, HonestFilesLoadAtTheirDeclaredSize) {
         {"plain.j2k", Jpeg2000(FIF_J2K), 64, 48},
         {"plain.jp2", Jpeg2000(FIF_JP2), 64, 48},
         {"plain.mng", Mng(5, 3), 5, 3},
+        {"packed.psd", SavedByFreeImage(FIF_PSD, 13, 7, true), 13, 7},
+        {"raw.psd", RawPsd(5, 3), 5, 3},
+        {"grey16.psd", RawPsd(5, 3, 1, 16), 5, 3},
+        {"raw.psb", RawPsd(5, 3, 3, 8, 2), 5, 3},
+        // A literal of two, a run of three, a no-op.
+        {"runs.psd", PackedPsd(5, 3, {1, 10, 20, 0xfe, 30, 0x80}), 5, 3},
+        {"runs.psb", PackedPsd(5, 3, {1, 10, 20, 0xfe, 30}, 2), 5, 3},
         {"plain.xbm", Xbm(9, 2, "   0x01, 0x80, 0xff, 0x00"), 9, 2},
         {"unsigned.xbm", Text(XbmHead(8, 2, "unsigned char") + "0X0f,0Xf0\n};"), 8, 2},
         {"words.xbm", Text(XbmHead(24, 2, "short") + "0x0001, 0xffff,\n 0x8000, 0x1234, };"), 24, 2},
@@ -422,6 +472,24 @@ TEST_F(DecodedWhole, DamagedHeadersAreRefused) {
              f[1] = 'P';
              return f;
          }()},
+        // FreeImage unpacks a PSD's rows past the end of a cut file, and past
+        // the row and its bytes on runs that do not fit: it crashes, or
+        // reads and writes outside its buffers.
+        {"cut_rows.psd", Prefix(SavedByFreeImage(FIF_PSD, 13, 7, true), 272)},
+        {"cut_raw.psd", Prefix(RawPsd(5, 3), 26 + 12 + 2 + 40)},
+        {"cut_counts.psd", Prefix(PackedPsd(5, 3, {4, 1, 2, 3, 4, 5}), 26 + 12 + 2 + 10)},
+        {"long_literal.psd", PackedPsd(5, 3, {0x7f, 1, 2, 3, 4, 5})},
+        {"long_run.psd", PackedPsd(5, 3, {0x81, 9})},
+        {"short_row.psd", PackedPsd(5, 3, {2, 1, 2, 3})},
+        {"past_the_row.psd", PackedPsd(5, 3, {4, 1, 2, 3, 4, 5, 0xff, 6})},
+        {"resources_past_the_end.psd", [] {
+             Bytes f = RawPsd(5, 3);
+             f[26 + 4] = 0x7f;  // the resources' length
+             return f;
+         }()},
+        {"no_channels.psd", Psd(5, 3, 0, 8, {}, 0)},
+        {"depth_7.psd", Psd(5, 3, 3, 7, Bytes(15 * 3), 0)},
+        {"version_3.psd", Psd(5, 3, 3, 8, Bytes(15 * 3), 0, 3)},
         // FreeImage reads on for ever past the end of an XBM whose values
         // run out before the size is filled, and reads none of the values
         // on the declaration's own line.
