@@ -170,11 +170,14 @@ bool LoadWithFreeImage(const std::string& path, Picture& out, std::string& error
         error = "The format of " + path + " is not known.";
         return false;
     }
-    // FreeImage's PICT reader writes past its buffers on small bit maps, well
-    // formed or not, and never ends on a file without the 512-byte preamble:
-    // no look at the header makes it safe, and no dialog offers the format.
-    if (fif == FIF_PICT) {
-        error = "Unable to load " + path + ": pictures in the PICT format are not read.";
+    // Formats that no dialog offers and whose FreeImage readers no look at
+    // the header makes safe: the PICT reader writes past its buffers on small
+    // bit maps, well formed or not, and never ends on a file without the
+    // 512-byte preamble; the OpenEXR reader never ends on a cut file, not
+    // even when it is asked for the size alone.
+    if (fif == FIF_PICT || fif == FIF_EXR) {
+        error = "Unable to load " + path + ": pictures in the " + FreeImage_GetFormatFromFIF(fif) +
+                " format are not read.";
         return false;
     }
     // The declared size is checked before the pixels are decoded: from the

@@ -143,19 +143,23 @@ Bytes Dds(uint32_t w, uint32_t h, bool pixels = true) {
     return b;
 }
 
-// ---- JPEG 2000: FreeImage's own J2K and JP2 files of w x h, their SIZ
-// marker's grid size (and image offset) rewritten when `declared` is given.
-
+// A picture of w x h as FreeImage writes it, black or with a pattern.
 Bytes SavedByFreeImage(FREE_IMAGE_FORMAT format, int w, int h, bool patterned = false) {
     FIBITMAP* dib = FreeImage_Allocate(w, h, 24);
     for (int y = 0; patterned && y < h; ++y)
         for (int x = 0; x < w * 3; ++x) FreeImage_GetScanLine(dib, y)[x] = uint8_t(x * y * 7);
     const std::string path = TempPath("saved_by_freeimage");
-    EXPECT_TRUE(FreeImage_Save(format, dib, path.c_str(), 0));
+    // OpenEXR holds floating-point samples only.
+    FIBITMAP* saved = format == FIF_EXR ? FreeImage_ConvertToRGBF(dib) : dib;
+    EXPECT_TRUE(FreeImage_Save(format, saved, path.c_str(), 0));
+    if (saved != dib) FreeImage_Unload(saved);
     FreeImage_Unload(dib);
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
+
+// ---- JPEG 2000: FreeImage's own J2K and JP2 files of w x h, their SIZ
+// marker's grid size (and image offset) rewritten when `declared` is given.
 
 Bytes Jpeg2000(FREE_IMAGE_FORMAT format, uint32_t declaredW = 0, uint32_t declaredH = 0, uint32_t left = 0) {
     Bytes b = SavedByFreeImage(format, 64, 48);
@@ -525,22 +529,27 @@ TEST_F(DecodedWhole, DamagedHeadersAreRefused) {
 // FreeImage's PICT reader corrupts the heap on a 600-byte bit map, writes
 // past its row buffer on packed rows that are not, reads for ever past the
 // end of a file without the preamble and allocates any frame the header
-// declares: PICT pictures are refused unread.
-TEST_F(DecodedWhole, PictPicturesAreRefusedUnread) {
+// declares; its OpenEXR reader never ends on a cut file, asked for its size
+// or its pixels. Neither is offered by any dialog: both are refused unread.
+TEST_F(DecodedWhole, PictAndExrPicturesAreRefusedUnread) {
+    const Bytes exr = SavedByFreeImage(FIF_EXR, 13, 7, true);
     const struct {
         const char* name;
         Bytes file;
+        const char* format;
     } cases[] = {
-        {"bits.pct", Pict(4, 8, BitsRect(4, 8, 1))},
-        {"bits.pict", Pict(4, 16, BitsRect(4, 16, 2))},
-        {"packed.pic", Pict(3, 5, DirectBitsRect(3, 5, 4))},
-        {"no_preamble.pct", Pict(3, 5, DirectBitsRect(3, 5), false)},
-        {"huge_bounds.pct", Pict(4, 8, BitsRect(30000, 30000, 1))},
-        {"honest.pct", Pict(3, 5, DirectBitsRect(3, 5))},
+        {"bits.pct", Pict(4, 8, BitsRect(4, 8, 1)), "PICT"},
+        {"bits.pict", Pict(4, 16, BitsRect(4, 16, 2)), "PICT"},
+        {"packed.pic", Pict(3, 5, DirectBitsRect(3, 5, 4)), "PICT"},
+        {"no_preamble.pct", Pict(3, 5, DirectBitsRect(3, 5), false), "PICT"},
+        {"huge_bounds.pct", Pict(4, 8, BitsRect(30000, 30000, 1)), "PICT"},
+        {"honest.pct", Pict(3, 5, DirectBitsRect(3, 5)), "PICT"},
+        {"cut.exr", Prefix(exr, exr.size() / 4), "EXR"},
+        {"honest.exr", exr, "EXR"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectRefused(Write(c.name, c.file), "pictures in the PICT format are not read");
+        ExpectRefused(Write(c.name, c.file), std::string("pictures in the ") + c.format + " format are not read");
     }
 }
 
