@@ -159,6 +159,7 @@ std::optional<HeaderFormat> OwnHeaderFormat(FREE_IMAGE_FORMAT fif) {
         case FIF_MNG: return HeaderFormat::Mng;
         case FIF_XBM: return HeaderFormat::Xbm;
         case FIF_PSD: return HeaderFormat::Psd;
+        case FIF_KOALA: return HeaderFormat::Koala;
         default: return std::nullopt;
     }
 }

@@ -408,6 +408,15 @@ bool ReadPsd(HeaderReader& in, const std::string& path, std::vector<DeclaredSize
     return true;
 }
 
+// Koala: a C64 multicolour picture of 320 x 200, 10001 bytes (bit map,
+// screen and colour memory, background) after an optional load address.
+// FreeImage takes the bytes of a shorter file from memory it never wrote.
+bool ReadKoala(HeaderReader& in, std::vector<DeclaredSize>& sizes) {
+    if (!in.Skip(10001)) return false;
+    sizes.push_back({320, 200});
+    return true;
+}
+
 }  // namespace
 
 bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector<DeclaredSize>& sizes) {
@@ -424,6 +433,7 @@ bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector
         case HeaderFormat::Mng: ok = ReadMng(in, sizes); break;
         case HeaderFormat::Xbm: ok = ReadXbm(in, sizes); break;
         case HeaderFormat::Psd: ok = ReadPsd(in, path, sizes); break;
+        case HeaderFormat::Koala: ok = ReadKoala(in, sizes); break;
     }
     if (!ok) sizes.clear();
     return ok;

@@ -1,23 +1,25 @@
 // The picture size that a file's own header declares, for the formats that
-// FreeImage reads only whole.
+// FreeImage reads only whole or unchecked.
 //
 // FreeImage gives the size of most formats without decoding their pixels.
-// IFF/LBM, WBMP, SGI, DDS, JPEG 2000 (J2K, JP2), MNG and XBM it allocates and
-// decodes whole before anyone can look at the size: a file of a few hundred
-// bytes that declares a huge picture costs gigabytes and minutes there, and
-// an IFF whose chunks run past the end of the file, or an XBM with fewer
-// values than it declares, is never finished. These readers take the size
-// from the header the way FreeImage does, so that the loader refuses such a
-// file before FreeImage sees it. PSD FreeImage sizes without decoding, but
-// it unpacks the rows of the picture without bounds and reads past the end
-// of a cut file: its reader checks that every section and row is whole.
+// IFF/LBM, WBMP, SGI, DDS, JPEG 2000 (J2K, JP2), MNG, XBM and Koala it
+// allocates and decodes whole before anyone can look at the size: a file of
+// a few hundred bytes that declares a huge picture costs gigabytes and
+// minutes there, an IFF whose chunks run past the end of the file, or an XBM
+// with fewer values than it declares, is never finished, and a cut Koala
+// picture is filled from memory FreeImage never wrote. These readers take
+// the size from the header the way FreeImage does, so that the loader
+// refuses such a file before FreeImage sees it. PSD FreeImage sizes without
+// decoding, but it unpacks the rows of the picture without bounds and reads
+// past the end of a cut file: its reader checks that every section and row
+// is whole.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-enum class HeaderFormat { Iff, Wbmp, Sgi, Dds, J2k, Jp2, Mng, Xbm, Psd };
+enum class HeaderFormat { Iff, Wbmp, Sgi, Dds, J2k, Jp2, Mng, Xbm, Psd, Koala };
 
 struct DeclaredSize {
     int64_t width = 0;
@@ -30,6 +32,7 @@ struct DeclaredSize {
 // signature, an IFF that reaches the end of the file before its BODY, a
 // WBMP with extension headers, a JP2 without a codestream, an XBM whose
 // values are fewer than its size needs or not plain numbers between commas,
-// a PSD that ends early or whose packed rows do not unpack to whole rows):
+// a PSD that ends early or whose packed rows do not unpack to whole rows, a
+// Koala picture shorter than one):
 // FreeImage could not load such a file or would never finish reading it.
 [[nodiscard]] bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector<DeclaredSize>& sizes);

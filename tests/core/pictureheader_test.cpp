@@ -1,5 +1,5 @@
 // Pictures of the formats that FreeImage decodes whole (IFF/LBM, WBMP, SGI,
-// DDS, J2K, JP2, MNG, XBM) or unpacks unchecked (PSD), hand-made a few
+// DDS, J2K, JP2, MNG, XBM, Koala) or unpacks unchecked (PSD), hand-made a few
 // hundred bytes at a time: honest files load at the size their header
 // declares; a header that declares more than the store can hold, or a file
 // that FreeImage would never finish reading or would read past its buffers,
@@ -366,6 +366,8 @@ TEST_F(DecodedWhole, HonestFilesLoadAtTheirDeclaredSize) {
         // A literal of two, a run of three, a no-op.
         {"runs.psd", PackedPsd(5, 3, {1, 10, 20, 0xfe, 30, 0x80}), 5, 3},
         {"runs.psb", PackedPsd(5, 3, {1, 10, 20, 0xfe, 30}, 2), 5, 3},
+        {"loaded.koa", Bytes{0x00, 0x60} + Bytes(10001, 0x1b), 320, 200},
+        {"bare.koa", Bytes(10001, 0x1b), 320, 200},
         {"plain.xbm", Xbm(9, 2, "   0x01, 0x80, 0xff, 0x00"), 9, 2},
         {"unsigned.xbm", Text(XbmHead(8, 2, "unsigned char") + "0X0f,0Xf0\n};"), 8, 2},
         {"words.xbm", Text(XbmHead(24, 2, "short") + "0x0001, 0xffff,\n 0x8000, 0x1234, };"), 24, 2},
@@ -494,6 +496,8 @@ TEST_F(DecodedWhole, DamagedHeadersAreRefused) {
         {"no_channels.psd", Psd(5, 3, 0, 8, {}, 0)},
         {"depth_7.psd", Psd(5, 3, 3, 7, Bytes(15 * 3), 0)},
         {"version_3.psd", Psd(5, 3, 3, 8, Bytes(15 * 3), 0, 3)},
+        // A Koala picture cut short: FreeImage would show memory it never wrote.
+        {"cut.koa", Bytes{0x00, 0x60} + Bytes(300, 0x1b)},
         // FreeImage reads on for ever past the end of an XBM whose values
         // run out before the size is filled, and reads none of the values
         // on the declaration's own line.
