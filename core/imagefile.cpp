@@ -147,7 +147,7 @@ bool LoadGif(const std::string& path, Picture& out, std::string& error) {
 
 // The formats whose header our own readers check before FreeImage sees the
 // file: those whose size FreeImage gives only after decoding the whole
-// picture, and PSD, whose packed rows FreeImage decodes unchecked.
+// picture, and PSD, Targa and ICO, which FreeImage decodes unchecked.
 std::optional<HeaderFormat> OwnHeaderFormat(FREE_IMAGE_FORMAT fif) {
     switch (fif) {
         case FIF_IFF: return HeaderFormat::Iff;
@@ -160,6 +160,8 @@ std::optional<HeaderFormat> OwnHeaderFormat(FREE_IMAGE_FORMAT fif) {
         case FIF_XBM: return HeaderFormat::Xbm;
         case FIF_PSD: return HeaderFormat::Psd;
         case FIF_KOALA: return HeaderFormat::Koala;
+        case FIF_TARGA: return HeaderFormat::Targa;
+        case FIF_ICO: return HeaderFormat::Icon;
         default: return std::nullopt;
     }
 }

@@ -417,6 +417,79 @@ bool ReadKoala(HeaderReader& in, std::vector<DeclaredSize>& sizes) {
     return true;
 }
 
+uint32_t Le16(const uint8_t* p) { return uint32_t(p[1]) << 8 | p[0]; }
+
+// ---- Targa: an 18-byte header (the id's length, colour map type, image
+// type, the map's first entry, length and entry size, origin, width,
+// height, bits a pixel, descriptor), the id, the map, then the pixels, raw
+// or (types 9, 10 and 11) in packets: a head byte whose top bit marks a run
+// of one pixel repeated, else as many raw pixels, 1 + its low seven bits.
+// FreeImage writes packets past the end of the picture: the packets must
+// make exactly width x height pixels, each within them, and be in the file.
+bool ReadTarga(HeaderReader& in, std::vector<DeclaredSize>& sizes) {
+    uint8_t h[18];
+    if (!in.Read(h, sizeof h)) return false;
+    const uint32_t type = h[2], mapEntries = Le16(h + 5), mapBits = h[7];
+    const uint32_t width = Le16(h + 12), height = Le16(h + 14), bits = h[16];
+    const uint64_t mapBytes = h[1] ? uint64_t(mapEntries) * ((mapBits + 7) / 8) : 0;
+    if (!in.Skip(h[0]) || !in.Skip(mapBytes)) return false;
+    if (type == 9 || type == 10 || type == 11) {
+        const uint64_t pixelBytes = (bits + 7) / 8;
+        if (pixelBytes == 0 || pixelBytes > 4) return false;
+        const uint64_t pixels = uint64_t(width) * height;
+        for (uint64_t done = 0; done < pixels;) {
+            uint8_t head = 0;
+            if (!in.Byte(head)) return false;
+            const uint64_t count = (head & 0x7f) + 1u;
+            if (count > pixels - done || !in.Skip(head & 0x80 ? pixelBytes : count * pixelBytes)) return false;
+            done += count;
+        }
+    }
+    sizes.push_back({width, height});
+    return true;
+}
+
+// ---- ICO and CUR: a directory (reserved, type 1 or 2, count) of 16-byte
+// entries (width and height, 0 for 256, colours, reserved, planes, bits,
+// the image's length and offset); each image a PNG file or a bitmap header
+// over the colour rows and the mask rows, twice the icon's height in all.
+// FreeImage trusts the bitmap header's bits and sizes: they must be one of
+// the bitmap depths, uncompressed, of the entry's size, and the table and
+// the rows must lie within the image.
+bool ReadIcon(HeaderReader& in, const std::string& path, std::vector<DeclaredSize>& sizes) {
+    uint8_t dir[6];
+    if (!in.Read(dir, sizeof dir) || Le16(dir) != 0 || (Le16(dir + 2) != 1 && Le16(dir + 2) != 2)) return false;
+    const uint32_t count = Le16(dir + 4);
+    if (count == 0) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t e[16];
+        if (!in.Read(e, sizeof e)) return false;
+        const uint32_t width = e[0] ? e[0] : 256, height = e[1] ? e[1] : 256;
+        const uint64_t length = Le32(e + 8), offset = Le32(e + 12);
+        HeaderReader image(path);
+        uint8_t b[40];
+        if (length < 8 || !image.Skip(offset) || !image.Read(b, 8)) return false;
+        static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+        if (std::memcmp(b, kPng, 8) == 0) {
+            if (!image.Skip(length - 8)) return false;
+            sizes.push_back({width, height});
+            continue;
+        }
+        if (length < 40 || !image.Read(b + 8, 32)) return false;
+        const uint64_t headerBytes = Le32(b), bmWidth = Le32(b + 4), bmHeight = Le32(b + 8);
+        const uint32_t depth = Le16(b + 14), compression = Le32(b + 16), used = Le32(b + 32);
+        if (headerBytes < 40 || bmWidth != width || bmHeight != 2 * uint64_t(height) || compression != 0) return false;
+        if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) return false;
+        const uint64_t colours = depth <= 8 ? (used ? used : 1u << depth) : 0;
+        if (colours > 256) return false;
+        const uint64_t colourRow = (uint64_t(width) * depth + 31) / 32 * 4, maskRow = (uint64_t(width) + 31) / 32 * 4;
+        const uint64_t needed = headerBytes + colours * 4 + (colourRow + maskRow) * height;
+        if (needed > length || !image.Skip(length - 40)) return false;
+        sizes.push_back({width, height});
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector<DeclaredSize>& sizes) {
@@ -434,6 +507,8 @@ bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector
         case HeaderFormat::Xbm: ok = ReadXbm(in, sizes); break;
         case HeaderFormat::Psd: ok = ReadPsd(in, path, sizes); break;
         case HeaderFormat::Koala: ok = ReadKoala(in, sizes); break;
+        case HeaderFormat::Targa: ok = ReadTarga(in, sizes); break;
+        case HeaderFormat::Icon: ok = ReadIcon(in, path, sizes); break;
     }
     if (!ok) sizes.clear();
     return ok;

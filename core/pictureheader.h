@@ -9,17 +9,18 @@
 // with fewer values than it declares, is never finished, and a cut Koala
 // picture is filled from memory FreeImage never wrote. These readers take
 // the size from the header the way FreeImage does, so that the loader
-// refuses such a file before FreeImage sees it. PSD FreeImage sizes without
-// decoding, but it unpacks the rows of the picture without bounds and reads
-// past the end of a cut file: its reader checks that every section and row
-// is whole.
+// refuses such a file before FreeImage sees it. PSD, Targa and ICO FreeImage
+// sizes without decoding, but it unpacks a PSD's rows and a Targa's packets
+// past the end of the picture or the file, and trusts the bitmap header of
+// an icon: these readers check that every section, row, packet and bitmap
+// is whole and fits the picture.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-enum class HeaderFormat { Iff, Wbmp, Sgi, Dds, J2k, Jp2, Mng, Xbm, Psd, Koala };
+enum class HeaderFormat { Iff, Wbmp, Sgi, Dds, J2k, Jp2, Mng, Xbm, Psd, Koala, Targa, Icon };
 
 struct DeclaredSize {
     int64_t width = 0;
@@ -33,6 +34,8 @@ struct DeclaredSize {
 // WBMP with extension headers, a JP2 without a codestream, an XBM whose
 // values are fewer than its size needs or not plain numbers between commas,
 // a PSD that ends early or whose packed rows do not unpack to whole rows, a
-// Koala picture shorter than one):
+// Targa whose packets overrun the picture or the file, an icon whose bitmap
+// header is not one of an uncompressed bitmap of the icon's size within its
+// image, a Koala picture shorter than one):
 // FreeImage could not load such a file or would never finish reading it.
 [[nodiscard]] bool ReadDeclaredSizes(HeaderFormat format, const std::string& path, std::vector<DeclaredSize>& sizes);

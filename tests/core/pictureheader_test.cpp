@@ -271,6 +271,32 @@ Bytes PackedPsd(uint32_t w, uint32_t h, const Bytes& row, uint32_t version = 1) 
     return Psd(w, h, 3, 8, counts + data, 1, version);
 }
 
+// ---- Targa: the 18-byte header (no id), a colour map of grey entries
+// for type 9, then the pixels: raw, or packets of a head byte (top bit: a
+// run of one pixel) and pixels; then the footer of version 2.
+
+Bytes Tga(uint32_t w, uint32_t h, uint32_t type, uint32_t bits, const Bytes& pixels) {
+    const bool mapped = type == 1 || type == 9;
+    // A map of 256 entries of 24 bits from entry 0 when mapped.
+    Bytes b = {0, uint8_t(mapped), uint8_t(type), 0, 0, 0, uint8_t(mapped), uint8_t(mapped ? 24 : 0), 0, 0, 0, 0};
+    b.insert(b.end(), {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), uint8_t(bits), 0});
+    for (int i = 0; mapped && i < 256; ++i) b.insert(b.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
+    const char footer[] = "TRUEVISION-XFILE.";
+    return b + pixels + Bytes(8) + Bytes(footer, footer + sizeof footer);
+}
+
+// w x h pixels of `bytes` each as runs of one pixel at most 128 long.
+Bytes Runs(uint32_t w, uint32_t h, uint32_t bytes) {
+    Bytes b;
+    for (uint32_t left = w * h; left > 0;) {
+        const uint32_t n = std::min(left, 128u);
+        b.push_back(uint8_t(0x80 | (n - 1)));
+        b.resize(b.size() + bytes, uint8_t(left));
+        left -= n;
+    }
+    return b;
+}
+
 // ---- PICT, version 2: the 512-byte preamble, the picture's size word and
 // frame, the version and header opcodes, a clip region, then one picture
 // opcode and the end.
@@ -368,6 +394,12 @@ TEST_F(DecodedWhole, HonestFilesLoadAtTheirDeclaredSize) {
         {"runs.psb", PackedPsd(5, 3, {1, 10, 20, 0xfe, 30}, 2), 5, 3},
         {"loaded.koa", Bytes{0x00, 0x60} + Bytes(10001, 0x1b), 320, 200},
         {"bare.koa", Bytes(10001, 0x1b), 320, 200},
+        {"packed.tga", Tga(5, 3, 10, 24, Runs(5, 3, 3)), 5, 3},
+        {"mapped.tga", Tga(200, 3, 9, 8, Runs(200, 3, 1)), 200, 3},
+        // A raw packet of two, then a run over the rows' ends.
+        {"mixed.tga", Tga(5, 3, 11, 8, {1, 7, 8, 0x8c, 9}), 5, 3},
+        {"raw.tga", Tga(5, 3, 2, 24, Bytes(45, 0x31)), 5, 3},
+        {"plain.ico", SavedByFreeImage(FIF_ICO, 16, 16, true), 16, 16},
         {"plain.xbm", Xbm(9, 2, "   0x01, 0x80, 0xff, 0x00"), 9, 2},
         {"unsigned.xbm", Text(XbmHead(8, 2, "unsigned char") + "0X0f,0Xf0\n};"), 8, 2},
         {"words.xbm", Text(XbmHead(24, 2, "short") + "0x0001, 0xffff,\n 0x8000, 0x1234, };"), 24, 2},
@@ -496,6 +528,32 @@ TEST_F(DecodedWhole, DamagedHeadersAreRefused) {
         {"no_channels.psd", Psd(5, 3, 0, 8, {}, 0)},
         {"depth_7.psd", Psd(5, 3, 3, 7, Bytes(15 * 3), 0)},
         {"version_3.psd", Psd(5, 3, 3, 8, Bytes(15 * 3), 0, 3)},
+        // Targa packets past the end of the picture: FreeImage writes them
+        // there.
+        {"run_past_the_end.tga", Tga(5, 3, 9, 8, {0x8d, 1, 0x81, 2})},
+        {"long_run.tga", Tga(5, 3, 9, 8, {0xff, 1})},
+        {"long_raw.tga", Tga(5, 3, 10, 24, Bytes{0x7f} + Bytes(128 * 3, 0x22))},
+        {"cut_packets.tga", Prefix(Tga(5, 3, 10, 24, {0x84, 1, 2, 3}), 18 + 4)},
+        {"no_pixel_size.tga", Tga(5, 3, 10, 0, Runs(5, 3, 0))},
+        // An icon whose bitmap header FreeImage trusts: a depth of no bitmap
+        // corrupts its heap.
+        {"depth_191.ico", [] {
+             Bytes f = SavedByFreeImage(FIF_ICO, 16, 16, true);
+             f[6 + 16 + 14] = 0xbf;
+             return f;
+         }()},
+        {"compressed.ico", [] {
+             Bytes f = SavedByFreeImage(FIF_ICO, 16, 16, true);
+             f[6 + 16 + 16] = 0xff;
+             return f;
+         }()},
+        {"taller_bitmap.ico", [] {
+             Bytes f = SavedByFreeImage(FIF_ICO, 16, 16, true);
+             f[6 + 16 + 8] = 0x80;
+             return f;
+         }()},
+        {"cut.ico", Prefix(SavedByFreeImage(FIF_ICO, 16, 16, true), 300)},
+        {"no_icons.ico", Bytes{0, 0, 1, 0, 0, 0}},
         // A Koala picture cut short: FreeImage would show memory it never wrote.
         {"cut.koa", Bytes{0x00, 0x60} + Bytes(300, 0x1b)},
         // FreeImage reads on for ever past the end of an XBM whose values
