@@ -385,13 +385,13 @@ TEST_F(DecodedWhole, HonestFilesLoadAtTheirDeclaredSize) {
         {"plain.j2k", Jpeg2000(FIF_J2K), 64, 48},
         {"plain.jp2", Jpeg2000(FIF_JP2), 64, 48},
         {"plain.mng", Mng(5, 3), 5, 3},
-        {"packed.psd", SavedByFreeImage(FIF_PSD, 13, 7, true), 13, 7},
         {"raw.psd", RawPsd(5, 3), 5, 3},
         {"grey16.psd", RawPsd(5, 3, 1, 16), 5, 3},
         {"raw.psb", RawPsd(5, 3, 3, 8, 2), 5, 3},
         // A literal of two, a run of three, a no-op.
         {"runs.psd", PackedPsd(5, 3, {1, 10, 20, 0xfe, 30, 0x80}), 5, 3},
         {"runs.psb", PackedPsd(5, 3, {1, 10, 20, 0xfe, 30}, 2), 5, 3},
+        {"wide.psd", PackedPsd(13, 7, {0xff, 1, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 13, 7},
         {"loaded.koa", Bytes{0x00, 0x60} + Bytes(10001, 0x1b), 320, 200},
         {"bare.koa", Bytes(10001, 0x1b), 320, 200},
         {"packed.tga", Tga(5, 3, 10, 24, Runs(5, 3, 3)), 5, 3},
@@ -513,7 +513,7 @@ TEST_F(DecodedWhole, DamagedHeadersAreRefused) {
         // FreeImage unpacks a PSD's rows past the end of a cut file, and past
         // the row and its bytes on runs that do not fit: it crashes, or
         // reads and writes outside its buffers.
-        {"cut_rows.psd", Prefix(SavedByFreeImage(FIF_PSD, 13, 7, true), 272)},
+        {"cut_rows.psd", Prefix(PackedPsd(13, 7, {0xff, 1, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 200)},
         {"cut_raw.psd", Prefix(RawPsd(5, 3), 26 + 12 + 2 + 40)},
         {"cut_counts.psd", Prefix(PackedPsd(5, 3, {4, 1, 2, 3, 4, 5}), 26 + 12 + 2 + 10)},
         {"long_literal.psd", PackedPsd(5, 3, {0x7f, 1, 2, 3, 4, 5})},
