@@ -298,6 +298,25 @@ void CloseStampBatch() {
     g_batch.open = false;
 }
 
+void ResetBrushState() {
+    g_batch = StampBatch{};
+    g_drawTarget = nullptr;
+    FillBytes(g_drawColor, 0, sizeof g_drawColor);
+    g_brushThickness = 1;
+    g_brushHardness = 0.5f;
+    g_lineStep = 1;
+    g_lineStepCount = 0;
+    FillBytes(g_brushCoverage, 0, sizeof g_brushCoverage);
+    FillBytes(g_brushMask, 0, sizeof g_brushMask);
+    // A build of its own for the cleared mask, so that no saved brush or
+    // batched copy of an earlier one passes for it.
+    g_brushVersion = ++g_brushBuilds;
+    g_bezierCount = 0;
+    FillBytes(g_bezierControl, 0, sizeof g_bezierControl);
+    FillBytes(g_bezierX, 0, sizeof g_bezierX);
+    FillBytes(g_bezierY, 0, sizeof g_bezierY);
+}
+
 void SetDrawColor(const Rgb& color) {
     g_drawColor[0] = static_cast<uint8_t>(color.red);
     g_drawColor[1] = static_cast<uint8_t>(color.green);

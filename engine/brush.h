@@ -178,6 +178,11 @@ private:
 void PlotBrushSeamless(int x, int y);
 void DrawLineSeamless(int x1, int y1, int x2, int y2);
 
+// The brush state of a program that has just started: no target, black,
+// thickness 1, hardness 0.5, step 1, no brush built, no Bezier points, no
+// stamp batch open (the stamps an open one holds are dropped, not drawn).
+void ResetBrushState();
+
 // g_brushThickness = thickness, g_brushHardness = hardness x 0.01 (stored as
 // float); the caller sets g_lineStep where the kind has a step, then builds.
 void SetBrushFromRecord(int32_t thickness, int32_t hardness);

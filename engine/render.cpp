@@ -4,10 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "brush.h"
 #include "composite.h"
+#include "defaults.h"
+#include "descriptor.h"
 #include "executor.h"
+#include "fx_lattice.h"
+#include "fx_plasma.h"
 #include "host.h"
 #include "picture.h"
+#include "random.h"
+#include "samplers.h"
+#include "smoothing.h"
 
 std::vector<EffectRecord*> g_effectList;
 int32_t g_effectCount = 0;
@@ -203,6 +211,47 @@ void ResetRenderState() {
     g_zoomPercent = 100;
     g_viewPanX = g_viewPanY = 0;
     g_viewSource = 0;
+}
+
+void ResetEngineState() {
+    ResetRenderState();
+    g_renderIndex = 0;
+
+    ResetRandomGenerators();
+    g_randomGenerator = 1;
+
+    g_opacity = 255;
+    g_offsetX = g_offsetY = 0;
+    g_blendCode = 0;
+    g_seamless = 0;
+    g_selectedBuffer = nullptr;
+    FillBytes(g_opacityTable, 0, sizeof g_opacityTable);
+    FillBytes(g_hsvComponents, 0, sizeof g_hsvComponents);
+    g_hsvHue = g_hsvSaturation = g_hsvValue = 0;
+    g_plotColor = {0, 0, 0};
+
+    g_progressPos = g_progressStep = 0;
+    g_styleWidth = g_styleHeight = 0;
+
+    ResetBrushState();
+    g_sampleCursor = 0;
+
+    FillBytes(g_plasmaPalette, 0, sizeof g_plasmaPalette);
+    g_roughness = 0;
+    g_colorLattice = ColorLattice{};
+    g_latticeWidth = g_latticeHeight = 0;
+    FillBytes(g_gaussKernel, 0, sizeof g_gaussKernel);
+
+    g_canvasResized = 0;
+    g_pictureWidth = g_pictureHeight = 0;
+    g_batchRunning = 0;
+
+    SetKindSet({});
+    ResetDefaultRecords();
+    g_hostPicture = nullptr;
+    g_hostPictureWidth = g_hostPictureHeight = 0;
+    SetMemoryBudget(0);
+    SetAvailableMemoryHook({});
 }
 
 void GenerateImage() {

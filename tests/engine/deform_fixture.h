@@ -11,17 +11,13 @@ namespace deformtest {
 
 using drawtest::Record;
 
-// A w x h canvas with three buffers, image and buffers holding patterns
-// (byte 3 included).
-inline void UsePicture(int w, int h) {
-    MakeStore(w, h, 3);
-    g_styleWidth = w;
-    g_styleHeight = h;
-}
+// The kit's canvas, w x h with three buffers.
+inline void UsePicture(int w, int h) { testkit::UseCanvas(w, h, 3); }
 
+// Image and buffers holding seeded pictures (byte 3 included).
 inline void FillPicture() {
-    FillPattern(g_image, 21);
-    for (size_t i = 0; i < g_buffers.size(); ++i) FillPattern(g_buffers[i], 31 + uint32_t(i));
+    testkit::FillSeeded(g_image, 21);
+    for (size_t i = 0; i < g_buffers.size(); ++i) testkit::FillSeeded(g_buffers[i], 31 + uint32_t(i));
 }
 
 // Runs the record over a fresh picture; returns the image checksum.

@@ -30,14 +30,10 @@
 
 namespace drawtest {
 
-// A black w x h canvas with one buffer; blend tables built; drawing into the
-// layer with a thickness-1 brush, step 1.
+// The kit's canvas, w x h with one buffer, drawing into the layer in white
+// with a thickness-1 brush, step 1.
 inline void UseCanvas(int w, int h) {
-    InitTablesOnce();
-    g_bufferCount = 1;
-    ASSERT_FALSE(AllocImageStore(w, h));
-    FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));
-    FillBytes(g_layer, 0, static_cast<size_t>(g_imageBytes));
+    testkit::UseCanvas(w, h, 1);
     g_drawTarget = g_layer;
     g_brushThickness = 1;
     g_brushHardness = 0.5f;
@@ -45,8 +41,7 @@ inline void UseCanvas(int w, int h) {
     SetDrawColor({255, 255, 255});
 }
 
-// FNV-1a of the canvas bytes of a plane (width x height x 4).
-inline uint32_t Checksum(const uint8_t* plane) { return PlaneChecksum32(plane); }
+using testkit::Checksum;
 
 // The picture as a binary PPM (colour bytes only) in the test's temp folder.
 inline std::string DumpPpm(const uint8_t* plane, const std::string& name) {

@@ -1,5 +1,5 @@
-// Helpers shared by the engine tests: a recording host, a store of a given
-// size and picture checksums.
+// Helpers shared by the engine tests: a recording host, thread counts, and
+// the kit's canvas and checksums (enginecanvas.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bytevec.h"
-#include "checksum.h"
 #include "composite.h"
+#include "enginecanvas.h"
 #include "host.h"
 #include "imagestore.h"
 #include "parallel.h"
@@ -82,31 +82,13 @@ struct ScopedHost {
     ~ScopedHost() { SetHost(nullptr); }
 };
 
-// The start-up tables, built once per test program.
-inline void InitTablesOnce() {
-    static const bool built = (InitBlendTables(), true);
-    (void)built;
-}
+using testkit::InitTablesOnce;
+using testkit::PlaneHash;
 
-inline void MakeStore(int w, int h, int buffers = 3) {
-    InitTablesOnce();
-    g_bufferCount = buffers;
-    ASSERT_FALSE(AllocImageStore(w, h));
-}
-
-// FNV-1a over the width x height pixels of a plane, 64 or 32 bits.
-inline uint64_t PlaneHash(const uint8_t* plane) { return testkit::Fnv1a64(plane, static_cast<size_t>(g_imageBytes)); }
-inline uint32_t PlaneChecksum32(const uint8_t* plane) {
-    return testkit::Fnv1a32(plane, static_cast<size_t>(g_imageBytes));
-}
-
-// Fills a plane with a reproducible pattern, byte 3 included.
-inline void FillPattern(uint8_t* plane, uint32_t seed) {
-    for (int32_t i = 0; i < g_imageBytes; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        plane[i] = static_cast<uint8_t>(seed >> 24);
-    }
-}
+// The kit's canvas (every engine global at its start) under the name the
+// older tests use.
+inline void MakeStore(int w, int h, int buffers = 3) { testkit::UseCanvas(w, h, buffers); }
+inline void FillPattern(uint8_t* plane, uint32_t seed) { testkit::FillSeeded(plane, seed); }
 
 // Sets the number of threads passes are split over for the scope (1: the
 // calling thread alone), with bands as small as one row so that small

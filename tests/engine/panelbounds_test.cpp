@@ -105,7 +105,7 @@ TEST(PanelBounds, LoopWordsAtTheirPanelsEndsRenderAsPinned) {
             g_seamless = static_cast<uint8_t>(seamless);
             g_progressPos = 0;
             RunEffect(r);
-            EXPECT_EQ(PlaneChecksum32(g_image), seamless ? c.wrapped : c.clipped) << name << " seamless " << seamless;
+            EXPECT_EQ(testkit::Checksum(g_image), seamless ? c.wrapped : c.clipped) << name << " seamless " << seamless;
             FreeRecord(r);
         }
     }

@@ -15,47 +15,28 @@
 #include "engine_test_util.h"
 #include "executor.h"
 #include "imagestore.h"
+#include "kindrecord.h"
 #include "random.h"
 #include "record.h"
 
 namespace fixture {
 
-// A w x h canvas with `buffers` black buffers, both generators reset to
-// their start, the subtractive one selected, wrapping off, progress at 0,
-// no style size (so no scaling of a test before leaks into this one).
-inline void Canvas(int w, int h, int buffers = 3) {
-    InitTablesOnce();
-    g_bufferCount = buffers;
-    ASSERT_FALSE(AllocImageStore(w, h));
-    ResetRandomGenerators();
-    g_randomGenerator = 1;
-    g_seamless = 0;
-    g_progressPos = 0;
-    g_progressStep = 0;
-    g_styleWidth = 0;
-    g_styleHeight = 0;
-}
+// The kit's canvas: a black w x h canvas with `buffers` black buffers and
+// every engine global at its start (subtractive generator, wrapping off,
+// progress at 0, no style size).
+inline void Canvas(int w, int h, int buffers = 3) { testkit::UseCanvas(w, h, buffers); }
 
 // Fills every byte of the plane's pixels (byte 3 too) from a seeded LCG.
-inline void Picture(uint8_t* plane, uint32_t seed) {
-    for (int32_t i = 0; i < g_imageBytes; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        plane[i] = static_cast<uint8_t>(seed >> 24);
-    }
-}
+inline void Picture(uint8_t* plane, uint32_t seed) { testkit::FillSeeded(plane, seed); }
 
-// FNV-1a over the plane's width x height x 4 bytes.
-inline uint32_t Checksum(const uint8_t* plane) { return PlaneChecksum32(plane); }
+using testkit::Checksum;
 
 inline std::vector<uint8_t> Copy(const uint8_t* plane) { return {plane, plane + g_imageBytes}; }
 inline bool Same(const uint8_t* plane, const std::vector<uint8_t>& copy) {
     return std::vector<uint8_t>(plane, plane + g_imageBytes) == copy;
 }
 
-struct FreeRec {
-    void operator()(EffectRecord* r) const { FreeRecord(r); }
-};
-using Rec = std::unique_ptr<EffectRecord, FreeRec>;
+using testkit::Rec;
 
 // The kind's default record with the given words replaced.
 using Words = std::vector<std::pair<int, int32_t>>;

@@ -7,9 +7,17 @@
 #include "descriptor.h"
 #include "engine_test_util.h"
 #include "executor.h"
+#include "fx_buffer.h"
+#include "fx_strokes.h"
+#include "kindrecord.h"
 #include "render.h"
 
 namespace {
+
+using testkit::Edit;
+using testkit::FillSeeded;
+using testkit::KindRecord;
+using testkit::RecordEdit;
 
 
 class RenderTest : public ::testing::Test {
@@ -17,9 +25,8 @@ protected:
     RecordingHost host;
     void SetUp() override {
         SetHost(&host);
-        MakeStore(64, 48, 2);
+        testkit::UseCanvas(64, 48, 2);
         host.autoGenerate = true;
-        ResetRenderState();
         g_fullRender = 1;
         FreeScriptEntries();
     }
@@ -37,6 +44,12 @@ protected:
         g_seamlessFlags.push_back(seamless ? 1 : 0);
     }
     uint32_t ViewAt(int x, int y) { return g_viewBits[y * kViewSide + x]; }
+    // The store made again at another size, the render state kept (as a
+    // Resample or a New leaves it).
+    static void ResizeCanvas(int w, int h, int buffers) {
+        g_bufferCount = buffers;
+        ASSERT_FALSE(AllocImageStore(w, h));
+    }
 };
 
 constexpr uint32_t kGrey = 0x5f5f5f5fu;
@@ -45,7 +58,7 @@ constexpr uint32_t kGrey = 0x5f5f5f5fu;
 
 TEST_F(RenderTest, NothingHappensWithoutAutoGenerateOrForce) {
     host.autoGenerate = false;
-    FillPattern(g_image, 1);
+    FillSeeded(g_image, 1);
     const uint64_t image = PlaneHash(g_image);
     std::memset(g_viewBits, 0x33, sizeof g_viewBits);
     GenerateImage();
@@ -62,7 +75,7 @@ TEST_F(RenderTest, NothingHappensWithoutAutoGenerateOrForce) {
 }
 
 TEST_F(RenderTest, DisplayOnlyRedrawsTheViewAlone) {
-    FillPattern(g_image, 2);
+    FillSeeded(g_image, 2);
     const uint64_t image = PlaneHash(g_image);
     g_displayOnly = 1;
     GenerateImage();
@@ -80,8 +93,8 @@ TEST_F(RenderTest, FullRunClearsImageAndBuffersAndReportsProgress) {
     AddInertEntry(true);
     AddInertEntry(false, true);
     AddInertEntry(true);
-    FillPattern(g_image, 3);
-    FillPattern(g_buffers[1], 4);
+    FillSeeded(g_image, 3);
+    FillSeeded(g_buffers[1], 4);
     host.status = "Something";
     GenerateImage();
     for (int i = 0; i < g_imageBytes; ++i) {
@@ -107,8 +120,8 @@ TEST_F(RenderTest, FullRunClearsImageAndBuffersAndReportsProgress) {
 
 TEST_F(RenderTest, IncrementalRunStartsFromTheCachedImage) {
     AddInertEntry(false);
-    FillPattern(g_cachedImage, 5);
-    FillPattern(g_buffers[0], 6);
+    FillSeeded(g_cachedImage, 5);
+    FillSeeded(g_buffers[0], 6);
     const uint64_t buffer = PlaneHash(g_buffers[0]);
     g_fullRender = 0;
     g_currentEffect = 7;  // beyond the entries: nothing runs
@@ -129,8 +142,8 @@ TEST_F(RenderTest, PendingEntryIsPartOfTheRun) {
 }
 
 TEST_F(RenderTest, ZoomCentresAndClampsThePan) {
-    MakeStore(400, 100, 1);
-    FillPattern(g_image, 8);
+    ResizeCanvas(400, 100, 1);
+    FillSeeded(g_image, 8);
     g_zoomPercent = 50;  // 200 x 50: 28 grey columns each side inside the frame
     g_viewPanX = 17;
     g_viewPanY = -3;
@@ -156,7 +169,7 @@ TEST_F(RenderTest, ZoomCentresAndClampsThePan) {
 }
 
 TEST_F(RenderTest, FrameAndSourceSelection) {
-    FillPattern(g_buffers[1], 9);
+    FillSeeded(g_buffers[1], 9);
     FillBytes(g_image, 0xFF, static_cast<size_t>(g_imageBytes));
     g_viewSource = 2;
     g_displayOnly = 1;
@@ -207,7 +220,7 @@ TEST_F(RenderTest, InstantSavingNumbersEveryRun) {
 }
 
 TEST_F(RenderTest, VideoFrameLayout) {
-    MakeStore(5, 3, 1);
+    ResizeCanvas(5, 3, 1);
     g_fullRender = 0;  // keep the image: an incremental run over the cached picture
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
@@ -256,7 +269,7 @@ TEST_F(RenderTest, VideoFrameKeepsItsSizeWhenTheCanvasChanges) {
     g_aviFrameHeight = 6;
     const size_t rowSize = 32;  // 30 rounded up
     for (auto [w, h] : {std::pair{8, 6}, {3, 2}, {40, 30}}) {
-        MakeStore(w, h, 1);
+        ResizeCanvas(w, h, 1);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 uint8_t* p = PixelAt(g_cachedImage, x, y);
@@ -290,7 +303,7 @@ TEST_F(RenderTest, VideoFrameKeepsItsSizeWhenTheCanvasChanges) {
 TEST_F(RenderTest, OddCanvasSizes) {
     AddInertEntry(true);
     for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {15, 17}, {300, 2}}) {
-        MakeStore(w, h, 1);
+        ResizeCanvas(w, h, 1);
         for (int zoom : {1, 33, 100, 400, 1000}) {
             g_zoomPercent = zoom;
             g_viewPanX = 5000;
@@ -313,18 +326,30 @@ TEST_F(RenderTest, FullRenderOfAScriptIsPinned) {
     };
     for (const auto& pin : pins) {
         FreeScriptEntries();
-        MakeStore(61, 47, 2);
-        const int ids[] = {kLinesId, kRectanglesId, kMoveToBufferId, kCirclesId, kConnectBufferId};
-        for (int id : ids) {
-            EffectRecord* r = NewDefaultRecord(id);
+        ResizeCanvas(61, 47, 2);
+        // The strokes take a variant of their own where the default has none.
+        const auto variant = [](int32_t id) {
+            return [id](auto& r) {
+                if (r.variant == 0) r.variant = 1234 + id;
+            };
+        };
+        const std::pair<int32_t, RecordEdit> entries[] = {
+            {kLinesId, Edit<LinesRecord>(variant(kLinesId))},
+            {kRectanglesId, Edit<RectanglesRecord>(variant(kRectanglesId))},
+            {kMoveToBufferId, {}},
+            {kCirclesId, Edit<CirclesRecord>(variant(kCirclesId))},
+            {kConnectBufferId, Edit<ConnectBufferRecord>([](auto& r) {
+                 r.composite.xOffset = 9;
+                 r.composite.blendCode = kBlendDifference;
+             })},
+        };
+        for (const auto& [id, edit] : entries) {
+            EffectRecord* r = KindRecord(id, edit).release();
             ASSERT_NE(r, nullptr) << id;
-            if (r->words()[3] == 0 && id != kMoveToBufferId && id != kConnectBufferId) r->words()[3] = 1234 + id;  // variant
             g_effectList.push_back(r);
             ++g_effectCount;
             g_seamlessFlags.push_back(id != kCirclesId ? 1 : 0);
         }
-        g_effectList[4]->words()[6] = kBlendDifference;
-        g_effectList[4]->words()[4] = 9;  // Connect Buffer x offset
         ResetRandomGenerators();
         g_randomGenerator = pin.generator;
         GenerateImage();
@@ -345,7 +370,7 @@ TEST_F(RenderTest, RequestsSetTheirFlagsForOneCallOnly) {
     host.autoGenerate = false;
     g_fullRender = 0;
     // A forced full run: the image is cleared, the run choice comes back.
-    FillPattern(g_image, 11);
+    FillSeeded(g_image, 11);
     Render({.force = true, .full = 1});
     EXPECT_EQ(g_image[0] | g_image[1] | g_image[2], 0);
     EXPECT_EQ(g_fullRender, 0);
@@ -357,7 +382,7 @@ TEST_F(RenderTest, RequestsSetTheirFlagsForOneCallOnly) {
     EXPECT_EQ(g_displayOnly, 0);
     // A view redraw runs no entry and keeps the modified flag.
     g_modified = 0;
-    FillPattern(g_image, 12);
+    FillSeeded(g_image, 12);
     const uint64_t image = PlaneHash(g_image);
     RedrawView();
     EXPECT_EQ(host.presents, 2);
