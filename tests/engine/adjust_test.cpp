@@ -2,10 +2,13 @@
 // pinned pictures and hostile words on odd canvases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
 #include "catalogue.h"
+#include "fx_adjust.h"
 #include "kinds.h"
 #include "picture_fixture.h"
 
@@ -32,38 +35,30 @@ void PixelCanvas(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3 = 9) {
 }
 std::vector<int> Pixel0() { return {g_image[0], g_image[1], g_image[2], g_image[3]}; }
 
-// A kind with words 3, 4, 5 on one pixel (b0, b1, b2, 9).
+// A kind's three parameters, set by `set` in the order given, on one pixel
+// (b0, b1, b2, 9).
 struct PixelCase {
-    int32_t w3, w4, w5;
+    int32_t v0, v1, v2;
     uint8_t b0, b1, b2;
     std::vector<int> want;
 };
-void ExpectPixels(int id, const std::vector<PixelCase>& cases) {
+template <class R>
+void ExpectPixels(int id, void (*set)(R&, int32_t, int32_t, int32_t), const std::vector<PixelCase>& cases) {
     for (const PixelCase& c : cases) {
         PixelCanvas(c.b0, c.b1, c.b2);
-        RunKind(id, {{3, c.w3}, {4, c.w4}, {5, c.w5}});
-        EXPECT_EQ(Pixel0(), c.want) << id << ": " << c.w3 << "/" << c.w4 << "/" << c.w5 << " on "
+        RunKind(id, Edit<R>([&](R& r) { set(r, c.v0, c.v1, c.v2); }));
+        EXPECT_EQ(Pixel0(), c.want) << id << ": " << c.v0 << "/" << c.v1 << "/" << c.v2 << " on "
                                     << int(c.b0) << "," << int(c.b1) << "," << int(c.b2);
     }
 }
 
 TEST(AdjustKinds, DescriptorTables) {
-    struct Case {
-        int id, bytes;
-        std::vector<int32_t> words;
-    } cases[] = {
+    ExpectDefaultRecords(AdjustKinds(), {
         {kGamma, 16, {100}},          {kBrightness, 24, {100, 100, 100}},
         {kThreshold, 24, {64, 192, 0}}, {kInversion, 16, {0}},
         {kContrast, 16, {100}},       {kColorize, 24, {256, 256, 256}},
         {kShifter, 36, {0, 0, 0, 0, 0, 0}}, {kHsv, 24, {180, 100, 100}},
-    };
-    EXPECT_EQ(AdjustKinds().size(), std::size(cases));
-    for (const Case& c : cases) {
-        Rec r = Record(c.id);
-        ASSERT_TRUE(r) << c.id;
-        EXPECT_EQ(r->size, c.bytes);
-        for (size_t i = 0; i < c.words.size(); ++i) EXPECT_EQ((*r)[3 + int(i)], c.words[i]) << c.id;
-    }
+    });
 }
 
 TEST(Gamma, TablesOnEveryByte) {
@@ -87,7 +82,7 @@ TEST(Gamma, TablesOnEveryByte) {
                                     {50, 1, 15}, {50, 64, 127}, {50, 128, 180}, {50, 0, 0},
                                     {1, 0, 0}, {1, 1, 241}, {0, 0, 255}}) {
         RampCanvas();
-        RunKind(kGamma, {{3, percent}});
+        RunKind(kGamma, Set(&GammaRecord::gammaPercent, percent));
         EXPECT_EQ(Mapped(i, 3), want) << percent << " " << i;
     }
 }
@@ -99,7 +94,11 @@ TEST(Brightness, FactorsPerChannel) {
         for (int c = 0; c < 4; ++c) ASSERT_EQ(Mapped(i, c), i);
     // red 50 (factor 128), green 0, blue 200 (factor 512); byte 3 untouched.
     RampCanvas();
-    RunKind(kBrightness, {{3, 50}, {4, 0}, {5, 200}});
+    RunKind(kBrightness, Edit<BrightnessRecord>([](auto& r) {
+                r.redPercent = 50;
+                r.greenPercent = 0;
+                r.bluePercent = 200;
+            }));
     for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(Mapped(i, 0), std::min(255, 2 * i));
         EXPECT_EQ(Mapped(i, 1), 0);
@@ -108,7 +107,7 @@ TEST(Brightness, FactorsPerChannel) {
     }
     // 33 percent: factor trunc(84.48) = 84; 255 x 84 >> 8 = 83.
     RampCanvas();
-    RunKind(kBrightness, {{3, 33}});
+    RunKind(kBrightness, Set(&BrightnessRecord::redPercent, 33));
     EXPECT_EQ(Mapped(255, 2), 83);
 }
 
@@ -126,7 +125,7 @@ TEST(Contrast, Tables) {
         for (int c = 0; c < 4; ++c) ASSERT_EQ(Mapped(i, c), i);
     for (const Case& c : cases) {
         RampCanvas();
-        RunKind(kContrast, {{3, c.percent}});
+        RunKind(kContrast, Set(&ContrastRecord::contrastPercent, c.percent));
         for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(Mapped(c.i, ch), c.want) << c.percent << " " << c.i;
     }
 }
@@ -143,7 +142,12 @@ TEST(Inversion, EveryByteAndTwiceRestores) {
 
 TEST(Threshold, BandAndSmoothing) {
     // minimum, maximum, smooth: white inside 3 x minimum .. 3 x maximum
-    ExpectPixels(kThreshold, {
+    const auto set = [](ThresholdRecord& r, int32_t minimum, int32_t maximum, int32_t smooth) {
+        r.minimum = minimum;
+        r.maximum = maximum;
+        r.smooth = smooth;
+    };
+    ExpectPixels<ThresholdRecord>(kThreshold, set, {
         {64, 192, 0, 10, 20, 30, {0, 0, 0, 9}},
         {64, 192, 0, 100, 100, 100, {255, 255, 255, 9}},
         {64, 192, 0, 64, 64, 64, {255, 255, 255, 9}},
@@ -158,7 +162,7 @@ TEST(Threshold, BandAndSmoothing) {
         Canvas(15, 17);
         Picture(g_image, 2);
         g_progressStep = 0.5f;
-        RunKind(kThreshold, {{3, 200}, {4, 100}, {5, smooth}});
+        RunKind(kThreshold, Edit<ThresholdRecord>([&](auto& r) { set(r, 200, 100, smooth); }));
         EXPECT_EQ(g_progressPos, 0);
         EXPECT_EQ(g_progressStep, 0.5f);
         for (int32_t i = 0; i < g_imageBytes; ++i) ASSERT_EQ(g_image[i], i % 4 == 3 ? g_image[i] : 0) << i;
@@ -166,14 +170,15 @@ TEST(Threshold, BandAndSmoothing) {
     // Two passes spread 32 units over 2 x height rows.
     Canvas(15, 16);
     Picture(g_image, 2);
-    RunKind(kThreshold, {{5, 2}});
+    RunKind(kThreshold, Set(&ThresholdRecord::smooth, 2));
     EXPECT_EQ(g_progressStep, 1.0f);
     EXPECT_EQ(g_progressPos, 32);
 }
 
 TEST(Colorize, GreyOfTheBrightness) {
     // red, green, blue factors
-    ExpectPixels(kColorize, {
+    const auto set = [](ColorizeRecord& r, int32_t red, int32_t green, int32_t blue) { r.color = {red, green, blue}; };
+    ExpectPixels<ColorizeRecord>(kColorize, set, {
         {256, 256, 256, 255, 255, 255, {254, 254, 254, 9}},
         // l = 7 + 12 + 1 = 20 for bytes (10, 20, 30).
         {256, 256, 256, 10, 20, 30, {20, 20, 20, 9}},
@@ -189,7 +194,10 @@ TEST(Shifter, ChannelsMoveByTheirShifts) {
         Picture(g_image, 4);
         g_seamless = seamless;
         const auto before = Copy(g_image);
-        RunKind(kShifter, {{3, 1}, {6, -2}});
+        RunKind(kShifter, Edit<ShifterRecord>([](auto& r) {
+                    r.xRedShift = 1;
+                    r.yGreenShift = -2;
+                }));
         auto old = [&](int x, int y, int c) { return before[size_t((y * 15 + x) * 4 + c)]; };
         for (int y = 0; y < 17; ++y)
             for (int x = 0; x < 15; ++x) {
@@ -206,9 +214,18 @@ TEST(Shifter, ChannelsMoveByTheirShifts) {
 
 TEST(Shifter, ClampsWrittenBackInWordOrder) {
     Canvas(64, 32);
-    Rec r = Record(kShifter, {{3, 500}, {4, 500}, {5, -500}, {6, -500}, {7, INT32_MIN}, {8, INT32_MAX}});
+    Rec r = KindRecord(kShifter, Edit<ShifterRecord>([](auto& s) {
+                           s.xRedShift = 500;
+                           s.yRedShift = 500;
+                           s.xGreenShift = -500;
+                           s.yGreenShift = -500;
+                           s.xBlueShift = INT32_MIN;
+                           s.yBlueShift = INT32_MAX;
+                       }));
     RunEffect(r.get());
-    EXPECT_EQ((std::vector<int32_t>{(*r)[3], (*r)[4], (*r)[5], (*r)[6], (*r)[7], (*r)[8]}),
+    const ShifterRecord& s = As<ShifterRecord>(r);
+    EXPECT_EQ((std::vector<int32_t>{s.xRedShift, s.yRedShift, s.xGreenShift, s.yGreenShift, s.xBlueShift,
+                                    s.yBlueShift}),
               (std::vector<int32_t>{63, 31, -63, -31, -63, 31}));
     // Three passes of 32 / 32 x 1/3 per row.
     EXPECT_NEAR(g_progressPos, 32, 1e-3);
@@ -216,7 +233,12 @@ TEST(Shifter, ClampsWrittenBackInWordOrder) {
 
 TEST(Hsv, HueSaturationAndValueFactors) {
     // hue, saturation, value
-    ExpectPixels(kHsv, {
+    const auto set = [](HsvRecord& r, int32_t hue, int32_t saturation, int32_t value) {
+        r.hue = hue;
+        r.saturation = saturation;
+        r.value = value;
+    };
+    ExpectPixels<HsvRecord>(kHsv, set, {
         // Hue 0: byte 0 plays red, so a pure red pixel turns pure blue.
         {0, 100, 100, 0, 0, 255, {255, 0, 0, 9}},
         // Hue 360 doubles hues; 240 (bytes 0, 0, 255) becomes 480: no sector,
@@ -241,7 +263,7 @@ TEST(Hsv, HueOf180OrMoreKeptAt360) {
     Canvas(15, 17);
     Picture(g_image, 12);
     const auto before = Copy(g_image);
-    RunKind(kHsv, {{3, 360}});
+    RunKind(kHsv, Set(&HsvRecord::hue, 360));
     int kept = 0;
     for (int32_t i = 0; i < g_pixelCount; ++i) {
         g_hsvComponents[0] = before[size_t(i) * 4];
@@ -264,7 +286,11 @@ TEST(Hsv, LeavesTheLastPixelsConversionInTheGlobals) {
         Canvas(15, 17);
         Picture(g_image, 13);
         const auto before = Copy(g_image);
-        RunKind(kHsv, {{3, 250}, {4, 130}, {5, 90}});
+        RunKind(kHsv, Edit<HsvRecord>([](auto& r) {
+                    r.hue = 250;
+                    r.saturation = 130;
+                    r.value = 90;
+                }));
         const float hue = g_hsvHue, saturation = g_hsvSaturation, value = g_hsvValue;
         const int32_t c[3] = {g_hsvComponents[0], g_hsvComponents[1], g_hsvComponents[2]};
         const size_t last = before.size() - 4;
@@ -294,17 +320,41 @@ TEST(AdjustKinds, PinnedPictures) {
     struct Case {
         const char* name;
         int id;
-        Words words;
+        RecordEdit edit;
         uint32_t clip, wrap;
     } cases[] = {
-        {"gamma 170", kGamma, {{3, 170}}, 0x36d2f6c6u, 0x36d2f6c6u},
-        {"brightness", kBrightness, {{3, 120}, {4, 80}, {5, 145}}, 0x7a49a275u, 0x7a49a275u},
-        {"threshold", kThreshold, {{3, 40}, {4, 170}, {5, 3}}, 0xbae475c3u, 0x2ac3b502u},
+        {"gamma 170", kGamma, Set(&GammaRecord::gammaPercent, 170), 0x36d2f6c6u, 0x36d2f6c6u},
+        {"brightness", kBrightness, Edit<BrightnessRecord>([](auto& r) {
+             r.redPercent = 120;
+             r.greenPercent = 80;
+             r.bluePercent = 145;
+         }),
+         0x7a49a275u, 0x7a49a275u},
+        {"threshold", kThreshold, Edit<ThresholdRecord>([](auto& r) {
+             r.minimum = 40;
+             r.maximum = 170;
+             r.smooth = 3;
+         }),
+         0xbae475c3u, 0x2ac3b502u},
         {"inversion", kInversion, {}, 0x5664fe93u, 0x5664fe93u},
-        {"contrast", kContrast, {{3, 230}}, 0x5b615bb7u, 0x5b615bb7u},
-        {"colorize", kColorize, {{3, 300}, {4, 200}, {5, 100}}, 0x1ac346e4u, 0x1ac346e4u},
-        {"shifter", kShifter, {{3, 3}, {4, -2}, {5, -7}, {6, 5}, {7, 14}, {8, -16}}, 0xd066e648u, 0xb4b47e37u},
-        {"hsv", kHsv, {{3, 250}, {4, 130}, {5, 90}}, 0x28150ebfu, 0x28150ebfu},
+        {"contrast", kContrast, Set(&ContrastRecord::contrastPercent, 230), 0x5b615bb7u, 0x5b615bb7u},
+        {"colorize", kColorize, Edit<ColorizeRecord>([](auto& r) { r.color = {300, 200, 100}; }), 0x1ac346e4u,
+         0x1ac346e4u},
+        {"shifter", kShifter, Edit<ShifterRecord>([](auto& r) {
+             r.xRedShift = 3;
+             r.yRedShift = -2;
+             r.xGreenShift = -7;
+             r.yGreenShift = 5;
+             r.xBlueShift = 14;
+             r.yBlueShift = -16;
+         }),
+         0xd066e648u, 0xb4b47e37u},
+        {"hsv", kHsv, Edit<HsvRecord>([](auto& r) {
+             r.hue = 250;
+             r.saturation = 130;
+             r.value = 90;
+         }),
+         0x28150ebfu, 0x28150ebfu},
     };
     for (const Case& c : cases) {
         uint32_t got[2];
@@ -312,7 +362,7 @@ TEST(AdjustKinds, PinnedPictures) {
             Canvas(15, 17);
             Picture(g_image, 21);
             g_seamless = seamless;
-            RunKind(c.id, c.words);
+            RunKind(c.id, c.edit);
             got[seamless] = Checksum(g_image);
         }
         EXPECT_EQ(got[0], c.clip) << c.name;
@@ -330,13 +380,15 @@ TEST(AdjustKinds, OddCanvasesAndHostileWords) {
                     Canvas(w, h);
                     Picture(g_image, 31);
                     g_seamless = seamless;
-                    // The smoothing count stays small so the sweep stays quick.
-                    const int32_t smooth = id == kThreshold ? std::clamp(v, -5, 5) : v;
+                    // Every parameter in turn v, -v, v; the smoothing count
+                    // stays small so the sweep stays quick.
                     const int32_t neg = v == INT32_MIN ? INT32_MAX : -v;
-                    Rec r = Record(id);
-                    const Words all = {{3, v}, {4, neg}, {5, smooth}, {6, v}, {7, neg}, {8, v}};
-                    for (auto [index, value] : all)
-                        if (index * 4 < r->size) (*r)[index] = value;
+                    Rec r = KindRecord(id);
+                    int k = 0;
+                    for (const WordDesc& d : FindKind(id)->words) {
+                        const int32_t value = k++ % 3 == 1 ? neg : v;
+                        (*r)[d.index] = d.name == std::string_view("smooth") ? std::clamp(v, -5, 5) : value;
+                    }
                     RunEffect(r.get());
                 }
 }

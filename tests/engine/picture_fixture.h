@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <utility>
@@ -36,9 +38,16 @@ inline bool Same(const uint8_t* plane, const std::vector<uint8_t>& copy) {
     return std::vector<uint8_t>(plane, plane + g_imageBytes) == copy;
 }
 
+using testkit::As;
+using testkit::Edit;
+using testkit::KindRecord;
 using testkit::Rec;
+using testkit::RecordEdit;
+using testkit::RunKind;
+using testkit::Set;
 
-// The kind's default record with the given words replaced.
+// Words set by their index: the older form, which a moved field turns into a
+// silently wrong test; new tests name fields through RecordEdit.
 using Words = std::vector<std::pair<int, int32_t>>;
 
 inline Rec Record(int32_t effectId, const Words& words = {}) {
@@ -54,10 +63,25 @@ inline Rec Record(int32_t effectId, const Words& words = {}) {
     return r;
 }
 
-inline void RunKind(int32_t effectId, const Words& words = {}) {
+inline void RunKind(int32_t effectId, const Words& words) {
     Rec r = Record(effectId, words);
     RunEffect(r.get());
 }
+
+// The change a case makes to its kind's default record: named fields, or
+// (the older form) words by index.
+struct CaseWords {
+    CaseWords(RecordEdit e) : edit(std::move(e)) {}
+    CaseWords(Words w) : words(std::move(w)) {}
+    CaseWords(std::initializer_list<std::pair<int, int32_t>> w) : words(w) {}
+    Rec Make(int32_t effectId) const {
+        Rec r = Record(effectId, words);
+        if (r) edit.Apply(*r);
+        return r;
+    }
+    RecordEdit edit;
+    Words words;
+};
 
 // A family's default records: size and parameter words of each kind, and
 // no kind of the family left out.
@@ -72,14 +96,15 @@ inline void ExpectDefaultRecords(std::span<const KindDesc> family, const std::ve
         Rec r = Record(c.effectId);
         ASSERT_TRUE(r) << c.effectId;
         EXPECT_EQ(r->size, c.bytes) << c.effectId;
-        EXPECT_EQ(std::vector<int32_t>(r->words() + 3, r->words() + c.bytes / 4), c.words) << c.effectId;
+        EXPECT_EQ(std::vector<int32_t>(r->words() + 3, r->words() + std::min(c.bytes, r->size) / 4), c.words)
+            << c.effectId;
     }
 }
 
 // A picture checksum per case on a 37 x 29 canvas, with wrapping off and on.
 struct PinnedCase {
     int32_t effectId;
-    Words words;
+    CaseWords words;
     uint32_t sums[2];  // seamless off, on
 };
 inline void ExpectPinnedPictures(const std::vector<PinnedCase>& cases) {
@@ -88,7 +113,8 @@ inline void ExpectPinnedPictures(const std::vector<PinnedCase>& cases) {
             Canvas(37, 29);
             g_seamless = seamless;
             Picture(g_image, 21);
-            RunKind(c.effectId, c.words);
+            Rec r = c.words.Make(c.effectId);
+            RunEffect(r.get());
             EXPECT_EQ(Checksum(g_image), c.sums[seamless]) << "kind " << c.effectId << " seamless " << int(seamless);
         }
 }

@@ -1,7 +1,8 @@
 // A kind's default record changed through its record struct, as the engine
 // tests build the records they run:
 //
-//   RunKind(id, Edit<R>([](auto& r) { r.field = v; }))
+//   RunKind(id, Edit<R>([](auto& r) { r.field = v; r.other = w; }))
+//   RunKind(id, Set(&R::field, v))
 //   Rec r = KindRecord(id, edit);  RunEffect(r.get());  As<R>(r).field
 #pragma once
 
@@ -76,6 +77,17 @@ private:
 template <class R, class F>
 RecordEdit Edit(F f) {
     return RecordEdit::Through<R>(std::move(f));
+}
+
+// One field set: Set(&GammaRecord::gammaPercent, 170), or one of a shared
+// part: Set(&ColorizeRecord::color, &Rgb::red, 300).
+template <class R>
+RecordEdit Set(int32_t R::*field, int32_t value) {
+    return Edit<R>([field, value](R& r) { r.*field = value; });
+}
+template <class R, class Part>
+RecordEdit Set(Part R::*part, int32_t Part::*field, int32_t value) {
+    return Edit<R>([part, field, value](R& r) { (r.*part).*field = value; });
 }
 
 // The kind's default record for the current canvas, changed by edit.
