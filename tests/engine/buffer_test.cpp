@@ -67,24 +67,36 @@ TEST(BufferKinds, DescriptorTables) {
     }
 }
 
-TEST(BufferKinds, OffsetsClampedAndWrittenBack) {
+// Offsets of 500 and -500 come back clamped into the 15 x 17 canvas; at(r)
+// is the part of the record struct R that holds them.
+template <class R, class At>
+void ExpectOffsetsClampedAndWrittenBack(int id, At at) {
     Canvas(15, 17);
-    for (auto [id, xw, yw] : {std::tuple{kConnect, 4, 5}, {kAdd, 4, 5}, {kSprites, 7, 8}}) {
-        Rec r = Record(id, {{xw, 500}, {yw, -500}});
-        RunEffect(r.get());
-        EXPECT_EQ((*r)[xw], 14);
-        EXPECT_EQ((*r)[yw], -16);
-    }
+    Rec r = KindRecord(id, Edit<R>([&](R& r) {
+                           at(r).xOffset = 500;
+                           at(r).yOffset = -500;
+                       }));
+    RunEffect(r.get());
+    EXPECT_EQ(at(As<R>(r)).xOffset, 14) << id;
+    EXPECT_EQ(at(As<R>(r)).yOffset, -16) << id;
+}
+
+TEST(BufferKinds, OffsetsClampedAndWrittenBack) {
+    ExpectOffsetsClampedAndWrittenBack<ConnectBufferRecord>(kConnect, [](auto& r) -> auto& { return r.composite; });
+    ExpectOffsetsClampedAndWrittenBack<BufferCompositeRecord>(kAdd, [](auto& r) -> auto& { return r.composite; });
+    ExpectOffsetsClampedAndWrittenBack<SpritesRecord>(kSprites, [](auto& r) -> auto& { return r; });
 }
 
 TEST(BufferKinds, MoveClearConnectRestoresColourBytes) {
     PictureCanvas(15, 17);
     const auto before = Copy(g_image);
-    RunKind(kMove, {{3, 1}});
+    RunKind(kMove, Set(&BufferIndexRecord::bufferIndex, 1));
     EXPECT_TRUE(Same(g_buffers[1], before));
     RunKind(kClear);
     for (int32_t i = 0; i < g_imageBytes; ++i) ASSERT_EQ(g_image[i], 0) << i;
-    RunKind(kConnect, {{6, kBlendNormal}, {7, 1}});
+    RunKind(kConnect, Edit<ConnectBufferRecord>([](auto& r) {
+                r.composite.blendCode = kBlendNormal; r.bufferIndex = 1;
+            }));
     // Clear Image zeroed byte 3 and compositing never writes it.
     for (int32_t i = 0; i < g_imageBytes; ++i)
         ASSERT_EQ(g_image[i], i % 4 == 3 ? 0 : before[size_t(i)]) << i;
@@ -93,10 +105,10 @@ TEST(BufferKinds, MoveClearConnectRestoresColourBytes) {
 TEST(BufferKinds, ExchangeSwapsAndTwiceRestores) {
     PictureCanvas(15, 17);
     const auto image = Copy(g_image), buffer = Copy(g_buffers[2]);
-    RunKind(kExchange, {{3, 2}});
+    RunKind(kExchange, Set(&BufferIndexRecord::bufferIndex, 2));
     EXPECT_TRUE(Same(g_image, buffer));
     EXPECT_TRUE(Same(g_buffers[2], image));
-    RunKind(kExchange, {{3, 2}});
+    RunKind(kExchange, Set(&BufferIndexRecord::bufferIndex, 2));
     EXPECT_TRUE(Same(g_image, image));
     EXPECT_TRUE(Same(g_buffers[2], buffer));
 }
@@ -106,7 +118,9 @@ TEST(BufferKinds, ConnectAddWithTransparencyZeroKeepsImage) {
         PictureCanvas(15, 17);
         g_seamless = seamless;
         const Planes before = Snapshot();
-        RunKind(kConnect, {{3, 0}, {4, 3}, {5, -2}});
+        RunKind(kConnect, Edit<ConnectBufferRecord>([](auto& r) {
+                    r.composite.transparency = 0; r.composite.xOffset = 3; r.composite.yOffset = -2;
+                }));
         EXPECT_EQ(Snapshot(), before);
     }
 }
@@ -117,7 +131,10 @@ TEST(BufferKinds, BlackMaskGivesTheBuffer) {
         PictureCanvas(15, 17);
         FillPlane(g_buffers[2], 0, 0, 0, 77);
         const auto image = Copy(g_image), buffer = Copy(g_buffers[0]);
-        RunKind(kConnect, {{3, transparency}, {4, 10}, {6, kBlendSubtract}, {8, 3}});
+        RunKind(kConnect, Edit<ConnectBufferRecord>([&](auto& r) {
+                    r.composite.transparency = transparency; r.composite.xOffset = 10;
+                    r.composite.blendCode = kBlendSubtract; r.maskBuffer = 3;
+                }));
         for (int y = 0; y < 17; ++y)
             for (int x = 0; x < 15; ++x)
                 for (int c = 0; c < 4; ++c) {
@@ -144,7 +161,7 @@ TEST(BufferKinds, ThePlugInsKindSet) {
         EXPECT_EQ(FindKind(kSprites), nullptr);
         EXPECT_FALSE(KindSetOffers(CurrentKindSet(), kSprites));
         EXPECT_TRUE(KindSetOffers(CurrentKindSet(), kConnect));
-        Rec r = Record(kConnect, {{6, kBlendNormal}});
+        Rec r = KindRecord(kConnect, Set(&BufferCompositeRecord::composite, &CompositeWords::blendCode, kBlendNormal));
         ASSERT_TRUE(r);
         EXPECT_EQ(r->size, 32);
         EXPECT_EQ(std::vector<int32_t>(r->words(), r->words() + 8),
@@ -164,8 +181,8 @@ TEST(BufferKinds, ThePlugInsKindSet) {
     EXPECT_NE(FindKind(kSprites), nullptr);
     Rec old(AllocRecord(32));
     old->effectId = kConnect;
-    old->words()[3] = 255;
-    old->words()[6] = kBlendNormal;
+    RecordAs<BufferCompositeRecord>(*old).composite.transparency = 255;
+    RecordAs<BufferCompositeRecord>(*old).composite.blendCode = kBlendNormal;
     RunEffect(old.get());
     EXPECT_TRUE(Same(g_image, image));
 }
@@ -193,7 +210,9 @@ TEST(BufferKinds, MaskArithmetic) {
         FillPlane(g_buffers[1], c.mask, c.mask1, c.mask2, 0);
         FillPlane(g_buffers[0], c.s, c.s, c.s, 5);
         FillPlane(g_image, c.d, c.d, c.d, 9);
-        RunKind(kConnect, {{3, c.transparency}, {8, 2}});
+        RunKind(kConnect, Edit<ConnectBufferRecord>([&](auto& r) {
+                    r.composite.transparency = c.transparency; r.maskBuffer = 2;
+                }));
         for (int32_t i = 0; i < g_imageBytes; ++i)
             ASSERT_EQ(g_image[i], i % 4 == 3 ? 9 : c.want) << int(c.s) << " " << int(c.d);
     }
@@ -204,7 +223,7 @@ TEST(BufferKinds, AddToBufferChangesOnlyTheBuffer) {
     FillPlane(g_buffers[1], 0, 0, 0, 33);
     const auto image = Copy(g_image);
     const uint32_t other0 = Checksum(g_buffers[0]), other2 = Checksum(g_buffers[2]);
-    RunKind(kAdd, {{4, 3}, {7, 1}});
+    RunKind(kAdd, Edit<BufferCompositeRecord>([](auto& r) { r.composite.xOffset = 3; r.bufferIndex = 1; }));
     EXPECT_TRUE(Same(g_image, image));
     EXPECT_EQ(Checksum(g_buffers[0]), other0);
     EXPECT_EQ(Checksum(g_buffers[2]), other2);
@@ -241,7 +260,9 @@ TEST(Sprites, DrawCountsMatchAReplay) {
             SCOPED_TRACE(testing::Message() << generator << " " << c.amount << " " << c.fixed);
             PictureCanvas(15, 17);
             g_randomGenerator = generator;
-            RunKind(kSprites, {{3, 4321}, {4, c.amount}, {5, c.size}, {9, c.fixed}});
+            RunKind(kSprites, Edit<SpritesRecord>([&](auto& r) {
+                        r.variant = 4321; r.amount = c.amount; r.spriteSize = c.size; r.fixedSize = c.fixed;
+                    }));
             const GeneratorState after = Generator();
             ResetRandomGenerators();
             SetRandomSeed(4321);
@@ -259,7 +280,9 @@ TEST(Sprites, EdgesOfOneOrNoSpritesDrawNothing) {
             PictureCanvas(15, 17);
             g_randomGenerator = generator;
             const Planes before = Snapshot();
-            RunKind(kSprites, {{4, amount}, {5, size}, {9, fixed}});
+            RunKind(kSprites, Edit<SpritesRecord>([&](auto& r) {
+                        r.amount = amount; r.spriteSize = size; r.fixedSize = fixed;
+                    }));
             EXPECT_EQ(Snapshot(), before) << generator << " " << amount << " " << size << " " << fixed;
         }
 }
@@ -269,7 +292,10 @@ TEST(Sprites, OneSpriteLandsWhereItsDrawsSay) {
     for (int32_t fixed : {1, 0}) {
         PictureCanvas(15, 17);
         const auto image = Copy(g_image);
-        RunKind(kSprites, {{3, 3}, {4, 1}, {5, 11}, {6, 200}, {7, 2}, {8, -3}, {9, fixed}, {10, kBlendDifference}});
+        RunKind(kSprites, Edit<SpritesRecord>([&](auto& r) {
+                    r.variant = 3; r.amount = 1; r.spriteSize = 11; r.transparency = 200; r.xOffset = 2; r.yOffset = -3;
+                    r.fixedSize = fixed; r.blendCode = kBlendDifference;
+                }));
         const auto got = Copy(g_image);
 
         std::memcpy(g_image, image.data(), image.size());
@@ -290,24 +316,45 @@ TEST(Sprites, OneSpriteLandsWhereItsDrawsSay) {
 }
 
 TEST(BufferKinds, PinnedPictures) {
+    // The same Sprites records with either generator.
+    const RecordEdit spritesFixed = Edit<SpritesRecord>([](auto& r) {
+        r.variant = 777; r.amount = 12; r.spriteSize = 9; r.transparency = 190;
+        r.xOffset = 3; r.yOffset = 4; r.blendCode = kBlendMiddle; r.bufferIndex = 1;
+    });
+    const RecordEdit spritesRandom = Edit<SpritesRecord>([](auto& r) {
+        r.variant = 777; r.amount = 12; r.spriteSize = 9; r.transparency = 190;
+        r.fixedSize = 0; r.blendCode = kBlendNormal; r.bufferIndex = 2;
+    });
     struct Case {
         const char* name;
         int id;
-        Words words;
+        RecordEdit edit;
         int32_t generator;
         uint32_t clip, wrap;  // image checksums, seamless off and on
         int buffer;           // the plane that changes (-1: the image)
     } cases[] = {
         {"clear", kClear, {}, 1, 0x35b4eb75u, 0x35b4eb75u, -1},
-        {"move", kMove, {{3, 2}}, 1, 0xee6b86e1u, 0xee6b86e1u, 2},
-        {"exchange", kExchange, {{3, 1}}, 1, 0x2133120fu, 0x2133120fu, -1},
-        {"connect", kConnect, {{3, 180}, {4, 4}, {5, -6}, {6, kBlendOverlay}, {7, 1}}, 1, 0x493de6a7u, 0x2b86d254u, -1},
-        {"connect mask", kConnect, {{3, 230}, {4, -5}, {5, 7}, {7, 0}, {8, 3}}, 1, 0x38d7811fu, 0xd7fbb49bu, -1},
-        {"add", kAdd, {{3, 150}, {4, -4}, {5, 9}, {6, kBlendScreen}, {7, 2}}, 1, 0x824fa57cu, 0x0c06e962u, 2},
-        {"sprites fixed", kSprites, {{3, 777}, {4, 12}, {5, 9}, {6, 190}, {7, 3}, {8, 4}, {10, kBlendMiddle}, {11, 1}}, 1, 0xa3f384e1u, 0xa3f384e1u, -1},
-        {"sprites random", kSprites, {{3, 777}, {4, 12}, {5, 9}, {6, 190}, {9, 0}, {10, kBlendNormal}, {11, 2}}, 1, 0x27ca14a1u, 0x27ca14a1u, -1},
-        {"sprites fixed lcg", kSprites, {{3, 777}, {4, 12}, {5, 9}, {6, 190}, {7, 3}, {8, 4}, {10, kBlendMiddle}, {11, 1}}, 0, 0xc23246abu, 0xc23246abu, -1},
-        {"sprites random lcg", kSprites, {{3, 777}, {4, 12}, {5, 9}, {6, 190}, {9, 0}, {10, kBlendNormal}, {11, 2}}, 0, 0x7de53b5cu, 0x7de53b5cu, -1},
+        {"move", kMove, Set(&BufferIndexRecord::bufferIndex, 2), 1, 0xee6b86e1u, 0xee6b86e1u, 2},
+        {"exchange", kExchange, Set(&BufferIndexRecord::bufferIndex, 1), 1, 0x2133120fu, 0x2133120fu, -1},
+        {"connect", kConnect, Edit<ConnectBufferRecord>([](auto& r) {
+             r.composite.transparency = 180; r.composite.xOffset = 4; r.composite.yOffset = -6;
+             r.composite.blendCode = kBlendOverlay; r.bufferIndex = 1;
+         }),
+         1, 0x493de6a7u, 0x2b86d254u, -1},
+        {"connect mask", kConnect, Edit<ConnectBufferRecord>([](auto& r) {
+             r.composite.transparency = 230; r.composite.xOffset = -5; r.composite.yOffset = 7; r.bufferIndex = 0;
+             r.maskBuffer = 3;
+         }),
+         1, 0x38d7811fu, 0xd7fbb49bu, -1},
+        {"add", kAdd, Edit<BufferCompositeRecord>([](auto& r) {
+             r.composite.transparency = 150; r.composite.xOffset = -4; r.composite.yOffset = 9;
+             r.composite.blendCode = kBlendScreen; r.bufferIndex = 2;
+         }),
+         1, 0x824fa57cu, 0x0c06e962u, 2},
+        {"sprites fixed", kSprites, spritesFixed, 1, 0xa3f384e1u, 0xa3f384e1u, -1},
+        {"sprites random", kSprites, spritesRandom, 1, 0x27ca14a1u, 0x27ca14a1u, -1},
+        {"sprites fixed lcg", kSprites, spritesFixed, 0, 0xc23246abu, 0xc23246abu, -1},
+        {"sprites random lcg", kSprites, spritesRandom, 0, 0x7de53b5cu, 0x7de53b5cu, -1},
     };
     for (const Case& c : cases) {
         uint32_t got[2];
@@ -315,7 +362,7 @@ TEST(BufferKinds, PinnedPictures) {
             PictureCanvas(15, 17);
             g_seamless = seamless;
             g_randomGenerator = c.generator;
-            RunKind(c.id, c.words);
+            RunKind(c.id, c.edit);
             got[seamless] = Checksum(c.buffer < 0 ? g_image : g_buffers[size_t(c.buffer)]);
         }
         EXPECT_EQ(got[0], c.clip) << c.name;
@@ -326,20 +373,32 @@ TEST(BufferKinds, PinnedPictures) {
 TEST(BufferKinds, RecordsNamingNoBufferDoNothing) {
     struct Case {
         int id;
-        Words words;
+        RecordEdit edit;
     } cases[] = {
-        {kMove, {{3, 99}}},     {kMove, {{3, -1}}},       {kMove, {{3, 3}}},
-        {kExchange, {{3, 99}}}, {kExchange, {{3, -1}}},   {kExchange, {{3, INT32_MIN}}},
-        {kConnect, {{7, 99}}},  {kConnect, {{7, -1}}},    {kConnect, {{8, 99}}},
-        {kConnect, {{8, -1}}},  {kConnect, {{8, 4}}},     {kConnect, {{8, INT32_MIN}}},
-        {kConnect, {{7, -1}, {8, 1}}}, {kAdd, {{7, 99}}}, {kAdd, {{7, -1}}},
-        {kSprites, {{11, 99}}}, {kSprites, {{11, -1}}},   {kSprites, {{11, 3}}},
+        {kMove, Set(&BufferIndexRecord::bufferIndex, 99)},
+        {kMove, Set(&BufferIndexRecord::bufferIndex, -1)},
+        {kMove, Set(&BufferIndexRecord::bufferIndex, 3)},
+        {kExchange, Set(&BufferIndexRecord::bufferIndex, 99)},
+        {kExchange, Set(&BufferIndexRecord::bufferIndex, -1)},
+        {kExchange, Set(&BufferIndexRecord::bufferIndex, INT32_MIN)},
+        {kConnect, Set(&ConnectBufferRecord::bufferIndex, 99)},
+        {kConnect, Set(&ConnectBufferRecord::bufferIndex, -1)},
+        {kConnect, Set(&ConnectBufferRecord::maskBuffer, 99)},
+        {kConnect, Set(&ConnectBufferRecord::maskBuffer, -1)},
+        {kConnect, Set(&ConnectBufferRecord::maskBuffer, 4)},
+        {kConnect, Set(&ConnectBufferRecord::maskBuffer, INT32_MIN)},
+        {kConnect, Edit<ConnectBufferRecord>([](auto& r) { r.bufferIndex = -1; r.maskBuffer = 1; })},
+        {kAdd, Set(&BufferCompositeRecord::bufferIndex, 99)},
+        {kAdd, Set(&BufferCompositeRecord::bufferIndex, -1)},
+        {kSprites, Set(&SpritesRecord::bufferIndex, 99)},
+        {kSprites, Set(&SpritesRecord::bufferIndex, -1)},
+        {kSprites, Set(&SpritesRecord::bufferIndex, 3)},
     };
     for (const Case& c : cases) {
         PictureCanvas(15, 17);
         const Planes before = Snapshot();
         const GeneratorState generator = Generator();
-        RunKind(c.id, c.words);
+        RunKind(c.id, c.edit);
         EXPECT_EQ(Snapshot(), before) << c.id;
         EXPECT_EQ(Generator(), generator) << c.id;
     }
@@ -349,25 +408,45 @@ TEST(BufferKinds, OddCanvasesAndHostileRecords) {
     // Run under the sanitizers: nothing may reach outside the planes.
     struct Case {
         int id;
-        Words words;
+        RecordEdit edit;
     } cases[] = {
         {kClear, {}},
-        {kMove, {{3, 2}}},
-        {kExchange, {{3, 0}}},
-        {kConnect, {{3, 255}, {4, INT32_MAX}, {5, INT32_MIN}, {6, kBlendNormal}, {7, 2}}},
-        {kConnect, {{3, -70}, {4, INT32_MIN}, {5, INT32_MAX}, {7, 1}, {8, 3}}},
-        {kConnect, {{3, INT32_MAX}, {4, 3}, {5, 4}, {6, 99}, {7, 1}}},
-        {kAdd, {{3, INT32_MIN}, {4, -9}, {5, 9}, {6, -1}, {7, 0}}},
-        {kSprites, {{4, 20}, {5, 40}, {7, 9}, {8, -9}}},
-        {kSprites, {{4, 20}, {5, 40}, {9, 0}, {10, kBlendValue}}},
-        {kSprites, {{4, 3}, {5, INT32_MIN}}},
-        {kSprites, {{4, 3}, {5, INT32_MIN}, {9, 0}}},
-        {kSprites, {{4, 3}, {5, -1}, {9, 0}}},
+        {kMove, Set(&BufferIndexRecord::bufferIndex, 2)},
+        {kExchange, Set(&BufferIndexRecord::bufferIndex, 0)},
+        {kConnect, Edit<ConnectBufferRecord>([](auto& r) {
+             r.composite.transparency = 255; r.composite.xOffset = INT32_MAX; r.composite.yOffset = INT32_MIN;
+             r.composite.blendCode = kBlendNormal; r.bufferIndex = 2;
+         })},
+        {kConnect, Edit<ConnectBufferRecord>([](auto& r) {
+             r.composite.transparency = -70; r.composite.xOffset = INT32_MIN; r.composite.yOffset = INT32_MAX;
+             r.bufferIndex = 1; r.maskBuffer = 3;
+         })},
+        {kConnect, Edit<ConnectBufferRecord>([](auto& r) {
+             r.composite.transparency = INT32_MAX; r.composite.xOffset = 3; r.composite.yOffset = 4;
+             r.composite.blendCode = 99; r.bufferIndex = 1;
+         })},
+        {kAdd, Edit<BufferCompositeRecord>([](auto& r) {
+             r.composite.transparency = INT32_MIN; r.composite.xOffset = -9; r.composite.yOffset = 9;
+             r.composite.blendCode = -1; r.bufferIndex = 0;
+         })},
+        {kSprites, Edit<SpritesRecord>([](auto& r) {
+             r.amount = 20; r.spriteSize = 40; r.xOffset = 9; r.yOffset = -9;
+         })},
+        {kSprites, Edit<SpritesRecord>([](auto& r) {
+             r.amount = 20; r.spriteSize = 40; r.fixedSize = 0; r.blendCode = kBlendValue;
+         })},
+        {kSprites, Edit<SpritesRecord>([](auto& r) { r.amount = 3; r.spriteSize = INT32_MIN; })},
+        {kSprites, Edit<SpritesRecord>([](auto& r) { r.amount = 3; r.spriteSize = INT32_MIN; r.fixedSize = 0; })},
+        {kSprites, Edit<SpritesRecord>([](auto& r) { r.amount = 3; r.spriteSize = -1; r.fixedSize = 0; })},
         // Huge edges are limited for the run; an unknown blend code keeps
         // these stamps from costing a billion blends each.
-        {kSprites, {{4, 3}, {5, INT32_MAX}, {10, 99}}},
-        {kSprites, {{4, 3}, {5, INT32_MAX}, {9, 0}, {10, 99}}},
-        {kSprites, {{3, 30000}, {4, 2}, {5, 100}, {6, INT32_MIN}}},
+        {kSprites, Edit<SpritesRecord>([](auto& r) { r.amount = 3; r.spriteSize = INT32_MAX; r.blendCode = 99; })},
+        {kSprites, Edit<SpritesRecord>([](auto& r) {
+             r.amount = 3; r.spriteSize = INT32_MAX; r.fixedSize = 0; r.blendCode = 99;
+         })},
+        {kSprites, Edit<SpritesRecord>([](auto& r) {
+             r.variant = 30000; r.amount = 2; r.spriteSize = 100; r.transparency = INT32_MIN;
+         })},
     };
     for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {15, 17}})
         for (int32_t generator : {1, 0})
@@ -376,8 +455,8 @@ TEST(BufferKinds, OddCanvasesAndHostileRecords) {
                     PictureCanvas(w, h);
                     g_seamless = seamless;
                     g_randomGenerator = generator;
-                    Rec r = Record(c.id, c.words);
-                    const Rec original = Record(c.id, c.words);
+                    Rec r = KindRecord(c.id, c.edit);
+                    const Rec original = KindRecord(c.id, c.edit);
                     RunEffect(r.get());
                     // Only the clamped words (the offsets) may be written back.
                     for (const WordDesc& d : FindKind(c.id)->words) {
