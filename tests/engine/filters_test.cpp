@@ -49,9 +49,11 @@ TEST(Blur, PassesAreTheSmoothingPasses) {
         g_seamless = seamless;
         Picture(g_image, 3);
         const auto start = Copy(g_image);
-        RunKind(kBlurId, {{3, 0}, {4, 0}});
+        RunKind(kBlurId, Edit<BlurRecord>([](auto& r) { r.softBlur = 0; r.hardBlur = 0; }));
         EXPECT_TRUE(Same(g_image, start));
-        RunKind(kBlurId, {{3, -4}, {4, -1}});  // negative counts: no passes
+        RunKind(kBlurId, Edit<BlurRecord>([](auto& r) {
+                    r.softBlur = -4; r.hardBlur = -1;
+                }));  // negative counts: no passes
         EXPECT_TRUE(Same(g_image, start));
         RunKind(kBlurId);
         const auto once = Copy(g_image);
@@ -59,7 +61,7 @@ TEST(Blur, PassesAreTheSmoothingPasses) {
         BlurPass(g_image, 1);
         EXPECT_TRUE(Same(g_image, once));
         FastCopy(g_image, start.data(), start.size());
-        RunKind(kBlurId, {{3, 2}, {4, 3}});
+        RunKind(kBlurId, Edit<BlurRecord>([](auto& r) { r.softBlur = 2; r.hardBlur = 3; }));
         const auto both = Copy(g_image);
         FastCopy(g_image, start.data(), start.size());
         BlurPass(g_image, 2);
@@ -72,16 +74,22 @@ TEST(GaussianBlur, QualityChoosesTheRoutine) {
     Canvas(20, 11);
     Picture(g_image, 5);
     const auto start = Copy(g_image);
-    RunKind(kGaussianBlurId, {{3, 3}, {4, 7}, {5, 1}});
+    RunKind(kGaussianBlurId, Edit<GaussianBlurRecord>([](auto& r) {
+                r.radius = 3; r.roughness = 7; r.poorQuality = 1;
+            }));
     const auto poor = Copy(g_image);
     FastCopy(g_image, start.data(), start.size());
-    RunKind(kGaussianBlurId, {{3, 3}, {4, 90}, {5, 1}});  // roughness ignored
+    RunKind(kGaussianBlurId, Edit<GaussianBlurRecord>([](auto& r) {
+                r.radius = 3; r.roughness = 90; r.poorQuality = 1;
+            }));  // roughness ignored
     EXPECT_TRUE(Same(g_image, poor));
     FastCopy(g_image, start.data(), start.size());
     BoxBlur(3);
     EXPECT_TRUE(Same(g_image, poor));
     FastCopy(g_image, start.data(), start.size());
-    RunKind(kGaussianBlurId, {{3, 3}, {4, 7}, {5, 0}});
+    RunKind(kGaussianBlurId, Edit<GaussianBlurRecord>([](auto& r) {
+                r.radius = 3; r.roughness = 7; r.poorQuality = 0;
+            }));
     const auto good = Copy(g_image);
     FastCopy(g_image, start.data(), start.size());
     GaussianBlur(3, 7);
@@ -105,7 +113,9 @@ TEST(UnsharpMask, ThresholdAndDirection) {
     } cases[] = {{100, 0, 100}, {100, 50, 100}, {100, 51, 100}, {10, 20, 9}, {3, 0, 2}, {0, 0, 0}, {250, 300, 250}};
     for (const Case& c : cases) {
         FastCopy(g_image, start.data(), start.size());
-        RunKind(kUnsharpMaskId, {{3, c.amount}, {4, 2}, {5, c.threshold}});
+        RunKind(kUnsharpMaskId, Edit<UnsharpMaskRecord>([&](auto& r) {
+                    r.amount = c.amount; r.radius = 2; r.threshold = c.threshold;
+                }));
         const double k = float(c.amount * double(0.01f));
         EXPECT_EQ(int(100 * k), c.gainOf100);
         for (int32_t i = 0; i < g_imageBytes; ++i) {
@@ -117,7 +127,7 @@ TEST(UnsharpMask, ThresholdAndDirection) {
     // Hand-made amounts: huge gains saturate, negative ones never wrap below 0.
     for (int32_t amount : {INT_MAX, INT_MIN}) {
         FastCopy(g_image, start.data(), start.size());
-        RunKind(kUnsharpMaskId, {{3, amount}, {4, 2}});
+        RunKind(kUnsharpMaskId, Edit<UnsharpMaskRecord>([&](auto& r) { r.amount = amount; r.radius = 2; }));
         for (int32_t i = 0; i < g_imageBytes; ++i) {
             const int d = start[size_t(i)] - blurred[size_t(i)];
             if (d > 0) ASSERT_EQ(g_image[i], amount > 0 ? 255 : 0) << i;
@@ -136,7 +146,9 @@ TEST(UnsharpMask, EveryVectorFormMatchesTheRule) {
             const auto start = Copy(g_image);
             std::vector<uint8_t> blurred = start;
             BlurPass(blurred.data(), 2);
-            RunKind(kUnsharpMaskId, {{3, amount}, {4, 2}, {5, threshold}});
+            RunKind(kUnsharpMaskId, Edit<UnsharpMaskRecord>([&](auto& r) {
+                        r.amount = amount; r.radius = 2; r.threshold = threshold;
+                    }));
             SetVectorLimit(kAvx512);
             const double k = float(amount * double(0.01f));
             for (int32_t i = 0; i < g_imageBytes; ++i) {
@@ -178,7 +190,7 @@ TEST(MotionBlur, SpanAndReference) {
     Canvas(32, 12);
     Picture(g_image, 4);
     const auto start = Copy(g_image);
-    RunKind(kMotionBlurId, {{3, 5}, {4, 90}});
+    RunKind(kMotionBlurId, Edit<MotionBlurRecord>([](auto& r) { r.length = 5; r.angle = 90; }));
     for (int y = 0; y < 12; ++y)
         for (int x = 5; x < 28; ++x) {
             int sum = 0;
@@ -193,9 +205,11 @@ TEST(MotionBlur, SpanAndReference) {
                 g_seamless = seamless;
                 Picture(g_image, uint32_t(L + angle));
                 auto want = Copy(g_image);
-                Rec r = Record(kMotionBlurId, {{3, L}, {4, angle}});
+                Rec r = KindRecord(kMotionBlurId, Edit<MotionBlurRecord>([&](auto& r) {
+                                       r.length = L; r.angle = angle;
+                                   }));
                 RunEffect(r.get());
-                const int32_t stored = (*r)[3];
+                const int32_t stored = As<MotionBlurRecord>(r).length;
                 EXPECT_EQ(stored, std::min(L, std::min(w, h) / 2));
                 const auto layer = Copy(g_layer);
                 MotionBlurReference(layer, want, stored, angle, seamless == 1);
@@ -203,14 +217,14 @@ TEST(MotionBlur, SpanAndReference) {
             }
     // A length of 1000 on 256 x 128 is stored back as 64; 0 changes nothing.
     Canvas(256, 128);
-    Rec r = Record(kMotionBlurId, {{3, 1000}});
+    Rec r = KindRecord(kMotionBlurId, Set(&MotionBlurRecord::length, 1000));
     RunEffect(r.get());
-    EXPECT_EQ((*r)[3], 64);
+    EXPECT_EQ(As<MotionBlurRecord>(r).length, 64);
     for (auto [w, h, L] : {std::tuple{9, 9, 0}, {1, 9, 5}, {1, 1, 3}}) {
         Canvas(w, h);
         Picture(g_image, 8);
         const auto before = Copy(g_image);
-        RunKind(kMotionBlurId, {{3, L}});
+        RunKind(kMotionBlurId, Set(&MotionBlurRecord::length, L));
         EXPECT_TRUE(Same(g_image, before)) << w << "x" << h;
     }
 }
@@ -227,7 +241,7 @@ TEST(MotionBlur, EveryVectorFormMatchesTheReference) {
             Picture(g_image, uint32_t(L * angle));
             for (int32_t i = 0; i < g_imageBytes / 2; ++i) g_image[i] = 255;
             auto want = Copy(g_image);
-            RunKind(kMotionBlurId, {{3, L}, {4, angle}});
+            RunKind(kMotionBlurId, Edit<MotionBlurRecord>([&](auto& r) { r.length = L; r.angle = angle; }));
             SetVectorLimit(kAvx512);
             MotionBlurReference(Copy(g_layer), want, L, angle, seamless == 1);
             ASSERT_TRUE(Same(g_image, want)) << "form " << vectors << " L " << L << " angle " << angle;
@@ -235,7 +249,8 @@ TEST(MotionBlur, EveryVectorFormMatchesTheReference) {
 }
 
 // Edge, Bump, Maximum, Minimum and Median by the letter.
-void NeighbourReference(int id, const std::vector<int32_t>& words, std::vector<uint8_t>& img, bool wrap) {
+void NeighbourReference(const EffectRecord& record, std::vector<uint8_t>& img, bool wrap) {
+    const int id = record.effectId;
     const std::vector<uint8_t> layer = img;
     const int w = g_canvasWidth, h = g_canvasHeight;
     for (int y = 0; y < h; ++y)
@@ -244,12 +259,14 @@ void NeighbourReference(int id, const std::vector<int32_t>& words, std::vector<u
                 uint8_t& out = img[size_t((y * w + x) * 4 + ch)];
                 const int c = P(layer, x, y, wrap)[ch];
                 if (id == kEdgeId) {
-                    const double k = float(words[0] * double(0.1f));
-                    const int o = P(layer, int64_t(x) + words[1], int64_t(y) + words[2], wrap)[ch];
+                    const EdgeRecord& e = RecordAs<EdgeRecord>(record);
+                    const double k = float(e.amount * double(0.1f));
+                    const int o = P(layer, int64_t(x) + e.xOffset, int64_t(y) + e.yOffset, wrap)[ch];
                     out = uint8_t(std::clamp(c + std::trunc(std::abs(c - o) * k), 0.0, 255.0));
                 } else if (id == kBumpId) {
-                    const int a = P(layer, int64_t(x) + words[2], int64_t(y) + words[2], wrap)[ch];
-                    const int64_t v = std::clamp<int64_t>(int64_t(a - c) * words[1] + words[0], 0, 255);
+                    const BumpRecord& b = RecordAs<BumpRecord>(record);
+                    const int a = P(layer, int64_t(x) + b.depth, int64_t(y) + b.depth, wrap)[ch];
+                    const int64_t v = std::clamp<int64_t>(int64_t(a - c) * b.contrast + b.brightness, 0, 255);
                     out = g_shadeTable[v][c];
                 } else if (id == kMaximumId || id == kMinimumId) {
                     int v[5] = {c, P(layer, x + 1, y, wrap)[ch], P(layer, x, y + 1, wrap)[ch],
@@ -280,23 +297,34 @@ TEST(NeighbourFilters, MatchTheirReadingOverRandomRecords) {
                     Canvas(w, h);
                     g_seamless = seamless;
                     Picture(g_image, seed);
-                    std::vector<int32_t> words;
-                    if (id == kEdgeId) words = {int32_t(next(300)) - 20, int32_t(next(2 * w)) - 3, int32_t(next(2 * h)) - 3};
-                    else if (id == kBumpId) words = {int32_t(next(300)) - 20, int32_t(next(80)) - 8, int32_t(next(80)) - 40};
-                    else words = {1};
-                    if (trial == 5 && id == kEdgeId) words = {INT_MAX, 1, 1};
-                    if (trial == 5 && id == kBumpId) words = {INT_MIN, INT_MAX, INT_MIN};
-                    Rec r = Record(id);
-                    for (size_t i = 0; i < words.size(); ++i) (*r)[int(3 + i)] = words[i];
+                    Rec r = KindRecord(id);
+                    if (id == kEdgeId) {
+                        EdgeRecord& e = As<EdgeRecord>(r);
+                        e.amount = int32_t(next(300)) - 20;
+                        e.xOffset = int32_t(next(2 * w)) - 3;
+                        e.yOffset = int32_t(next(2 * h)) - 3;
+                        if (trial == 5) e.amount = INT_MAX, e.xOffset = 1, e.yOffset = 1;
+                    } else if (id == kBumpId) {
+                        BumpRecord& b = As<BumpRecord>(r);
+                        b.brightness = int32_t(next(300)) - 20;
+                        b.contrast = int32_t(next(80)) - 8;
+                        b.depth = int32_t(next(80)) - 40;
+                        if (trial == 5) b.brightness = INT_MIN, b.contrast = INT_MAX, b.depth = INT_MIN;
+                    } else if (id == kMedianId) {
+                        As<NoParameterRecord>(r).unused = 1;
+                    } else {
+                        As<RankRecord>(r).amount = 1;
+                    }
+                    const EdgeRecord before = id == kEdgeId ? As<EdgeRecord>(r) : EdgeRecord{};
                     std::vector<uint8_t> want = Copy(g_image);
                     RunEffect(r.get());
-                    std::vector<int32_t> stored(r->words() + 3, r->words() + 3 + words.size());
                     if (id == kEdgeId) {
                         // Offsets taken as unsigned: above the side less one becomes it.
-                        EXPECT_EQ(stored[1], uint32_t(words[1]) > uint32_t(w - 1) ? w - 1 : words[1]);
-                        EXPECT_EQ(stored[2], uint32_t(words[2]) > uint32_t(h - 1) ? h - 1 : words[2]);
+                        const EdgeRecord& after = As<EdgeRecord>(r);
+                        EXPECT_EQ(after.xOffset, uint32_t(before.xOffset) > uint32_t(w - 1) ? w - 1 : before.xOffset);
+                        EXPECT_EQ(after.yOffset, uint32_t(before.yOffset) > uint32_t(h - 1) ? h - 1 : before.yOffset);
                     }
-                    NeighbourReference(id, stored, want, seamless == 1);
+                    NeighbourReference(*r, want, seamless == 1);
                     ASSERT_TRUE(Same(g_image, want)) << "kind " << id << " trial " << trial << " " << w << "x" << h
                                                      << " seamless " << int(seamless);
                 }
@@ -307,12 +335,21 @@ TEST(NeighbourFilters, MatchTheirReadingOverRandomRecords) {
 // widths, split into bands of a few rows; Edge with gains above and below 1,
 // negative and saturating.
 TEST(NeighbourFilters, EveryVectorFormMatchesTheReading) {
+    auto edge = [](int32_t amount, int32_t xOffset, int32_t yOffset) {
+        return Edit<EdgeRecord>([=](auto& r) { r.amount = amount; r.xOffset = xOffset; r.yOffset = yOffset; });
+    };
     struct Case {
         int id;
-        std::vector<int32_t> words;
-    } cases[] = {{kMedianId, {0}},           {kMaximumId, {1}},       {kMinimumId, {1}},    {kMaximumId, {2}},
-                 {kEdgeId, {25, 1, 0}},      {kEdgeId, {-7, 2, 1}},   {kEdgeId, {3000, 0, 1}},
-                 {kEdgeId, {1, 5, 0}},       {kBumpId, {100, 3, -2}}};
+        RecordEdit edit;
+    } cases[] = {{kMedianId, Set(&NoParameterRecord::unused, 0)},
+                 {kMaximumId, Set(&RankRecord::amount, 1)},
+                 {kMinimumId, Set(&RankRecord::amount, 1)},
+                 {kMaximumId, Set(&RankRecord::amount, 2)},
+                 {kEdgeId, edge(25, 1, 0)},
+                 {kEdgeId, edge(-7, 2, 1)},
+                 {kEdgeId, edge(3000, 0, 1)},
+                 {kEdgeId, edge(1, 5, 0)},
+                 {kBumpId, Edit<BumpRecord>([](auto& r) { r.brightness = 100; r.contrast = 3; r.depth = -2; })}};
     for (int32_t vectors : {kSse2, kAvx2, kAvx512})
         for (auto [w, h] : {std::pair{83, 5}, {300, 3}, {16, 7}, {3, 4}})
             for (const Case& c : cases)
@@ -323,15 +360,13 @@ TEST(NeighbourFilters, EveryVectorFormMatchesTheReading) {
                     g_seamless = seamless;
                     Picture(g_image, uint32_t(w * 7 + c.id));
                     std::vector<uint8_t> want = Copy(g_image);
-                    Rec r = Record(c.id);
-                    for (size_t i = 0; i < c.words.size(); ++i) (*r)[int(3 + i)] = c.words[i];
+                    Rec r = KindRecord(c.id, c.edit);
+                    const int passes = c.id == kMaximumId || c.id == kMinimumId ? As<RankRecord>(r).amount : 1;
                     RunEffect(r.get());
-                    const std::vector<int32_t> stored(r->words() + 3, r->words() + 3 + c.words.size());
-                    const int passes = c.id == kMaximumId || c.id == kMinimumId ? c.words[0] : 1;
                     std::vector<uint8_t> layer;
                     for (int p = 0; p < passes; ++p) {
                         layer = want;
-                        NeighbourReference(c.id, stored, want, seamless == 1);
+                        NeighbourReference(*r, want, seamless == 1);
                     }
                     SetVectorLimit(kAvx512);
                     ASSERT_TRUE(Same(g_image, want)) << "kind " << c.id << " form " << vectors << " " << w << "x" << h
@@ -355,9 +390,9 @@ TEST(NeighbourFilters, LargeCanvasesMatchTheReading) {
         g_seamless = c.seamless;
         Picture(g_image, uint32_t(c.vectors * 3 + c.id));
         std::vector<uint8_t> want = Copy(g_image);
-        Rec r = Record(c.id);
+        Rec r = KindRecord(c.id);
         RunEffect(r.get());
-        NeighbourReference(c.id, {1}, want, c.seamless == 1);
+        NeighbourReference(*r, want, c.seamless == 1);
         SetVectorLimit(kAvx512);
         ASSERT_TRUE(Same(g_image, want)) << "kind " << c.id << " form " << c.vectors;
     }
@@ -370,19 +405,19 @@ TEST(Edge, Examples) {
     auto before = Copy(g_image);
     RunKind(kEdgeId);  // offsets 0: unchanged
     EXPECT_TRUE(Same(g_image, before));
-    RunKind(kEdgeId, {{3, 10}, {4, 1}});
+    RunKind(kEdgeId, Edit<EdgeRecord>([](auto& r) { r.amount = 10; r.xOffset = 1; }));
     EXPECT_EQ(At(g_image, 2, 0, 0), 160);
     Canvas(100, 80);
-    Rec r = Record(kEdgeId, {{4, -3}});
+    Rec r = KindRecord(kEdgeId, Set(&EdgeRecord::xOffset, -3));
     RunEffect(r.get());
-    EXPECT_EQ((*r)[4], 99);
+    EXPECT_EQ(As<EdgeRecord>(r).xOffset, 99);
 }
 
 TEST(Bump, NeutralRecords) {
     Canvas(10, 10);
     Picture(g_image, 2);
     auto before = Copy(g_image);
-    RunKind(kBumpId, {{5, 0}});
+    RunKind(kBumpId, Set(&BumpRecord::depth, 0));
     EXPECT_TRUE(Same(g_image, before));
     FillBytes(g_image, 90, size_t(g_imageBytes));
     before = Copy(g_image);
@@ -391,8 +426,8 @@ TEST(Bump, NeutralRecords) {
 }
 
 // Emboss by the letter, with the map read as one flat array.
-void EmbossReference(const std::vector<int32_t>& wd, const uint8_t* source, std::vector<uint8_t>& img, bool wrap) {
-    const int w = g_canvasWidth, h = g_canvasHeight, D = std::clamp(wd[4], 0, 128);
+void EmbossReference(const EmbossRecord& e, const uint8_t* source, std::vector<uint8_t>& img, bool wrap) {
+    const int w = g_canvasWidth, h = g_canvasHeight, D = std::clamp(e.distance, 0, 128);
     const int ms = w + 2;
     std::vector<uint8_t> map(size_t(ms * (h + D + 2)));
     for (int j = 0; j < h; ++j) {
@@ -406,10 +441,10 @@ void EmbossReference(const std::vector<int32_t>& wd, const uint8_t* source, std:
     for (int j = h; j < h + D + 2; ++j)
         for (int i = 0; i < ms; ++i) map[size_t(j * ms + i)] = map[size_t((wrap ? j % h : h - 1) * ms + i)];
     auto M = [&](int i, int j) { return int(map[size_t(j * ms + i + 1)]); };
-    const double az = wd[1] * 0.017453292519943295, el = wd[2] * 0.017453292519943295;
+    const double az = e.angle * 0.017453292519943295, el = e.elevation * 0.017453292519943295;
     const int lx = int(std::cos(az) * std::cos(el) * 255.9), ly = int(std::sin(az) * std::cos(el) * 255.9);
     const int lz = int(std::sin(double(float(el))) * 255.9);
-    const int nz = 1530 / (wd[0] == 0 ? 1 : wd[0]);
+    const int nz = 1530 / (e.contrast == 0 ? 1 : e.contrast);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int nx = M(x - 1, y) + M(x - 1, y + 1) + M(x - 1, y + 2) - M(x + D, y) - M(x + D, y + 1) - M(x + D, y + 2);
@@ -435,7 +470,7 @@ TEST(Emboss, UniformGreyAndLight) {
     for (const Case& c : cases) {
         Canvas(12, 9);
         FillBytes(g_image, 200, size_t(g_imageBytes));
-        RunKind(kEmbossId, {{5, c.elevation}});
+        RunKind(kEmbossId, Set(&EmbossRecord::elevation, c.elevation));
         for (int32_t i = 0; i < g_imageBytes; ++i)
             ASSERT_EQ(g_image[i], (i & 3) == 3 ? 200 : c.want) << "elevation " << c.elevation << " byte " << i;
     }
@@ -454,21 +489,28 @@ TEST(Emboss, MatchesItsReadingOverRandomRecords) {
                 g_seamless = seamless;
                 Picture(g_image, seed);
                 Picture(g_buffers[1], seed + 1);
-                std::vector<int32_t> words = {int32_t(next(300)) - 10, int32_t(next(720)) - 360,
-                                              int32_t(next(400)) - 100, int32_t(next(2)),
-                                              int32_t(next(140)) - 4,  int32_t(next(2))};
-                if (trial == 0) words = {8, 45, 100, 0, 1, 0};
-                if (trial == 1) words[4] = 1000;
-                if (trial == 2) words[0] = 0;
-                Rec r = Record(kEmbossId);
-                for (size_t i = 0; i < words.size(); ++i) (*r)[int(3 + i)] = words[i];
+                Rec r = KindRecord(kEmbossId);
+                EmbossRecord& e = As<EmbossRecord>(r);
+                e.contrast = int32_t(next(300)) - 10;
+                e.angle = int32_t(next(720)) - 360;
+                e.elevation = int32_t(next(400)) - 100;
+                e.useMap = int32_t(next(2));
+                e.distance = int32_t(next(140)) - 4;
+                e.bufferIndex = int32_t(next(2));
+                if (trial == 0) {
+                    e.contrast = 8, e.angle = 45, e.elevation = 100;
+                    e.useMap = 0, e.distance = 1, e.bufferIndex = 0;
+                }
+                if (trial == 1) e.distance = 1000;
+                if (trial == 2) e.contrast = 0;
+                const EmbossRecord asked = e;
                 std::vector<uint8_t> want = Copy(g_image);
-                const std::vector<uint8_t> source = words[3] ? Copy(g_buffers[size_t(words[5])]) : want;
+                const std::vector<uint8_t> source = asked.useMap ? Copy(g_buffers[size_t(asked.bufferIndex)]) : want;
                 RunEffect(r.get());
-                EmbossReference(words, source.data(), want, seamless == 1);
+                EmbossReference(asked, source.data(), want, seamless == 1);
                 ASSERT_TRUE(Same(g_image, want)) << "trial " << trial << " " << w << "x" << h;
-                if (words[3]) {
-                    EXPECT_EQ(g_selectedBuffer, g_buffers[size_t(words[5])]);
+                if (asked.useMap) {
+                    EXPECT_EQ(g_selectedBuffer, g_buffers[size_t(asked.bufferIndex)]);
                 }
             }
     // A map buffer that does not exist leaves the image alone.
@@ -476,32 +518,39 @@ TEST(Emboss, MatchesItsReadingOverRandomRecords) {
     Picture(g_image, 1);
     const auto before = Copy(g_image);
     for (int32_t index : {2, -1, INT_MAX}) {
-        RunKind(kEmbossId, {{6, 1}, {8, index}});
+        RunKind(kEmbossId, Edit<EmbossRecord>([&](auto& r) { r.useMap = 1; r.bufferIndex = index; }));
         EXPECT_TRUE(Same(g_image, before)) << index;
     }
 }
 
 TEST(Emboss, EveryVectorFormMatchesTheReading) {
-    const std::vector<int32_t> records[] = {
-        {8, 45, 100, 0, 1, 0}, {1, 200, 30, 0, 4, 0}, {255, 10, 170, 1, 2, 1}, {2000, 300, 60, 0, 0, 0}, {3, 0, 90, 0, 128, 0}};
+    auto emboss = [](int32_t contrast, int32_t angle, int32_t elevation, int32_t useMap, int32_t distance) {
+        return Edit<EmbossRecord>([=](auto& r) {
+            r.contrast = contrast; r.angle = angle; r.elevation = elevation;
+            r.useMap = useMap; r.distance = distance; r.bufferIndex = useMap;
+        });
+    };
+    const RecordEdit records[] = {emboss(8, 45, 100, 0, 1), emboss(1, 200, 30, 0, 4), emboss(255, 10, 170, 1, 2),
+                                  emboss(2000, 300, 60, 0, 0), emboss(3, 0, 90, 0, 128)};
     for (int32_t vectors : {kSse2, kAvx2, kAvx512})
         for (auto [w, h] : {std::pair{83, 7}, {200, 5}, {17, 3}})
-            for (const auto& words : records)
+            for (const RecordEdit& edit : records)
                 for (uint8_t seamless : {0, 1}) {
                     ScopedThreads threads(3);
                     SetVectorLimit(vectors);
                     Canvas(w, h, 2);
                     g_seamless = seamless;
-                    Picture(g_image, uint32_t(w + words[0]));
-                    Picture(g_buffers[1], uint32_t(h + words[1]));
+                    Rec r = KindRecord(kEmbossId, edit);
+                    const EmbossRecord asked = As<EmbossRecord>(r);
+                    Picture(g_image, uint32_t(w + asked.contrast));
+                    Picture(g_buffers[1], uint32_t(h + asked.angle));
                     std::vector<uint8_t> want = Copy(g_image);
-                    const std::vector<uint8_t> source = words[3] ? Copy(g_buffers[1]) : want;
-                    Rec r = Record(kEmbossId);
-                    for (size_t i = 0; i < words.size(); ++i) (*r)[int(3 + i)] = words[i];
+                    const std::vector<uint8_t> source = asked.useMap ? Copy(g_buffers[1]) : want;
                     RunEffect(r.get());
                     SetVectorLimit(kAvx512);
-                    EmbossReference(words, source.data(), want, seamless == 1);
-                    ASSERT_TRUE(Same(g_image, want)) << "form " << vectors << " " << w << "x" << h << " contrast " << words[0];
+                    EmbossReference(asked, source.data(), want, seamless == 1);
+                    ASSERT_TRUE(Same(g_image, want)) << "form " << vectors << " " << w << "x" << h << " contrast "
+                                                     << asked.contrast;
                 }
 }
 
@@ -512,7 +561,7 @@ TEST(Rank, PlusSignDiamondAndCounts) {
             Canvas(9, 9);
             FillBytes(g_image, largest ? 0 : 255, size_t(g_imageBytes));
             for (int c = 0; c < 3; ++c) At(g_image, 4, 4, c) = largest ? 255 : 0;
-            RunKind(id, {{3, amount}});
+            RunKind(id, Set(&RankRecord::amount, amount));
             int marked = 0;
             for (int y = 0; y < 9; ++y)
                 for (int x = 0; x < 9; ++x) {
@@ -526,7 +575,7 @@ TEST(Rank, PlusSignDiamondAndCounts) {
         Picture(g_image, 6);
         const auto before = Copy(g_image);
         for (int32_t amount : {0, -3, INT_MIN}) {
-            RunKind(id, {{3, amount}});
+            RunKind(id, Set(&RankRecord::amount, amount));
             EXPECT_TRUE(Same(g_image, before)) << amount;
         }
     }
@@ -546,16 +595,26 @@ TEST(Median, DotLineAndEdges) {
 
 TEST(Filters, PinnedPictures) {
     ExpectPinnedPictures({
-        {kBlurId, {{3, 2}, {4, 1}}, {887267650, 1327772623}},
-        {kGaussianBlurId, {{5, 0}, {3, 4}}, {2445955197, 3397301743}},
-        {kGaussianBlurId, {{3, 4}}, {720997241, 1495727560}},
-        {kUnsharpMaskId, {{3, 250}, {4, 3}, {5, 10}}, {3527921937, 3371280825}},
-        {kMotionBlurId, {{3, 7}, {4, 33}}, {1701917564, 1560766335}},
-        {kEdgeId, {{3, 30}, {4, 2}, {5, 3}}, {3660459840, 1599857721}},
-        {kBumpId, {{3, 100}, {4, 3}, {5, -2}}, {382331044, 3349883634}},
-        {kEmbossId, {{3, 20}, {4, 130}, {5, 40}, {7, 3}}, {1546481299, 1741867639}},
-        {kMaximumId, {{3, 3}}, {4114894615, 1110922474}},
-        {kMinimumId, {{3, 2}}, {4167161551, 1945416103}},
+        {kBlurId, Edit<BlurRecord>([](auto& r) { r.softBlur = 2; r.hardBlur = 1; }), {887267650, 1327772623}},
+        {kGaussianBlurId,
+         Edit<GaussianBlurRecord>([](auto& r) { r.poorQuality = 0; r.radius = 4; }),
+         {2445955197, 3397301743}},
+        {kGaussianBlurId, Set(&GaussianBlurRecord::radius, 4), {720997241, 1495727560}},
+        {kUnsharpMaskId,
+         Edit<UnsharpMaskRecord>([](auto& r) { r.amount = 250; r.radius = 3; r.threshold = 10; }),
+         {3527921937, 3371280825}},
+        {kMotionBlurId, Edit<MotionBlurRecord>([](auto& r) { r.length = 7; r.angle = 33; }), {1701917564, 1560766335}},
+        {kEdgeId,
+         Edit<EdgeRecord>([](auto& r) { r.amount = 30; r.xOffset = 2; r.yOffset = 3; }),
+         {3660459840, 1599857721}},
+        {kBumpId,
+         Edit<BumpRecord>([](auto& r) { r.brightness = 100; r.contrast = 3; r.depth = -2; }),
+         {382331044, 3349883634}},
+        {kEmbossId,
+         Edit<EmbossRecord>([](auto& r) { r.contrast = 20; r.angle = 130; r.elevation = 40; r.distance = 3; }),
+         {1546481299, 1741867639}},
+        {kMaximumId, Set(&RankRecord::amount, 3), {4114894615, 1110922474}},
+        {kMinimumId, Set(&RankRecord::amount, 2), {4167161551, 1945416103}},
         {kMedianId, {}, {1971522745, 1971522745}},
     });
 }
