@@ -40,6 +40,7 @@ inline bool Same(const uint8_t* plane, const std::vector<uint8_t>& copy) {
 
 using testkit::As;
 using testkit::Edit;
+using testkit::RecordField;
 using testkit::KindRecord;
 using testkit::Rec;
 using testkit::RecordEdit;

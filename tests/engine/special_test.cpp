@@ -32,21 +32,24 @@ TEST(SpecialKinds, DescriptorTables) {
 }
 
 TEST(SpecialKinds, ClampsWrittenBack) {
+    const RecordField zoomX(&ZoomRecord::xOffset), zoomY(&ZoomRecord::yOffset), distribution(&SeamlessRecord::distribution),
+        borderSize(&BorderRecord::size), tiltX(&TiltRecord::xOffset), tiltY(&TiltRecord::yOffset);
     struct Case {
-        int id, w, h, word;
+        int id, w, h;
+        const RecordField& field;
         int32_t value, want;
     } cases[] = {
-        {kZoomId, 256, 256, 4, 500, 255},    {kZoomId, 256, 100, 5, -500, -99},
-        {kSeamlessId, 256, 128, 3, 500, 127}, {kSeamlessId, 256, 128, 3, -1, 127},
-        {kBorderId, 256, 128, 3, 300, 128},  {kBorderId, 1, 1, 3, 5, 0},
-        {kTiltId, 50, 20, 3, 101, 100},      {kTiltId, 50, 20, 3, -101, -100},
-        {kTiltId, 50, 20, 4, 41, 40},        {kTiltId, 50, 20, 4, -41, -40},
+        {kZoomId, 256, 256, zoomX, 500, 255},           {kZoomId, 256, 100, zoomY, -500, -99},
+        {kSeamlessId, 256, 128, distribution, 500, 127}, {kSeamlessId, 256, 128, distribution, -1, 127},
+        {kBorderId, 256, 128, borderSize, 300, 128},    {kBorderId, 1, 1, borderSize, 5, 0},
+        {kTiltId, 50, 20, tiltX, 101, 100},             {kTiltId, 50, 20, tiltX, -101, -100},
+        {kTiltId, 50, 20, tiltY, 41, 40},               {kTiltId, 50, 20, tiltY, -41, -40},
     };
     for (const Case& c : cases) {
         Canvas(c.w, c.h);
-        Rec r = Record(c.id, {{c.word, c.value}});
+        Rec r = KindRecord(c.id, c.field.To(c.value));
         RunEffect(r.get());
-        EXPECT_EQ((*r)[c.word], c.want) << c.id << " word " << c.word << " value " << c.value;
+        EXPECT_EQ(c.field.In(r), c.want) << c.id << " value " << c.value;
     }
 }
 
@@ -56,11 +59,11 @@ TEST(Zoom, IdentityAndMagnification) {
     const auto start = Copy(g_image);
     RunKind(kZoomId);
     EXPECT_TRUE(Same(g_image, start));  // all four bytes
-    RunKind(kZoomId, {{7, 1}});
+    RunKind(kZoomId, Set(&ZoomRecord::antialiasing, 1));
     for (int32_t i = 0; i < g_pixelCount; ++i) ASSERT_TRUE(SameRgb(g_image + i * 4, start.data() + i * 4)) << i;
     // 200 %: destination column x shows source column 64 + x / 2.
     FastCopy(g_image, start.data(), start.size());
-    RunKind(kZoomId, {{3, 200}});
+    RunKind(kZoomId, Set(&ZoomRecord::zoomInPercents, 200));
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 256; ++x)
             for (int k = 0; k < 4; ++k)
@@ -69,7 +72,7 @@ TEST(Zoom, IdentityAndMagnification) {
     Canvas(256, 256);
     Picture(g_image, 2);
     const auto square = Copy(g_image);
-    RunKind(kZoomId, {{3, 50}});
+    RunKind(kZoomId, Set(&ZoomRecord::zoomInPercents, 50));
     for (int y = 0; y < 256; y += 5)
         for (int x = 0; x < 256; ++x) {
             const bool inside = x >= 64 && x < 192 && y >= 64 && y < 192;
@@ -85,9 +88,11 @@ TEST(Zoom, NearestMatchesItsReading) {
             Canvas(w, h);
             Picture(g_image, 3);
             const auto start = Copy(g_image);
-            Rec r = Record(kZoomId, {{3, p}, {4, xo}, {5, yo}});
+            Rec r = KindRecord(kZoomId, Edit<ZoomRecord>([&](auto& r) {
+                                   r.zoomInPercents = p; r.xOffset = xo; r.yOffset = yo;
+                               }));
             RunEffect(r.get());
-            const int64_t cxo = (*r)[4], cyo = (*r)[5];
+            const int64_t cxo = As<ZoomRecord>(r).xOffset, cyo = As<ZoomRecord>(r).yOffset;
             const int64_t zw = int64_t(w) * p / 100, zh = int64_t(h) * p / 100, step = 6553600 / p;
             const int64_t ox = -(step * cxo) - ((w - zw) * step) / 2, oy = -(step * cyo) - ((h - zh) * step) / 2;
             for (int y = 0; y < h; ++y)
@@ -106,7 +111,9 @@ TEST(Zoom, BilinearWalksInSinglePrecision) {
     Canvas(23, 14);
     Picture(g_image, 4);
     const auto start = Copy(g_image);
-    RunKind(kZoomId, {{3, 170}, {4, 3}, {5, -2}, {7, 1}});
+    RunKind(kZoomId, Edit<ZoomRecord>([](auto& r) {
+                r.zoomInPercents = 170; r.xOffset = 3; r.yOffset = -2; r.antialiasing = 1;
+            }));
     const auto zoomed = Copy(g_image);
     // The same walk through the cursor sampler.
     FastCopy(g_image, start.data(), start.size());
@@ -148,7 +155,7 @@ TEST(Rotate, RightAnglesAndRoundedFactors) {
     for (int32_t i = 0; i < g_pixelCount; ++i) ASSERT_TRUE(SameRgb(g_image + i * 4, start.data() + i * 4));
     for (int32_t i = 0; i < g_pixelCount; ++i) ASSERT_EQ(g_image[i * 4 + 3], start[size_t(i * 4 + 3)]);
     FastCopy(g_image, start.data(), start.size());
-    RunKind(kRotateId, {{3, 90}});
+    RunKind(kRotateId, Set(&RotateRecord::angle, 90));
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             ASSERT_TRUE(SameRgb(Px(g_image, x, y), start.data() + ((16 - 1 - x) * 16 + y) * 4)) << x << "," << y;
@@ -157,7 +164,7 @@ TEST(Rotate, RightAnglesAndRoundedFactors) {
     Canvas(64, 4);
     Picture(g_image, 7);
     const auto wide = Copy(g_image);
-    RunKind(kRotateId, {{4, 640}});
+    RunKind(kRotateId, Set(&RotateRecord::scale, 640));
     const auto rotated = Copy(g_image);
     FastCopy(g_image, wide.data(), wide.size());
     FastCopy(g_layer, wide.data(), wide.size());
@@ -186,8 +193,11 @@ TEST(Resampling, EveryVectorFormMatchesTheSamplerWalk) {
                 Canvas(w, h);
                 Picture(g_image, uint32_t(w + c.a));
                 const auto start = Copy(g_image);
-                if (c.id == kZoomId) RunKind(kZoomId, {{3, c.a}, {4, c.b}, {5, c.c}, {7, 1}});
-                else RunKind(kRotateId, {{3, c.a}, {4, c.b}});
+                if (c.id == kZoomId)
+                    RunKind(kZoomId, Edit<ZoomRecord>([&](auto& r) {
+                                r.zoomInPercents = c.a; r.xOffset = c.b; r.yOffset = c.c; r.antialiasing = 1;
+                            }));
+                else RunKind(kRotateId, Edit<RotateRecord>([&](auto& r) { r.angle = c.a; r.scale = c.b; }));
                 SetVectorLimit(kAvx512);
                 const auto result = Copy(g_image);
                 FastCopy(g_image, start.data(), start.size());
@@ -247,9 +257,9 @@ TEST(Seamless, EdgesTileAndTinyCanvases) {
         Canvas(w, h);
         Picture(g_image, uint32_t(d));
         want = Copy(g_image);
-        Rec r = Record(kSeamlessId, {{3, d}});
+        Rec r = KindRecord(kSeamlessId, Set(&SeamlessRecord::distribution, d));
         RunEffect(r.get());
-        const int stored = (*r)[3];
+        const int stored = As<SeamlessRecord>(r).distribution;
         // At most max(w, h) / 2 - 1 taken as unsigned: a bound of -1 (a
         // one-pixel canvas) keeps any value, and the bands then run only
         // over the rows and columns that exist.
@@ -267,10 +277,10 @@ TEST(Seamless, ScaledToTheStyleCanvas) {
     g_styleHeight = 128;
     Picture(g_image, 9);
     auto want = Copy(g_image);
-    Rec r = Record(kSeamlessId, {{3, 20}});
+    Rec r = KindRecord(kSeamlessId, Set(&SeamlessRecord::distribution, 20));
     RunEffect(r.get());
     g_styleWidth = g_styleHeight = 0;
-    EXPECT_EQ((*r)[3], 20);  // not written back
+    EXPECT_EQ(As<SeamlessRecord>(r).distribution, 20);  // not written back
     SeamlessReference(want, int((32 / 2 - 1) / ((128 / 2 - 1) / 20.0)));
     EXPECT_TRUE(Same(g_image, want));
 }
@@ -289,7 +299,7 @@ TEST(Border, RingAndColour) {
         }
     // The colour is a COLORREF: red low. Normal blending at full opacity copies it.
     Canvas(6, 6);
-    RunKind(kBorderId, {{3, 2}, {4, 0x123456}, {8, 12}});
+    RunKind(kBorderId, Edit<BorderRecord>([](auto& r) { r.size = 2; r.color = 0x123456; r.composite.blendCode = 12; }));
     const uint8_t* p = Px(g_image, 1, 3);
     EXPECT_EQ(p[0], 0x12);
     EXPECT_EQ(p[1], 0x34);
@@ -297,7 +307,9 @@ TEST(Border, RingAndColour) {
     EXPECT_EQ(Px(g_image, 2, 2)[0], 0);
     // Size 300 on 256 x 128 fills the image.
     Canvas(256, 128);
-    RunKind(kBorderId, {{3, 300}, {4, 0x0000FF}, {8, 12}});
+    RunKind(kBorderId, Edit<BorderRecord>([](auto& r) {
+                r.size = 300; r.color = 0x0000FF; r.composite.blendCode = 12;
+            }));
     for (int32_t i = 0; i < g_pixelCount; ++i) ASSERT_EQ(g_image[i * 4 + 2], 255) << i;
 }
 
@@ -307,7 +319,7 @@ TEST(Tilt, ShearsWrappedOrBlack) {
     g_seamless = 1;
     Picture(g_image, 11);
     const auto start = Copy(g_image);
-    RunKind(kTiltId, {{3, 10}});
+    RunKind(kTiltId, Set(&TiltRecord::xOffset, 10));
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x)
             ASSERT_TRUE(SameRgb(Px(g_image, x, y), start.data() + (y * 20 + ((x - y) % 20 + 20) % 20) * 4)) << x << "," << y;
@@ -317,7 +329,7 @@ TEST(Tilt, ShearsWrappedOrBlack) {
     RunKind(kTiltId);
     EXPECT_TRUE(Same(g_image, start));
     g_seamless = 0;
-    RunKind(kTiltId, {{3, 10}, {4, -7}});
+    RunKind(kTiltId, Edit<TiltRecord>([](auto& r) { r.xOffset = 10; r.yOffset = -7; }));
     for (int32_t i = 0; i < g_pixelCount; ++i) ASSERT_EQ(g_image[i * 4 + 3], 0);
     EXPECT_EQ(Px(g_image, 0, 9)[0], 0);
 }
@@ -328,7 +340,7 @@ TEST(Tilt, MatchesTheCursorWalk) {
         g_seamless = seamless;
         Picture(g_image, 12);
         const auto start = Copy(g_image);
-        RunKind(kTiltId, {{3, -25}, {4, 9}});
+        RunKind(kTiltId, Edit<TiltRecord>([](auto& r) { r.xOffset = -25; r.yOffset = 9; }));
         const auto tilted = Copy(g_image);
         FastCopy(g_image, start.data(), start.size());
         FastCopy(g_layer, start.data(), start.size());
@@ -356,13 +368,22 @@ TEST(Tilt, MatchesTheCursorWalk) {
 
 TEST(SpecialFx, PinnedPictures) {
     ExpectPinnedPictures({
-        {kZoomId, {{3, 230}, {4, 7}, {5, -3}}, {1515290485, 1515290485}},
-        {kZoomId, {{3, 61}, {4, -5}, {5, 2}, {7, 1}}, {512217630, 512217630}},
-        {kRotateId, {{3, 33}, {4, 120}}, {140205590, 140205590}},
-        {kRotateId, {{3, -200}, {4, 45}}, {3460313740, 3460313740}},
-        {kSeamlessId, {{3, 9}}, {1501716796, 1501716796}},
-        {kBorderId, {{3, 4}, {4, 0x80FF20}, {5, 180}, {6, 3}, {7, -2}, {8, 3}}, {2873613047, 1347234515}},
-        {kTiltId, {{3, 17}, {4, -11}}, {406631491, 1666287780}},
+        {kZoomId,
+         Edit<ZoomRecord>([](auto& r) { r.zoomInPercents = 230; r.xOffset = 7; r.yOffset = -3; }),
+         {1515290485, 1515290485}},
+        {kZoomId,
+         Edit<ZoomRecord>([](auto& r) { r.zoomInPercents = 61; r.xOffset = -5; r.yOffset = 2; r.antialiasing = 1; }),
+         {512217630, 512217630}},
+        {kRotateId, Edit<RotateRecord>([](auto& r) { r.angle = 33; r.scale = 120; }), {140205590, 140205590}},
+        {kRotateId, Edit<RotateRecord>([](auto& r) { r.angle = -200; r.scale = 45; }), {3460313740, 3460313740}},
+        {kSeamlessId, Set(&SeamlessRecord::distribution, 9), {1501716796, 1501716796}},
+        {kBorderId,
+         Edit<BorderRecord>([](auto& r) {
+             r.size = 4; r.color = 0x80FF20; r.composite.transparency = 180; r.composite.xOffset = 3;
+             r.composite.yOffset = -2; r.composite.blendCode = 3;
+         }),
+         {2873613047, 1347234515}},
+        {kTiltId, Edit<TiltRecord>([](auto& r) { r.xOffset = 17; r.yOffset = -11; }), {406631491, 1666287780}},
     });
 }
 

@@ -119,4 +119,21 @@ R& As(const Rec& r) {
     return As<R>(*r);
 }
 
+// One field of some kind's record struct, for tables whose rows set and read
+// different fields of different kinds: RecordField(&TiltRecord::yOffset).To(41)
+// is the change, RecordField(...).In(r) the field of a record.
+class RecordField {
+public:
+    template <class R>
+    RecordField(int32_t R::*member)
+        : to_([member](int32_t v) { return Set(member, v); }),
+          in_([member](EffectRecord& r) { return As<R>(r).*member; }) {}
+    RecordEdit To(int32_t value) const { return to_(value); }
+    int32_t In(const Rec& r) const { return in_(*r); }
+
+private:
+    std::function<RecordEdit(int32_t)> to_;
+    std::function<int32_t(EffectRecord&)> in_;
+};
+
 }  // namespace testkit
