@@ -45,6 +45,10 @@ EffectRecord* MakePictureRecord(int32_t id, int w, int h) {
     return r;
 }
 
+// The composite words of either picture record (both heads hold them at the
+// same place).
+CompositeWords& Composite(EffectRecord* r) { return RecordAs<ImageFileRecord>(*r).composite; }
+
 TEST(ResampleBilinear, EqualSizeCopiesColourBytesAndKeepsByteThree) {
     const int w = 13, h = 9;
     const std::vector<uint8_t> src = Pattern(w, h, 0x11);
@@ -163,18 +167,18 @@ protected:
 TEST_F(PictureRecordTest, BothKindsCopyThePictureAndClampTheOffsets) {
     for (int32_t id : {kImageFileId, kFreehandLayerId}) {
         EffectRecord* r = MakePictureRecord(id, 256, 256);
-        (*r)[kPicXOffset] = 5000;
-        (*r)[kPicYOffset] = -5000;
+        Composite(r).xOffset = 5000;
+        Composite(r).yOffset = -5000;
         FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));
         RunEffect(r);
-        EXPECT_EQ((*r)[kPicXOffset], 255);
-        EXPECT_EQ((*r)[kPicYOffset], -255);
+        EXPECT_EQ(Composite(r).xOffset, 255);
+        EXPECT_EQ(Composite(r).yOffset, -255);
         // Clipped composite with Add onto black: column x shows picture column x + 255.
         const uint8_t* pic = r->bytes() + kPictureHeadBytes;
         EXPECT_EQ(std::memcmp(PixelAt(g_layer, 0, 0), pic, static_cast<size_t>(g_imageBytes)), 0);
         EXPECT_EQ(PixelAt(g_image, 0, 0)[0], 0);  // row 0 shows row -255: clipped
-        (*r)[kPicXOffset] = 0;
-        (*r)[kPicYOffset] = 0;
+        Composite(r).xOffset = 0;
+        Composite(r).yOffset = 0;
         FillBytes(g_image, 0, static_cast<size_t>(g_imageBytes));
         RunEffect(r);
         for (int i = 0; i < g_imageBytes; i += 4)
@@ -186,16 +190,16 @@ TEST_F(PictureRecordTest, BothKindsCopyThePictureAndClampTheOffsets) {
 TEST_F(PictureRecordTest, DisabledAndForeignRecordsLeaveLayerAndImage) {
     EffectRecord* disabled = MakePictureRecord(kImageFileId, 256, 256);
     disabled->disabled = 1;
-    (*disabled)[kPicXOffset] = 5000;
+    Composite(disabled).xOffset = 5000;
     // Made for a smaller canvas (pasted across New): never read as this one's.
     EffectRecord* small = MakePictureRecord(kFreehandLayerId, 100, 50);
     EffectRecord* shifted = MakePictureRecord(kImageFileId, 256, 256);
-    (*shifted)[kPicPixelOffset] = 44;  // picture would end past the record
+    RecordAs<ImageFileRecord>(*shifted).pixelOffset = 44;  // picture would end past the record
     EffectRecord* bigger = MakePictureRecord(kImageFileId, 256, 257);
     FillBytes(g_layer, 0x33, static_cast<size_t>(g_imageBytes));
     FillBytes(g_image, 0x44, static_cast<size_t>(g_imageBytes));
     for (EffectRecord* r : {disabled, small, shifted, bigger}) RunEffect(r);
-    EXPECT_EQ((*disabled)[kPicXOffset], 5000);
+    EXPECT_EQ(Composite(disabled).xOffset, 5000);
     for (int i = 0; i < g_imageBytes; ++i) {
         ASSERT_EQ(g_layer[i], 0x33);
         ASSERT_EQ(g_image[i], 0x44);
@@ -208,8 +212,8 @@ TEST_F(PictureRecordTest, ResampleRenderReplacesEnabledRecords) {
     EffectRecord* b = MakePictureRecord(kFreehandLayerId, 256, 256);
     EffectRecord* off = MakePictureRecord(kImageFileId, 256, 256);
     off->disabled = 1;
-    (*b)[kPicBrushSize] = 9;
-    (*b)[kPicPackedSize] = 1234;
+    RecordAs<FreehandLayerRecord>(*b).brushSize = 9;
+    RecordAs<FreehandLayerRecord>(*b).packedSize = 1234;
     std::vector<uint8_t> headA(a->bytes(), a->bytes() + kPictureHeadBytes);
     std::vector<uint8_t> headB(b->bytes(), b->bytes() + kPictureHeadBytes);
     SetScript({a, b, off});
@@ -301,7 +305,7 @@ TEST_F(PictureRecordTest, RunOverImageKeepsTheRecordsAndSetsSeamlessPerEntry) {
     // A style of 256 x 256 whose picture sits 200 pixels to the right: on a
     // 64 x 32 input the executor clamps the offset to 63.
     EffectRecord* r = MakePictureRecord(kImageFileId, 256, 256);
-    (*r)[kPicXOffset] = 200;
+    Composite(r).xOffset = 200;
     const std::vector<uint8_t> before(r->bytes(), r->bytes() + r->size);
     SetScript({r});
     g_pictureWidth = 256;
