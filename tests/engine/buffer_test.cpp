@@ -60,7 +60,7 @@ TEST(BufferKinds, DescriptorTables) {
     EXPECT_EQ(BufferKinds().size(), std::size(cases));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        Rec r = Record(c.id);
+        Rec r = KindRecord(c.id);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->size, c.bytes);
         for (size_t i = 0; i < c.words.size(); ++i) EXPECT_EQ((*r)[3 + int(i)], c.words[i]) << i;
@@ -173,7 +173,10 @@ TEST(BufferKinds, ThePlugInsKindSet) {
         FastCopy(g_image, image.data(), image.size());
         Rec sprites(AllocRecord(sizeof(SpritesRecord)));
         sprites->effectId = kSprites;
-        RecordAs<SpritesRecord>(*sprites) = SpritesRecord{{48, kSprites, 0}, 1, 40, 4, 255, 0, 0, 1, kBlendNormal, 0};
+        RecordAs<SpritesRecord>(*sprites) = SpritesRecord{.head = {48, kSprites, 0}, .variant = 1, .amount = 40,
+                                                          .spriteSize = 4, .transparency = 255, .xOffset = 0,
+                                                          .yOffset = 0, .fixedSize = 1, .blendCode = kBlendNormal,
+                                                          .bufferIndex = 0};
         RunEffect(sprites.get());
         EXPECT_TRUE(Same(g_image, image));
     }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <span>
 #include <utility>
@@ -38,51 +37,16 @@ inline bool Same(const uint8_t* plane, const std::vector<uint8_t>& copy) {
     return std::vector<uint8_t>(plane, plane + g_imageBytes) == copy;
 }
 
+// Records are the kind's defaults changed through the record structs
+// (kindrecord.h), never words by index.
 using testkit::As;
 using testkit::Edit;
-using testkit::RecordField;
 using testkit::KindRecord;
 using testkit::Rec;
 using testkit::RecordEdit;
+using testkit::RecordField;
 using testkit::RunKind;
 using testkit::Set;
-
-// Words set by their index: the older form, which a moved field turns into a
-// silently wrong test; new tests name fields through RecordEdit.
-using Words = std::vector<std::pair<int, int32_t>>;
-
-inline Rec Record(int32_t effectId, const Words& words = {}) {
-    Rec r(NewDefaultRecord(effectId));
-    if (!r) return r;
-    for (auto [index, value] : words) {
-        if (index < 3 || index * 4 + 4 > r->size) {
-            ADD_FAILURE() << "word " << index << " is outside the record of kind " << effectId;
-            continue;
-        }
-        (*r)[index] = value;
-    }
-    return r;
-}
-
-inline void RunKind(int32_t effectId, const Words& words) {
-    Rec r = Record(effectId, words);
-    RunEffect(r.get());
-}
-
-// The change a case makes to its kind's default record: named fields, or
-// (the older form) words by index.
-struct CaseWords {
-    CaseWords(RecordEdit e) : edit(std::move(e)) {}
-    CaseWords(Words w) : words(std::move(w)) {}
-    CaseWords(std::initializer_list<std::pair<int, int32_t>> w) : words(w) {}
-    Rec Make(int32_t effectId) const {
-        Rec r = Record(effectId, words);
-        if (r) edit.Apply(*r);
-        return r;
-    }
-    RecordEdit edit;
-    Words words;
-};
 
 // A family's default records: size and parameter words of each kind, and
 // no kind of the family left out.
@@ -94,7 +58,7 @@ inline void ExpectDefaultRecords(std::span<const KindDesc> family, const std::ve
     EXPECT_EQ(family.size(), cases.size());
     for (const DefaultCase& c : cases) {
         Canvas(8, 8);
-        Rec r = Record(c.effectId);
+        Rec r = KindRecord(c.effectId);
         ASSERT_TRUE(r) << c.effectId;
         EXPECT_EQ(r->size, c.bytes) << c.effectId;
         EXPECT_EQ(std::vector<int32_t>(r->words() + 3, r->words() + std::min(c.bytes, r->size) / 4), c.words)
@@ -105,7 +69,7 @@ inline void ExpectDefaultRecords(std::span<const KindDesc> family, const std::ve
 // A picture checksum per case on a 37 x 29 canvas, with wrapping off and on.
 struct PinnedCase {
     int32_t effectId;
-    CaseWords words;
+    RecordEdit edit;
     uint32_t sums[2];  // seamless off, on
 };
 inline void ExpectPinnedPictures(const std::vector<PinnedCase>& cases) {
@@ -114,8 +78,7 @@ inline void ExpectPinnedPictures(const std::vector<PinnedCase>& cases) {
             Canvas(37, 29);
             g_seamless = seamless;
             Picture(g_image, 21);
-            Rec r = c.words.Make(c.effectId);
-            RunEffect(r.get());
+            RunKind(c.effectId, c.edit);
             EXPECT_EQ(Checksum(g_image), c.sums[seamless]) << "kind " << c.effectId << " seamless " << int(seamless);
         }
 }

@@ -142,7 +142,8 @@ TEST(Zoom, NonPositiveFactorsChangeNothing) {
             Canvas(9, 5);
             Picture(g_image, 5);
             const auto start = Copy(g_image);
-            RunKind(id, {{id == kZoomId ? 3 : 4, v}, {7 - (id == kRotateId) * 2, 1}});
+            RunKind(id, id == kZoomId ? Edit<ZoomRecord>([&](auto& r) { r.zoomInPercents = v; r.antialiasing = 1; })
+                                      : Edit<RotateRecord>([&](auto& r) { r.scale = v; r.reserved = 1; }));
             EXPECT_TRUE(Same(g_image, start)) << id << " " << v;
         }
 }
@@ -394,10 +395,10 @@ TEST(SpecialFx, ProgressAndHostileWordsOnTinyCanvases) {
                 ScopedHost scoped;
                 Canvas(w, h);
                 Picture(g_image, 3);
-                Rec r = Record(kind.effectId);
+                Rec r = KindRecord(kind.effectId);
                 for (int i = 3; i < r->size / 4; ++i) (*r)[i] = v;
                 RunEffect(r.get());
-                Rec d = Record(kind.effectId);
+                Rec d = KindRecord(kind.effectId);
                 g_progressPos = 0;
                 RunEffect(d.get());
                 // Seamless of distribution 1 does nothing on a canvas whose
