@@ -10,6 +10,8 @@
 #include "descriptor.h"
 #include "engine_test_util.h"
 #include "executor.h"
+#include "fx_adjust.h"
+#include "fx_buffer.h"
 #include "kinds.h"
 
 namespace {
@@ -136,21 +138,21 @@ TEST(DefaultRecords, StoreLookupAndFallback) {
     ResetDefaultRecords();
     EffectRecord* a = AllocRecord(16);
     a->effectId = kClearImageId;
-    a->words()[3] = 5;
+    RecordAs<NoParameterRecord>(*a).unused = 5;
     EffectRecord* b = AllocRecord(22);  // an odd size stays word-aligned in the store
     b->effectId = kGammaCorrectionId;
-    b->words()[3] = 77;
+    RecordAs<GammaRecord>(*b).gammaPercent = 77;
     AppendDefaultRecord(a);
     AppendDefaultRecord(b);
     EXPECT_EQ(g_defaultRecordsFill, 16 + 24);
     ASSERT_NE(FindDefaultRecord(kGammaCorrectionId), nullptr);
-    EXPECT_EQ(FindDefaultRecord(kGammaCorrectionId)->words()[3], 77);
-    EXPECT_EQ(FindDefaultRecord(kClearImageId)->words()[3], 5);
+    EXPECT_EQ(RecordAs<GammaRecord>(*FindDefaultRecord(kGammaCorrectionId)).gammaPercent, 77);
+    EXPECT_EQ(RecordAs<NoParameterRecord>(*FindDefaultRecord(kClearImageId)).unused, 5);
     EXPECT_EQ(FindDefaultRecord(kBrightnessId), nullptr);
     EffectRecord* c = CopyDefaultRecord(kGammaCorrectionId);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->size, 22);
-    EXPECT_EQ(c->words()[3], 77);
+    EXPECT_EQ(RecordAs<GammaRecord>(*c).gammaPercent, 77);
     EXPECT_EQ(CopyDefaultRecord(61), nullptr);
     FreeRecord(a);
     FreeRecord(b);
@@ -159,19 +161,20 @@ TEST(DefaultRecords, StoreLookupAndFallback) {
 }
 
 TEST(Executor, RunEffectWritesTheClampsBack) {
-    // Connect Buffer carries the common offsets in words 4 and 5.
+    // Connect Buffer carries the common offsets.
     ASSERT_NE(FindKind(kConnectBufferId), nullptr);
     MakeStore(100, 80, 2);
     EffectRecord* r = NewDefaultRecord(kConnectBufferId);
-    r->words()[4] = 500;
-    r->words()[5] = -500;
+    CompositeWords& offsets = RecordAs<ConnectBufferRecord>(*r).composite;
+    offsets.xOffset = 500;
+    offsets.yOffset = -500;
     RunEffect(r);
-    EXPECT_EQ(r->words()[4], 99);
-    EXPECT_EQ(r->words()[5], -79);
+    EXPECT_EQ(offsets.xOffset, 99);
+    EXPECT_EQ(offsets.yOffset, -79);
     // Disabled: the out-of-range values stay as they are.
-    r->words()[4] = 500;
+    offsets.xOffset = 500;
     r->disabled = 1;
     RunEffect(r);
-    EXPECT_EQ(r->words()[4], 500);
+    EXPECT_EQ(offsets.xOffset, 500);
     FreeRecord(r);
 }
