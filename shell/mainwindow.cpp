@@ -27,17 +27,19 @@
 #include "settings.h"
 #include "shellhost.h"
 #include "splash.h"
-#include "stylefiles.h"
 #include "stylestate.h"
 #include "system.h"
 
 CMainDlg* g_mainWnd = nullptr;
-QStatusBar* g_statusBar = nullptr;
-QMenuBar* g_mainMenu = nullptr;
 
 namespace {
 
 constexpr int kStatusSecondPart = 170;  // width of the status bar's second part
+
+// The window's own commands, after the features' rows.
+const CommandRow<CMainDlg> kCommands[] = {
+    {cmd::Exit, [](CMainDlg& d) { d.OnCancel(); }},
+};
 
 QIcon WindowIcon() {
     QIcon icon;
@@ -84,7 +86,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CDialogBase(parent) {
     m_menuBar->setGeometry(0, 0, client.width(), menuHeight);
     m_client->setGeometry(0, menuHeight, client.width(), client.height());
     const int statusHeight = 20;
-    g_statusBar->setGeometry(0, client.height() - statusHeight, client.width(), statusHeight);
+    m_statusBar->setGeometry(0, client.height() - statusHeight, client.width(), statusHeight);
     setFixedSize(client.width(), menuHeight + client.height());
     // Moves without a button pressed set the cursor over the view.
     m_client->setMouseTracking(true);
@@ -98,8 +100,6 @@ CMainDlg::~CMainDlg() {
         platform::SetHandlerErrorSink({});
         SetHost(nullptr);
         g_mainWnd = nullptr;
-        g_statusBar = nullptr;
-        g_mainMenu = nullptr;
     }
 }
 
@@ -112,14 +112,14 @@ void CMainDlg::BuildFrame(QWidget* c) {
 
 void CMainDlg::BuildStatusBar(QWidget* c) {
     // A child along the client area's bottom edge.
-    g_statusBar = new QStatusBar(c);
-    g_statusBar->setObjectName("statusbar");
-    g_statusBar->setSizeGripEnabled(false);
-    m_statusReady = new QLabel(g_statusBar);
-    m_statusSecond = new QLabel(g_statusBar);
+    m_statusBar = new QStatusBar(c);
+    m_statusBar->setObjectName("statusbar");
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusReady = new QLabel(m_statusBar);
+    m_statusSecond = new QLabel(m_statusBar);
     m_statusSecond->setFixedWidth(kStatusSecondPart);
-    g_statusBar->addWidget(m_statusReady, 1);
-    g_statusBar->addPermanentWidget(m_statusSecond);
+    m_statusBar->addWidget(m_statusReady, 1);
+    m_statusBar->addPermanentWidget(m_statusSecond);
 }
 
 void CMainDlg::BuildMenu() {
@@ -227,7 +227,6 @@ bool CMainDlg::InitMainWindow() {
     ResetRenderState();
     SetStatusText("Ready");
     m_statusSecond->clear();
-    g_mainMenu = m_menuBar;
     RebuildRecentFilesMenu();
     std::fill(std::begin(g_viewBits), std::end(g_viewBits), 0u);
     g_randomGenerator = 1;
@@ -376,6 +375,19 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CMainDlg::OnOK() { UpdateData(true); }
 
+// ---------------------------------------------------------------- commands
+
+// Every menu item, accelerator and button by its id, through the rows of the
+// profile's features, then the window's own. Ids without a row do nothing.
+void CMainDlg::OnCommand(int id) {
+    if (IsEnded() || CommandLocked(id)) return;
+    platform::RunHandler([this, id] {
+        for (const std::unique_ptr<Feature>& f : m_features)
+            if (f->RunCommand(id)) return;
+        RunCommandRow(kCommands, *this, id);
+    });
+}
+
 // ---------------------------------------------------------------- exit path
 
 void CMainDlg::OnHelpInfo() { OnCommand(cmd::HelpContents); }
@@ -400,6 +412,12 @@ void CMainDlg::KeepError(std::exception_ptr error) {
     if (IsEnded()) return;
     m_releasePending = true;
     EndDialog(platform::kIdCancel);
+}
+
+std::exception_ptr CMainDlg::TakeError() {
+    std::exception_ptr error = m_error;
+    m_error = nullptr;
+    return error;
 }
 
 void CMainDlg::ReleaseAndSave() {

@@ -4,10 +4,9 @@
 // CMainDlg builds the menu, the group boxes and the status bar from the
 // profile, makes the profile's features (feature.h), which place the other
 // controls, and runs the start-up and the exit path. It is the features'
-// window port (windowport.h): every command goes through the features' rows
-// (mainwindow_commands.cpp), and a replaced canvas or script runs every
-// feature's hook. Every control is a child of Client() placed in dialog
-// units, with objectName "id<N>".
+// window port (windowport.h): every command goes through the features' rows,
+// and a replaced canvas or script runs every feature's hook. Every control
+// is a child of Client() placed in dialog units, with objectName "id<N>".
 #pragma once
 
 #include <QHash>
@@ -126,12 +125,10 @@ private:
     QHash<int, bool> m_lockedEnabled;  // what the locked commands would show
 
     QGroupBox* m_panelArea = nullptr;  // the panels' parent
+    QStatusBar* m_statusBar = nullptr;
     QLabel* m_statusReady = nullptr;   // status bar part 1
     QLabel* m_statusSecond = nullptr;  // status bar part 2
 };
 
 // The one main window while it exists.
 extern CMainDlg* g_mainWnd;
-// Controls the program addresses through globals.
-extern QStatusBar* g_statusBar;
-extern QMenuBar* g_mainMenu;
