@@ -58,11 +58,10 @@ void RememberExportFolder(const std::string& path) {
     RememberFolder(kExportFolder, QFileInfo(Q(path)).absolutePath().toStdString());
 }
 
-void StopInstantSaving(WindowPort* port) {
+void StopInstantSaving(WindowPort& port) {
     g_instantSaving = 0;
-    if (!port) return;
-    port->SetMenuChecked(cmd::InstantSaving, false);
-    port->SetStatusText(QStringLiteral("Instant saving has stopped."));
+    port.SetMenuChecked(cmd::InstantSaving, false);
+    port.SetStatusText(QStringLiteral("Instant saving has stopped."));
 }
 
 const CommandRow<CImageExport> kCommands[] = {
@@ -72,6 +71,13 @@ const CommandRow<CImageExport> kCommands[] = {
 };
 
 }  // namespace
+
+CImageExport::CImageExport(WindowPort& port) : m_port(port) {
+    port.ForHost().saveImageFile = [this](const uint8_t* plane, int width, int height, const std::string& path,
+                                          ImageFileType type) { InstantSave(plane, width, height, path, type); };
+}
+
+CImageExport::~CImageExport() { m_port.ForHost().saveImageFile = nullptr; }
 
 bool CImageExport::RunCommand(int id) { return RunCommandRow(kCommands, *this, id); }
 
@@ -96,7 +102,7 @@ void CImageExport::SaveAsBitmapFile() {
 
 void CImageExport::ToggleInstantSaving() {
     if (g_instantSaving == 1) {
-        StopInstantSaving(&m_port);
+        StopInstantSaving(m_port);
         return;
     }
     const QString path = AskExportPath(m_port);
@@ -127,13 +133,13 @@ void CImageExport::CopyImage() {
     m_port.SetStatusText("Image is copied to clipboard.");
 }
 
-void InstantSaveImage(WindowPort* port, const uint8_t* plane, int width, int height, const std::string& path,
-                      ImageFileType type) {
+void CImageExport::InstantSave(const uint8_t* plane, int width, int height, const std::string& path,
+                               ImageFileType type) {
     std::string error;
     if (SaveImageFile(plane, width, height, path, type, error)) {
         RememberExportFolder(path);
         return;
     }
-    StopInstantSaving(port);
-    ShowError(port ? &port->Window() : nullptr, error);
+    StopInstantSaving(m_port);
+    ShowError(&m_port.Window(), error);
 }

@@ -98,6 +98,7 @@ public:
     void ReplaceCanvas() override;
     void ReplaceScript(int32_t first) override;
     bool AskToSave() override;
+    HostParts& ForHost() override { return m_hostParts; }
     void Exit() override { OnCancel(); }
 
 protected:
@@ -116,6 +117,7 @@ private:
     QWidget* m_client = nullptr;
     QMenu* m_recentMenu = nullptr;
     QHash<int, QAction*> m_actions;
+    HostParts m_hostParts;  // outlives the features, which empty their parts
     std::vector<std::unique_ptr<Feature>> m_features;
     std::unique_ptr<CShellHost> m_host;
     QIcon m_icon;

@@ -157,6 +157,7 @@ CScriptListController::CScriptListController(WindowPort& port) : m_port(port) {
 
     g_progressBar = platform::PlaceControl(new QProgressBar(c), ctl::Progress, 422, 244, 54, 9);
     g_progressBar->setTextVisible(false);
+    port.ForHost().progressBar = g_progressBar;
     const DluPlace& generate = Profile().layout.generate;
     platform::PushButton(c, "&Generate", ctl::Generate, generate.x, generate.y, generate.w, generate.h)
         ->setToolTip("Generate Image");
@@ -173,6 +174,7 @@ CScriptListController::CScriptListController(WindowPort& port) : m_port(port) {
 }
 
 CScriptListController::~CScriptListController() {
+    m_port.ForHost().progressBar = nullptr;
     if (g_scriptList && g_scriptList->parent() == m_port.Client()) g_scriptList = nullptr;
     if (g_progressBar && g_progressBar->parent() == m_port.Client()) g_progressBar = nullptr;
 }

@@ -1,19 +1,12 @@
-// The engine's host in the program: message boxes over the main window, its
-// progress bar and status text, the wait cursor, the view, and instant
-// saving's writer.
+// The engine's host in the program: message boxes over the main window, the
+// status text, the wait cursor and the Auto Generate setting; the progress
+// bar, the view, the video recorder and instant saving's writer are the
+// features' parts that the window port hands on (HostParts).
 #pragma once
-
-#include <QPointer>
 
 #include "host.h"
 
-#include "messagebox.h"
-
-class CViewWidget;
 class WindowPort;
-
-// The message box icon of an engine icon.
-platform::MsgIcon ToPlatformIcon(HostIcon icon);
 
 class CShellHost : public EngineHost {
 public:
@@ -28,14 +21,13 @@ public:
     void EndWaitCursor() override;
     // The Auto Generate setting of g_config.
     bool AutoGenerate() override;
-    // Instant saving through the image writer.
+    // Instant saving, through image export.
     void SaveImageFile(const uint8_t* plane, int width, int height, const std::string& path,
                        ImageFileType format) override;
     void PresentView() override;
-    // A recorded frame, to the video recorder.
+    // A recorded frame, to the video recorder that records (none: nothing to do).
     bool WriteVideoFrame(const uint8_t* data, size_t bytes, int sampleIndex) override;
 
 private:
     WindowPort& m_port;
-    QPointer<CViewWidget> m_view;  // the view in the window's client area
 };

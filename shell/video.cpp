@@ -5,23 +5,15 @@
 #include "commands.h"
 #include "config.h"
 #include "dialog.h"
-#include "helpwindow.h"
 #include "imagestore.h"
-#include "ksfiledialog.h"
 #include "messagebox.h"
-#include "programfiles.h"
 #include "render.h"
 #include "settings.h"
-#include "stylestate.h"
 #include "text.h"
+#include "videofile.h"
 #include "windowport.h"
 
 namespace {
-
-constexpr const char* kVideoFilter = "AVI Video Files (*.avi)|*.avi||";
-
-// The recorder that records, if any.
-CVideoRecorder* g_recorder = nullptr;
 
 using platform::Q;
 
@@ -36,28 +28,12 @@ const CommandRow<CVideoRecorder> kRecorderCommands[] = {
 
 }  // namespace
 
-QString AskVideoPath(WindowPort& port, bool open) {
-    CKSFileDialog dialog(open, QStringLiteral("avi"), Q(g_aviFolder + g_styleName),
-                         ofn::HideReadOnly | ofn::PathMustExist | ofn::LongNames, kVideoFilter, &port.Window());
-    dialog.SetOwner(&port.Window());
-    ShowHelpOnF1(&dialog, HelpFilePath(), QStringLiteral("dlg_video_file.html"));
-    if (dialog.DoModal() != platform::kIdOk) return {};
-    port.RepaintWindow();
-    return QFileInfo(dialog.GetPathName()).absoluteFilePath();
-}
-
-bool RecordVideoFrame(const uint8_t* data, size_t bytes) {
-    return g_recorder ? g_recorder->WriteFrame(data, bytes) : true;
-}
-
 CVideoRecorder::CVideoRecorder(WindowPort& port) : m_port(port) {
     const std::vector<VideoCompressor> list = VideoCompressors();
     m_choice.compressor = list.front();
 }
 
-CVideoRecorder::~CVideoRecorder() {
-    if (g_recorder == this) g_recorder = nullptr;
-}
+CVideoRecorder::~CVideoRecorder() { m_port.ForHost().writeVideoFrame = nullptr; }
 
 bool CVideoRecorder::RunCommand(int id) { return RunCommandRow(kRecorderCommands, *this, id); }
 
@@ -98,7 +74,7 @@ void CVideoRecorder::OnStartRecord() {
     g_aviFrameWidth = AviFrameWidth(w);
     g_aviFrameHeight = h;
     g_aviRecording = 1;
-    g_recorder = this;
+    m_port.ForHost().writeVideoFrame = [this](const uint8_t* data, size_t bytes) { return WriteFrame(data, bytes); };
 }
 
 void CVideoRecorder::OnStopRecord() { Stop(true); }
@@ -106,7 +82,7 @@ void CVideoRecorder::OnStopRecord() { Stop(true); }
 void CVideoRecorder::Stop(bool statusText) {
     const int32_t frames = g_aviFrameCount;
     g_aviRecording = 0;
-    if (g_recorder == this) g_recorder = nullptr;
+    m_port.ForHost().writeVideoFrame = nullptr;
     std::string error;
     const bool saved = !m_recording.Active() || m_recording.Finish(error);
     m_port.EnableMenuItem(cmd::StartRecord, true);

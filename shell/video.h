@@ -19,13 +19,6 @@
 #include "videooptions.h"
 #include "videorecording.h"
 
-class WindowPort;
-
-// The file dialog of the Animation menu's commands (open for Play File, save
-// for Start Record) in the video folder: the chosen path, or empty for
-// Cancel.
-QString AskVideoPath(WindowPort& port, bool open);
-
 class CVideoRecorder : public Feature {
 public:
     explicit CVideoRecorder(WindowPort& port);
@@ -38,7 +31,8 @@ public:
     void OnStartRecord();
     // Animation > Stop Record (also after every failing step of Start).
     void OnStopRecord();
-    // One frame from the render pass; false when it was not written.
+    // One frame from the render pass, through the engine's host while the
+    // recorder records; false when it was not written.
     bool WriteFrame(const uint8_t* data, size_t bytes);
 
     VideoRecording& Recording() { return m_recording; }
@@ -51,7 +45,3 @@ private:
     VideoRecording m_recording;
     VideoChoice m_choice;
 };
-
-// The render pass's frame, handed on by the shell's host to the recorder
-// that records (true with nothing to do when none does).
-bool RecordVideoFrame(const uint8_t* data, size_t bytes);

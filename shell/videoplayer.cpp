@@ -15,7 +15,7 @@
 #include "commands.h"
 #include "dialog.h"
 #include "messagebox.h"
-#include "video.h"
+#include "videofile.h"
 #include "windowport.h"
 
 namespace {

@@ -80,6 +80,7 @@ CViewController::CViewController(WindowPort& port) : m_port(port) {
     m_view = new CViewWidget(c);
     m_view->setObjectName("view");
     m_view->setGeometry(kViewOriginX, kViewOriginY, kViewSide, kViewSide);
+    port.ForHost().presentView = [this] { m_view->Present(); };
 
     m_zoomBar = platform::PlaceControl(new QScrollBar(Qt::Horizontal, c), ctl::ZoomBar, 83, 180, 68, 9);
     platform::StaticText(c, "Zoom:", -1, 9, 180, 21, 8);
@@ -113,6 +114,7 @@ CViewController::CViewController(WindowPort& port) : m_port(port) {
 }
 
 CViewController::~CViewController() {
+    m_port.ForHost().presentView = nullptr;
     if (g_viewSourceCombo && g_viewSourceCombo->parent() == m_port.Client()) g_viewSourceCombo = nullptr;
 }
 

@@ -4,12 +4,35 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
+#include "host.h"
+
+class QProgressBar;
 class QWidget;
 namespace platform {
 class CDialogBase;
 }
+
+// The features' parts that the engine's host (shellhost.h) reaches. The
+// feature that has a part fills it when it is made and empties it when it
+// goes; in a profile without that feature the part stays empty and the host
+// does nothing with it.
+struct HostParts {
+    // The script list's progress bar.
+    QProgressBar* progressBar = nullptr;
+    // The view: shows g_viewBits at once.
+    std::function<void()> presentView;
+    // The video recorder, while it records: one frame of the render pass,
+    // false when it was not written.
+    std::function<bool(const uint8_t* data, size_t bytes)> writeVideoFrame;
+    // Image export: one numbered file of instant saving.
+    std::function<void(const uint8_t* plane, int width, int height, const std::string& path, ImageFileType type)>
+        saveImageFile;
+};
 
 class WindowPort {
 public:
@@ -49,6 +72,9 @@ public:
     // The save question before a new style replaces the current one: every
     // feature's AskToSave; false when the command is to stop.
     virtual bool AskToSave() = 0;
+
+    // What the engine's host reaches in the features.
+    virtual HostParts& ForHost() = 0;
 
     // The exit path, as File > Exit, Esc and the close box take it.
     virtual void Exit() = 0;
