@@ -44,6 +44,8 @@ public:
     virtual void CanvasReplaced() {}
     // The script was replaced from entry `first` on (0: a new style).
     virtual void ScriptReplaced(int32_t first) {}
+    // Options' OK: the settings record may have changed (the grid, ...).
+    virtual void SettingsChanged() {}
     // Data exchange of the window: save takes the controls' values into the
     // state, otherwise the controls show it.
     virtual void Exchange(bool save) {}

@@ -2,7 +2,6 @@
 
 #include "commands.h"
 #include "freehandpanel.h"
-#include "options.h"
 
 namespace {
 
@@ -12,14 +11,6 @@ const CommandRow<CFreehandCommands> kCommands[] = {
 };
 
 }  // namespace
-
-CFreehandCommands::CFreehandCommands(WindowPort&) {
-    SetGridChangedHook([] {
-        if (CFreehandLayerDlg* panel = g_freehandShown) panel->RebuildView();
-    });
-}
-
-CFreehandCommands::~CFreehandCommands() { SetGridChangedHook({}); }
 
 bool CFreehandCommands::RunCommand(int id) { return RunCommandRow(kCommands, *this, id); }
 
@@ -33,4 +24,8 @@ void CFreehandCommands::OnRedo() {
 
 void CFreehandCommands::CanvasReplaced() {
     if (CFreehandLayerDlg* panel = g_freehandShown) panel->Reload();
+}
+
+void CFreehandCommands::SettingsChanged() {
+    if (CFreehandLayerDlg* panel = g_freehandShown) panel->RebuildView();
 }

@@ -8,10 +8,11 @@
 
 class CFreehandCommands : public Feature {
 public:
-    explicit CFreehandCommands(WindowPort&);
-    ~CFreehandCommands() override;
+    explicit CFreehandCommands(WindowPort&) {}
     bool RunCommand(int id) override;
     void CanvasReplaced() override;
+    // Options' OK: the grid from the new spacings.
+    void SettingsChanged() override;
 
     void OnUndo();
     void OnRedo();

@@ -262,6 +262,10 @@ void CMainDlg::ReplaceScript(int32_t first) {
     EnableBlockedCommands();
 }
 
+void CMainDlg::SettingsChanged() {
+    for (const std::unique_ptr<Feature>& f : m_features) f->SettingsChanged();
+}
+
 bool CMainDlg::AskToSave() {
     for (const std::unique_ptr<Feature>& f : m_features)
         if (!f->AskToSave()) return false;

@@ -5,8 +5,9 @@
 // profile, makes the profile's features (feature.h), which place the other
 // controls, and runs the start-up and the exit path. It is the features'
 // window port (windowport.h): every command goes through the features' rows,
-// and a replaced canvas or script runs every feature's hook. Every control
-// is a child of Client() placed in dialog units, with objectName "id<N>".
+// and a replaced canvas or script or a change of the settings runs every
+// feature's hook. Every control is a child of Client() placed in dialog
+// units, with objectName "id<N>".
 #pragma once
 
 #include <QHash>
@@ -97,6 +98,7 @@ public:
     void RepaintWindow() override;
     void ReplaceCanvas() override;
     void ReplaceScript(int32_t first) override;
+    void SettingsChanged() override;
     bool AskToSave() override;
     HostParts& ForHost() override { return m_hostParts; }
     void Exit() override { OnCancel(); }

@@ -51,11 +51,6 @@ constexpr OptionsGroup kInitialGroup{"Initial Settings:", kInitialEdits, kInitia
 constexpr OptionsGroup kProgramGroups[] = {kVideoGroup, kInterfaceGroup, kImageGroup, kGridGroup, kInitialGroup};
 constexpr OptionsGroup kPlugInGroups[] = {kInterfaceGroup, kImageGroup, kGridGroup};
 
-std::function<void()>& GridChangedHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
 const CommandRow<COptions> kCommands[] = {
     {cmd::Options, [](COptions& o) { o.OnOptions(); }},
 };
@@ -64,8 +59,6 @@ const CommandRow<COptions> kCommands[] = {
 
 const OptionsLayout kProgramOptionsLayout{273, kProgramGroups};
 const OptionsLayout kPlugInOptionsLayout{180, kPlugInGroups};
-
-void SetGridChangedHook(std::function<void()> hook) { GridChangedHook() = std::move(hook); }
 
 // ---------------------------------------------------------------- dialog
 
@@ -138,10 +131,7 @@ void COptionsDlg::showEvent(QShowEvent* event) {
     m_edits.front().edit->selectAll();
 }
 
-void COptionsDlg::OnOK() {
-    if (GridChangedHook()) GridChangedHook()();
-    EndDialog(platform::kIdOk);
-}
+void COptionsDlg::OnOK() { EndDialog(platform::kIdOk); }
 
 void COptionsDlg::OnHelpInfo() { ShowHelp(this, HelpFilePath(), QStringLiteral("dlg_options.html")); }
 
@@ -151,5 +141,5 @@ bool COptions::RunCommand(int id) { return RunCommandRow(kCommands, *this, id); 
 
 void COptions::OnOptions() {
     COptionsDlg dialog(m_layout, &m_port.Window());
-    dialog.DoModal();
+    if (dialog.DoModal() == platform::kIdOk) m_port.SettingsChanged();
 }

@@ -9,7 +9,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
@@ -48,11 +47,6 @@ struct OptionsLayout {
 extern const OptionsLayout kProgramOptionsLayout;
 extern const OptionsLayout kPlugInOptionsLayout;
 
-// After OK: the grid may have changed. The freehand editor installs the
-// hook that takes the grid fields and rebuilds and redraws its view; none
-// is installed while there is no editor.
-void SetGridChangedHook(std::function<void()> hook);
-
 class COptionsDlg : public platform::CDialogBase {
     Q_OBJECT
 public:
@@ -86,7 +80,8 @@ private:
     bool m_focused = false;
 };
 
-// The command of the program's layout, and of the plug-in's.
+// The command of the program's layout, and of the plug-in's. After OK the
+// window port broadcasts SettingsChanged (the freehand editor's grid).
 class COptions : public Feature {
 public:
     explicit COptions(WindowPort& port, const OptionsLayout& layout = kProgramOptionsLayout)

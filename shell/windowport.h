@@ -69,6 +69,10 @@ public:
     // commands again. The render and the modified flag stay the caller's.
     virtual void ReplaceScript(int32_t first) = 0;
 
+    // Options' OK: the settings record may have changed. Every feature's
+    // settings hook.
+    virtual void SettingsChanged() = 0;
+
     // The save question before a new style replaces the current one: every
     // feature's AskToSave; false when the command is to stop.
     virtual bool AskToSave() = 0;

@@ -34,6 +34,7 @@
 #include "panelhost.h"
 #include "picture.h"
 #include "pictureopendialog.h"
+#include "profile.h"
 #include "programfiles.h"
 #include "resample.h"
 #include "script.h"
@@ -418,7 +419,7 @@ TEST_F(CanvasDialogs, OptionsOpenedAndClosedChangesNothingAndEscKeepsWhatWasType
 
 // Ctrl+W runs it too; OK runs the grid hook when one is installed, and is
 // safe without one.
-TEST_F(CanvasDialogs, OptionsLayoutFocusAndTheGridHook) {
+TEST_F(CanvasDialogs, OptionsLayoutAndFocus) {
     ASSERT_NE(dialog->Action(cmd::Options), nullptr);
     EXPECT_EQ(dialog->Action(cmd::Options)->shortcut().toString(), "Ctrl+W");
     COptionsDlg d(kProgramOptionsLayout, dialog.get());
@@ -447,19 +448,44 @@ TEST_F(CanvasDialogs, OptionsLayoutFocusAndTheGridHook) {
     EXPECT_TRUE(calls.empty());
     platform::FindControl<QPushButton>(&d, platform::kIdOk)->click();
     EXPECT_TRUE(d.IsEnded());
+}
 
-    int grid = 0;
-    SetGridChangedHook([&grid] { ++grid; });
-    COptionsDlg again(kProgramOptionsLayout, dialog.get());
-    ASSERT_TRUE(again.Create());
-    QTest::keyClick(&again, Qt::Key_Escape);
-    EXPECT_EQ(grid, 0);
-    COptionsDlg third(kProgramOptionsLayout, dialog.get());
-    ASSERT_TRUE(third.Create());
-    QTest::keyClick(third.Edit(1133), Qt::Key_Return);
-    EXPECT_EQ(grid, 1);
-    EXPECT_EQ(third.EndId(), platform::kIdOk);
-    SetGridChangedHook({});
+// The program's features and one that counts the settings broadcasts.
+int g_settingsBroadcasts = 0;
+struct SettingsCounter : Feature {
+    explicit SettingsCounter(WindowPort&) {}
+    void SettingsChanged() override { ++g_settingsBroadcasts; }
+};
+
+class SettingsBroadcast : public CanvasDialogs {
+protected:
+    void SetUp() override {
+        features.assign(kProgramProfile.features.begin(), kProgramProfile.features.end());
+        features.push_back(&MakeFeature<SettingsCounter>);
+        profile = kProgramProfile;
+        profile.features = features;
+        SetProfile(&profile);
+        g_settingsBroadcasts = 0;
+        CanvasDialogs::SetUp();
+    }
+    void TearDown() override {
+        CanvasDialogs::TearDown();
+        SetProfile(nullptr);
+    }
+    std::vector<FeatureFactory> features;
+    ProgramProfile profile{};
+};
+
+// Tools > Options closed with Esc changes no feature's settings; Enter in an
+// edit is OK, after which every feature's settings hook runs once.
+TEST_F(SettingsBroadcast, OptionsOkRunsTheSettingsHookAndEscDoesNot) {
+    EXPECT_TRUE(Drive<COptionsDlg>(cmd::Options, [](COptionsDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }));
+    EXPECT_EQ(g_settingsBroadcasts, 0);
+    EXPECT_TRUE(Drive<COptionsDlg>(cmd::Options, [](COptionsDlg& d) {
+        QTest::keyClick(d.Edit(1133), Qt::Key_Return);
+        EXPECT_EQ(d.EndId(), platform::kIdOk);
+    }));
+    EXPECT_EQ(g_settingsBroadcasts, 1);
 }
 
 // ------------------------------------------------------------------ New
