@@ -9,6 +9,7 @@
 #include "defaults.h"
 #include "descriptor.h"
 #include "effectpanel.h"
+#include "imagefilepanel.h"
 #include "paneltable.h"
 
 std::vector<CEffectPanel*> g_panels;
@@ -86,3 +87,10 @@ void ShowEffectPanel(const char* name) {
 void SetPanelHelpFile(std::function<std::string()> path) { HelpFile() = std::move(path); }
 
 std::string PanelHelpFile() { return HelpFile() ? HelpFile()() : std::string(); }
+
+bool AddImageFileRecord(const uint8_t* pixels, int width, int height) {
+    const int position = FindCataloguePosition(kImageFileId);
+    if (position < 0 || static_cast<size_t>(position) >= g_panels.size()) return false;
+    auto* panel = dynamic_cast<CImageFileDlg*>(g_panels[static_cast<size_t>(position)]);
+    return panel && panel->CreateImageFileRecordFrom(pixels, width, height);
+}

@@ -29,6 +29,11 @@ void CreateEffectPanels(QWidget* mainWindow, QWidget* panelArea);
 // catalogue name ("Blank" for none). While g_addingEffect is 1 the panel
 // first appends a new record at g_effectCount. An empty name does nothing.
 void ShowEffectPanel(const char* name);
+// File > New with a background picture (g_addingEffect is 1): the Image File
+// panel appends its record at g_effectCount with the picture resampled over
+// the whole canvas. False when the kind set has no Image File panel or the
+// record was not made (g_addFailed = 1 when memory ran out).
+bool AddImageFileRecord(const uint8_t* pixels, int width, int height);
 void DestroyEffectPanels();
 
 // The help file of the panels' own dialogs (F1 in the Image File panel's

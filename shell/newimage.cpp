@@ -14,7 +14,6 @@
 #include "config.h"
 #include "dialogedits.h"
 #include "helpwindow.h"
-#include "imagefilepanel.h"
 #include "imagestore.h"
 #include "ksfiledialog.h"
 #include "panelhost.h"
@@ -275,12 +274,9 @@ void CNewImage::OnFileNew() {
     if (dialog.NewFromFile()) {
         // The picture as the first entry, through the Image File panel's
         // record creation, resampled over the whole image.
-        const int position = FindCataloguePosition(kImageFileId);
-        auto* panel = position >= 0 ? dynamic_cast<CImageFileDlg*>(g_panels[size_t(position)]) : nullptr;
         g_addingEffect = 1;
         g_currentEffect = 0;
-        if (panel && panel->CreateImageFileRecordFrom(dialog.Picture().data(), dialog.PictureWidth(),
-                                                      dialog.PictureHeight())) {
+        if (AddImageFileRecord(dialog.Picture().data(), dialog.PictureWidth(), dialog.PictureHeight())) {
             g_currentEffect = 1;
             g_effectCount = 1;
             g_fullRender = 1;
