@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "catalogue.h"
 #include "commands.h"
 #include "config.h"
 #include "dialogedits.h"
@@ -19,7 +18,6 @@
 #include "panelhost.h"
 #include "pictureopendialog.h"
 #include "programfiles.h"
-#include "random.h"
 #include "render.h"
 #include "script.h"
 #include "settings.h"
@@ -267,11 +265,11 @@ void CNewImage::OnFileNew() {
         g_bufferCount = buffers;
         return;
     }
-    ResetScriptKeepingCopy();
     g_styleName = dialog.StyleName();
     g_stylePath = dialog.StylePath();
     g_defaultSeamless = dialog.Seamless() ? 1 : 0;
-    if (dialog.NewFromFile()) {
+    StartEmptyStyle(m_port, [&] {
+        if (!dialog.NewFromFile()) return;
         // The picture as the first entry, through the Image File panel's
         // record creation, resampled over the whole image.
         g_addingEffect = 1;
@@ -284,18 +282,5 @@ void CNewImage::OnFileNew() {
             platform::MessageBox(&m_port.Window(), "Not enough memory.", "Error", platform::MsgIcon::Exclamation);
         }
         g_addingEffect = 0;
-    }
-    SetSeamlessFlag(0, g_defaultSeamless);
-    g_randomGenerator = 1;
-    g_styleRemark.clear();
-    // Auto Generate on, as the setting, the check box and the menu show it.
-    g_config.autoGenerate = 1;
-    if (!g_keepStatusText) m_port.SetStatusText("Ready");
-    m_port.ReplaceCanvas();
-    m_port.ReplaceScript(0);
-    g_displayOnly = 0;
-    Render({.force = true});
-    g_shownRow = -1;
-    m_port.Window().UpdateData(true);
-    g_modified = 0;
+    });
 }

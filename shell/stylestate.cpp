@@ -2,8 +2,14 @@
 
 #include <QFileInfo>
 
+#include "config.h"
+#include "dialog.h"
 #include "fontdlg.h"
 #include "profile.h"
+#include "random.h"
+#include "render.h"
+#include "script.h"
+#include "windowport.h"
 
 std::string g_appTitle = "Velmora";
 std::string g_stylePath = "Untitled.vef";
@@ -21,4 +27,22 @@ void SetUntitledStyle() {
 
 QString StyleWindowTitle() {
     return QString::fromStdString(g_appTitle) + " - " + QFileInfo(QString::fromStdString(g_stylePath)).fileName();
+}
+
+void StartEmptyStyle(WindowPort& port, const std::function<void()>& firstEntries) {
+    ResetScriptKeepingCopy();
+    if (firstEntries) firstEntries();
+    SetSeamlessFlag(0, g_defaultSeamless);
+    g_randomGenerator = 1;
+    g_styleRemark.clear();
+    // Auto Generate on, as the setting, the check box and the menu show it.
+    g_config.autoGenerate = 1;
+    if (!g_keepStatusText) port.SetStatusText("Ready");
+    port.ReplaceCanvas();
+    port.ReplaceScript(0);
+    g_displayOnly = 0;
+    Render({.force = true});
+    g_shownRow = -1;
+    port.Window().UpdateData(true);
+    g_modified = 0;
 }

@@ -6,7 +6,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+class WindowPort;
 
 extern std::string g_appTitle;   // the profile's title
 extern std::string g_stylePath;  // "Untitled.vef" until opened or saved
@@ -20,3 +23,12 @@ extern QString g_styleRemark;
 void SetUntitledStyle();
 // g_appTitle + " - " + the style file's name.
 QString StyleWindowTitle();
+
+// File > New's empty style, in the program and the plug-in: the script state
+// reset (the entry held by Copy stays), then firstEntries (New's picture),
+// entry 0 seamless as g_defaultSeamless, generator 1, no remark, Auto
+// Generate on, "Ready" unless the status text is kept, the canvas and the
+// script replaced, a forced render, the controls' values taken and the style
+// not modified. The store, the style's name and its seamless default are the
+// caller's, set before.
+void StartEmptyStyle(WindowPort& port, const std::function<void()>& firstEntries = {});
