@@ -17,13 +17,11 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -122,19 +120,10 @@ protected:
     // Runs body in the main window's modal loop; the window then takes its
     // exit path.
     void Run(const std::function<void()>& body) {
-        dialog = std::make_unique<CMainDlg>();
-        bool ran = false;
-        QTimer::singleShot(0, dialog.get(), [&] {
-            ran = true;
-            const auto close = qScopeGuard([this] {
-                g_modified = 0;
-                dialog->OnCancel();
-            });
+        EXPECT_TRUE(RunModal([&] {
             FindPanel();
             if (!HasFatalFailure()) body();
-        });
-        dialog->DoModal();
-        EXPECT_TRUE(ran);
+        }));
     }
     QWindow* Window() const { return dialog->windowHandle(); }
     QPoint InWindow(const QWidget* w, QPoint at) const { return w->mapTo(dialog.get(), at); }
@@ -170,7 +159,7 @@ protected:
             ASSERT_NE(d, nullptr);
             change(*d);
             platform::FindControl<QPushButton>(d, platform::kIdOk)->click();
-        });
+        }, dialog.get());
         dialog->OnCommand(cmd::Options);
     }
     std::string Status() const { return dialog->StatusText().toStdString(); }

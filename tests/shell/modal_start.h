@@ -10,7 +10,6 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <functional>
-#include <memory>
 
 #include "shell_fixture.h"
 
@@ -46,22 +45,7 @@ protected:
     }
     // Runs action on the next modal window that opens over the main window
     // (a safety bound only).
-    void OnNextDialog(std::function<void(QWidget*)> action) {
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        auto tries = std::make_shared<int>(0);
-        QWidget* main = this->dialog.get();
-        QObject::connect(timer, &QTimer::timeout, [timer, tries, action, main] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == main) modal = nullptr;
-            if (modal || ++*tries > 1000) {
-                timer->stop();
-                timer->deleteLater();
-                if (modal) action(modal);
-            }
-        });
-        timer->start();
-    }
+    void OnNextDialog(std::function<void(QWidget*)> action) { OnNextModal(std::move(action), this->dialog.get()); }
     // A key pressed in the main window, which has the keyboard again once a
     // dialog over it has closed (a window manager's part; the offscreen
     // platform leaves no window active).

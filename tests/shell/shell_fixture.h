@@ -38,13 +38,15 @@ inline HandOver AskToCloseFromAThread(const QString& name) {
     return result;
 }
 
-// Runs action on the next modal window that opens (a safety bound only).
-inline void OnNextModal(std::function<void(QWidget*)> action) {
+// Runs action on the next modal window that opens (a safety bound only);
+// a main window that runs modal itself (`under`) is not the one.
+inline void OnNextModal(std::function<void(QWidget*)> action, QWidget* under = nullptr) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, action, under] {
         QWidget* modal = QApplication::activeModalWidget();
+        if (modal == under) modal = nullptr;
         if (modal || ++*tries > 1000) {
             timer->stop();
             timer->deleteLater();
