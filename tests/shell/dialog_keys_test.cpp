@@ -24,7 +24,6 @@
 #include "modal_program.h"
 #include "newimage.h"
 #include "options.h"
-#include "previewoptions.h"
 #include "profile.h"
 #include "resample.h"
 #include "script.h"

@@ -29,7 +29,6 @@
 #include "fontnamecombo.h"
 #include "fullscreenpreview.h"
 #include "modal_program.h"
-#include "previewoptions.h"
 #include "profile.h"
 #include "settings.h"
 

@@ -24,7 +24,6 @@
 #include "imagestore.h"
 #include "messagebox.h"
 #include "preview3d.h"
-#include "previewoptions.h"
 #include "programfiles.h"
 #include "settings.h"
 #include "shell_fixture.h"
