@@ -1,5 +1,5 @@
 // The program as it runs for its user: the main window started as the
-// program starts it (RunMainWindow), worked through Qt step by step (the
+// program starts it (the fixture's StartModal), worked through Qt step by step (the
 // driver of the plug-in's window tests: each step waits for the window it
 // needs, acts on it and lets the next one follow; a time limit closes every
 // window and records a failure).
@@ -15,7 +15,6 @@
 #include <QMetaObject>
 #include <QTest>
 
-#include "app.h"
 #include "shell_fixture.h"
 #include "window_driver.h"
 
@@ -36,10 +35,9 @@ protected:
                 Qt::QueuedConnection);
             return true;
         });
-        dialog = std::make_unique<CMainDlg>();
         windowdriver::Driver driver(std::move(steps));
         driver.Start();
-        RunMainWindow(*dialog);
+        StartModal();
         driver.Stop();
         EXPECT_FALSE(driver.TimedOut()) << "a window was still open at the time limit";
         EXPECT_TRUE(driver.Finished()) << "the program ended before every step ran";

@@ -87,11 +87,18 @@ protected:
     }
 
     // Creates the main window and runs it as the program does (modal, see
-    // RunMainWindow); body runs inside its loop once it is up. Afterwards
-    // the window takes its exit path unless body has ended it. False when
-    // start-up refused or the window never came up (a safety bound only).
-    bool RunModal(const std::function<void()>& body) {
+    // RunMainWindow) until it ends; what the test does in it runs from
+    // timers started before.
+    void StartModal() {
         dialog = std::make_unique<CMainDlg>();
+        RunMainWindow(*dialog);
+    }
+
+    // The modal start with body run inside the window's loop once it is up.
+    // Afterwards the window takes its exit path unless body has ended it.
+    // False when start-up refused or the window never came up (a safety
+    // bound only).
+    bool RunModal(const std::function<void()>& body) {
         bool ran = false;
         int tries = 0;
         QTimer poll;
@@ -109,7 +116,7 @@ protected:
             }
         });
         poll.start(1);
-        RunMainWindow(*dialog);
+        StartModal();
         return ran;
     }
 
