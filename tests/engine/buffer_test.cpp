@@ -283,7 +283,7 @@ TEST(Sprites, EdgesOfOneOrNoSpritesDrawNothing) {
             PictureCanvas(15, 17);
             g_randomGenerator = generator;
             const Planes before = Snapshot();
-            RunKind(kSprites, Edit<SpritesRecord>([&](auto& r) {
+            RunKind(kSprites, Edit<SpritesRecord>([amount = amount, size = size, fixed = fixed](auto& r) {
                         r.amount = amount; r.spriteSize = size; r.fixedSize = fixed;
                     }));
             EXPECT_EQ(Snapshot(), before) << generator << " " << amount << " " << size << " " << fixed;

@@ -146,7 +146,7 @@ TEST(UnsharpMask, EveryVectorFormMatchesTheRule) {
             const auto start = Copy(g_image);
             std::vector<uint8_t> blurred = start;
             BlurPass(blurred.data(), 2);
-            RunKind(kUnsharpMaskId, Edit<UnsharpMaskRecord>([&](auto& r) {
+            RunKind(kUnsharpMaskId, Edit<UnsharpMaskRecord>([amount = amount, threshold = threshold](auto& r) {
                         r.amount = amount; r.radius = 2; r.threshold = threshold;
                     }));
             SetVectorLimit(kAvx512);
@@ -205,7 +205,7 @@ TEST(MotionBlur, SpanAndReference) {
                 g_seamless = seamless;
                 Picture(g_image, uint32_t(L + angle));
                 auto want = Copy(g_image);
-                Rec r = KindRecord(kMotionBlurId, Edit<MotionBlurRecord>([&](auto& r) {
+                Rec r = KindRecord(kMotionBlurId, Edit<MotionBlurRecord>([L = L, angle = angle](auto& r) {
                                        r.length = L; r.angle = angle;
                                    }));
                 RunEffect(r.get());
@@ -241,7 +241,7 @@ TEST(MotionBlur, EveryVectorFormMatchesTheReference) {
             Picture(g_image, uint32_t(L * angle));
             for (int32_t i = 0; i < g_imageBytes / 2; ++i) g_image[i] = 255;
             auto want = Copy(g_image);
-            RunKind(kMotionBlurId, Edit<MotionBlurRecord>([&](auto& r) { r.length = L; r.angle = angle; }));
+            RunKind(kMotionBlurId, Edit<MotionBlurRecord>([L = L, angle = angle](auto& r) { r.length = L; r.angle = angle; }));
             SetVectorLimit(kAvx512);
             MotionBlurReference(Copy(g_layer), want, L, angle, seamless == 1);
             ASSERT_TRUE(Same(g_image, want)) << "form " << vectors << " L " << L << " angle " << angle;

@@ -88,7 +88,7 @@ TEST(Zoom, NearestMatchesItsReading) {
             Canvas(w, h);
             Picture(g_image, 3);
             const auto start = Copy(g_image);
-            Rec r = KindRecord(kZoomId, Edit<ZoomRecord>([&](auto& r) {
+            Rec r = KindRecord(kZoomId, Edit<ZoomRecord>([p = p, xo = xo, yo = yo](auto& r) {
                                    r.zoomInPercents = p; r.xOffset = xo; r.yOffset = yo;
                                }));
             RunEffect(r.get());
