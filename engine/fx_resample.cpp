@@ -43,31 +43,33 @@ int32_t HeavyRowsPerBand() { return RowsPerBand(int64_t(g_imageStride) * 4); }
 template <int K>
 class OffsetTable {
 public:
-    // fn(i, j, values) sets values[0 .. K - 1]. False when memory runs out.
-    template <class Fn>
-    bool Build(int64_t nx, int64_t ny, bool symmetric, Fn&& fn) {
-        nx_ = nx;
-        ny_ = ny;
-        symmetric_ = symmetric;
+    // Lays out a table of nx x ny pairs; Doubles() is then the storage
+    // Build needs.
+    OffsetTable(int64_t nx, int64_t ny, bool symmetric) : nx_(nx), ny_(ny), symmetric_(symmetric) {
         const int64_t m = std::min(nx, ny);
         tiles_ = (std::max(nx, ny) + kTile - 1) / kTile;
         tilesDown_ = (m + kTile - 1) / kTile;
         plane_ = symmetric ? TileStart(tiles_) * kTile * kTile : nx * ny;
-        // A large table takes huge pages, whose first touch costs far less.
-        block_ = MakeZeroedBlock(std::max<size_t>(size_t(plane_) * K, 1) * sizeof(double));
-        if (!block_) return false;
-        values_ = reinterpret_cast<double*>(block_.get());
+    }
+    size_t Doubles() const { return size_t(plane_) * K; }
+    // Works out every value that RowOf reads into values (Doubles() of
+    // them, whatever they held before); fn(i, j, values) sets values[0 ..
+    // K - 1].
+    template <class Fn>
+    void Build(double* values, Fn&& fn) {
+        values_ = values;
+        const int64_t nx = nx_, ny = ny_, m = std::min(nx, ny);
         auto put = [&](int64_t at, int64_t i, int64_t j) {
             double v[K];
             fn(i, j, v);
             for (int k = 0; k < K; ++k) values_[k * plane_ + at] = v[k];
         };
-        if (!symmetric) {
+        if (!symmetric_) {
             ForEachBand(static_cast<int32_t>(ny), std::max(1, RowsPerBand(nx * 64)), [&](int32_t j0, int32_t j1) {
                 for (int64_t j = j0; j < j1; ++j)
                     for (int64_t i = 0; i < nx; ++i) put(j * nx + i, i, j);
             });
-            return true;
+            return;
         }
         const int64_t rows = std::max(nx, ny);
         // Tile row tp holds min(tp + 1, tilesDown) tiles: the fullest rows
@@ -79,7 +81,6 @@ public:
                         for (int64_t q = tq * kTile; q < std::min({p + 1, m, (tq + 1) * kTile}); ++q)
                             put(Index(p, q), p, q);
         });
-        return true;
     }
     // out[k][i] = plane k's value at (i, j) for i = 0 .. count - 1 (count
     // at most nx).
@@ -116,9 +117,29 @@ private:
     }
     int64_t nx_ = 0, ny_ = 0, tiles_ = 0, tilesDown_ = 0, plane_ = 0;
     bool symmetric_ = false;
-    ZeroedBlock block_;
     double* values_ = nullptr;
 };
+
+// The storage of the offset tables, kept from run to run and grown when a
+// run needs more: a fresh block of that size costs its page faults and the
+// kernel's clearing of its pages on every run, most of a table's time at
+// the larger sizes. A table writes all it reads, so no run sees another's
+// values.
+double* TableStorage(size_t doubles) {
+    static ZeroedBlock block;
+    static size_t capacity = 0;
+    doubles = std::max<size_t>(doubles, 1);
+    if (doubles > capacity) {
+        block.reset();
+        capacity = 0;
+        if (doubles > SIZE_MAX / sizeof(double)) return nullptr;
+        // A large block takes huge pages, whose first touch costs far less.
+        block = MakeZeroedBlock(doubles * sizeof(double));
+        if (!block) return nullptr;
+        capacity = doubles;
+    }
+    return reinterpret_cast<double*>(block.get());
+}
 
 // The offset index of position i of a run of n around its centre: the
 // distance |i - (n - 1) / 2| less its fraction (0 or 1/2).
@@ -213,6 +234,7 @@ struct CellTable {
     int32_t w, h;
     float strength;
     OffsetTable<K> table;
+    size_t at;  // where its values start in the run's table storage
 };
 
 // The box row y of cell c: the positions of its pixels inside the ellipse
@@ -251,17 +273,20 @@ int32_t CellRowPositions(const Cell& c, const OffsetTable<K>& table, int32_t y, 
     return x1 - x0;
 }
 
-// Builds the table of cell c into t; false when memory runs out.
+// The table of cell c, laid out; at is where it starts.
 template <int K>
-bool BuildCellTable(const Cell& c, CellTable<K>& t) {
+CellTable<K> CellTableOf(const Cell& c, size_t at) {
     const int32_t w = c.xe - c.xs, h = c.ye - c.ys;
-    t.w = w;
-    t.h = h;
-    t.strength = c.strength;
+    return {w, h, c.strength, OffsetTable<K>((w + 1) / 2, (h + 1) / 2, w == h), at};
+}
+
+// Works out the values of the table t of cell c into values.
+template <int K>
+void BuildCellTable(const Cell& c, CellTable<K>& t, double* values) {
     // Offsets from the centre: (i + half) x scale, half 1/2 along an even
     // side; a square box has the same offsets along both axes.
-    const double hx = (w % 2 == 0) ? 0.5 : 0.0, hy = (h % 2 == 0) ? 0.5 : 0.0;
-    return t.table.Build((w + 1) / 2, (h + 1) / 2, w == h, [&](int64_t i, int64_t j, double* value) {
+    const double hx = (t.w % 2 == 0) ? 0.5 : 0.0, hy = (t.h % 2 == 0) ? 0.5 : 0.0;
+    t.table.Build(values + t.at, [&](int64_t i, int64_t j, double* value) {
         for (int k = 0; k < K; ++k) value[k] = 0;
         if constexpr (kIsTwirl<K>) {
             const double dx = (double(i) + hx) * c.sx, dy = (double(j) + hy) * c.sy;
@@ -283,24 +308,30 @@ template <int K>
 void TwirlOrPinch(EffectRecord& record) {
     int64_t rows = 0;
     const std::vector<Cell> cells = LayOutCells(record, rows);
+    // The tables laid out one after another, each built by its first cell.
     std::vector<std::unique_ptr<CellTable<K>>> tables;
     std::vector<const CellTable<K>*> tableOf(cells.size(), nullptr);
+    std::vector<size_t> builtBy;
+    size_t doubles = 0;
     for (size_t k = 0; k < cells.size(); ++k) {
         const Cell& c = cells[k];
         if (c.xe <= c.xs || c.ye <= c.ys) continue;
         for (const auto& t : tables)
             if (t->w == c.xe - c.xs && t->h == c.ye - c.ys && t->strength == c.strength) tableOf[k] = t.get();
         if (tableOf[k]) continue;
-        auto t = std::make_unique<CellTable<K>>();
-        if (!BuildCellTable(c, *t)) {
-            // Without the tables, the plain rule over the cells drawn.
-            CopyImageToLayerInBands();
-            TwirlOrPinchPixels(record, cells);
-            return;
-        }
-        tableOf[k] = t.get();
-        tables.push_back(std::move(t));
+        tables.push_back(std::make_unique<CellTable<K>>(CellTableOf<K>(c, doubles)));
+        doubles += tables.back()->table.Doubles();
+        tableOf[k] = tables.back().get();
+        builtBy.push_back(k);
     }
+    double* const values = TableStorage(doubles);
+    if (!values) {
+        // Without the tables, the plain rule over the cells drawn.
+        CopyImageToLayerInBands();
+        TwirlOrPinchPixels(record, cells);
+        return;
+    }
+    for (size_t t = 0; t < tables.size(); ++t) BuildCellTable(cells[builtBy[t]], *tables[t], values);
     MoveImageToLayer();
     // The cells of each row of cells, which have boxes of the same rows.
     struct CellRow {
@@ -466,12 +497,13 @@ void RunWavesRows(EffectRecord& record) {
     const WaveShape shape = WaveShapeOf(r);
     // The displacement depends on the squared distance alone: once for each
     // pair of column and row distances, and once for both orders of a pair.
-    OffsetTable<1> table;
-    if (!table.Build(std::max(cx, w - 1 - cx) + 1, std::max(cy, h - 1 - cy) + 1, true,
-                     [&](int64_t i, int64_t m, double* s) { s[0] = shape.At(i * i + m * m); })) {
+    OffsetTable<1> table(std::max(cx, w - 1 - cx) + 1, std::max(cy, h - 1 - cy) + 1, true);
+    double* const values = TableStorage(table.Doubles());
+    if (!values) {
         RunResamplingRule(&record);
         return;
     }
+    table.Build(values, [&](int64_t i, int64_t m, double* s) { s[0] = shape.At(i * i + m * m); });
     MoveImageToLayer();
     // double(x + a) is double(x) + double(a): both are integers far below 2^53.
     const double da = double(a);
