@@ -52,9 +52,9 @@ public:
         plane_ = symmetric ? TileStart(tiles_) * kTile * kTile : nx * ny;
     }
     size_t Doubles() const { return size_t(plane_) * K; }
-    // Works out every value that RowOf reads into values (Doubles() of
-    // them, whatever they held before); fn(i, j, values) sets values[0 ..
-    // K - 1].
+    // Works out into values (room for Doubles()) every value that RowOf
+    // reads, so what values held before is never read; fn(i, j, values)
+    // sets values[0 .. K - 1].
     template <class Fn>
     void Build(double* values, Fn&& fn) {
         values_ = values;
