@@ -120,26 +120,33 @@ private:
     double* values_ = nullptr;
 };
 
-// The storage of the offset tables, kept from run to run and grown when a
-// run needs more: a fresh block of that size costs its page faults and the
-// kernel's clearing of its pages on every run, most of a table's time at
-// the larger sizes. A table writes all it reads, so no run sees another's
-// values.
-double* TableStorage(size_t doubles) {
-    static ZeroedBlock block;
-    static size_t capacity = 0;
-    doubles = std::max<size_t>(doubles, 1);
-    if (doubles > capacity) {
-        block.reset();
-        capacity = 0;
+// The storage of one run's offset tables. Up to kKeptTableBytes it is one
+// block kept from run to run: a fresh block costs its page faults and the
+// kernel's clearing of its pages on every run, most of a small table's
+// time. A larger table gains nothing from that (its lines come back from
+// memory before each write, which costs as much as fresh pages on all
+// cores), so it takes a block of its own. A table writes all it reads, so
+// no run sees another's values.
+class TableStorage {
+public:
+    // Room for `doubles` values, or nullptr when memory runs out.
+    double* Take(size_t doubles) {
+        doubles = std::max<size_t>(doubles, 1);
         if (doubles > SIZE_MAX / sizeof(double)) return nullptr;
-        // A large block takes huge pages, whose first touch costs far less.
-        block = MakeZeroedBlock(doubles * sizeof(double));
-        if (!block) return nullptr;
-        capacity = doubles;
+        if (doubles * sizeof(double) > kKeptTableBytes) {
+            own_ = MakeZeroedBlock(doubles * sizeof(double));
+            return reinterpret_cast<double*>(own_.get());
+        }
+        // Its pages cost nothing until a table first writes them.
+        static ZeroedBlock kept;
+        if (!kept) kept = MakeZeroedBlock(kKeptTableBytes);
+        return reinterpret_cast<double*>(kept.get());
     }
-    return reinterpret_cast<double*>(block.get());
-}
+
+private:
+    static constexpr size_t kKeptTableBytes = size_t(8) << 20;
+    ZeroedBlock own_;
+};
 
 // The offset index of position i of a run of n around its centre: the
 // distance |i - (n - 1) / 2| less its fraction (0 or 1/2).
@@ -324,7 +331,8 @@ void TwirlOrPinch(EffectRecord& record) {
         tableOf[k] = tables.back().get();
         builtBy.push_back(k);
     }
-    double* const values = TableStorage(doubles);
+    TableStorage storage;
+    double* const values = storage.Take(doubles);
     if (!values) {
         // Without the tables, the plain rule over the cells drawn.
         CopyImageToLayerInBands();
@@ -498,7 +506,8 @@ void RunWavesRows(EffectRecord& record) {
     // The displacement depends on the squared distance alone: once for each
     // pair of column and row distances, and once for both orders of a pair.
     OffsetTable<1> table(std::max(cx, w - 1 - cx) + 1, std::max(cy, h - 1 - cy) + 1, true);
-    double* const values = TableStorage(table.Doubles());
+    TableStorage storage;
+    double* const values = storage.Take(table.Doubles());
     if (!values) {
         RunResamplingRule(&record);
         return;
