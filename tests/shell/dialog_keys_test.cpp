@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeWidget>
 #include <map>
 
@@ -89,10 +90,12 @@ TEST_F(DialogKeys, EnterOnAFocusedCheckBoxPressesTheDefaultButton) {
         auto box = std::make_shared<QPointer<QCheckBox>>();
         auto initial = std::make_shared<bool>();
         auto shown = std::make_shared<QPointer<platform::CDialogBase>>();
+        auto dialogLevel = std::make_shared<int>();  // the event loop depth inside the dialog
         steps.push_back(Command(row.command));
         steps.push_back(On<platform::CDialogBase>(
             [=](platform::CDialogBase& d) {
                 *shown = &d;
+                *dialogLevel = QThread::currentThread()->loopLevel();
                 if (row.before) row.before(d);
                 *box = Find<QCheckBox>(&d, row.check);
                 ASSERT_NE(box->data(), nullptr) << row.what;
@@ -115,7 +118,10 @@ TEST_F(DialogKeys, EnterOnAFocusedCheckBoxPressesTheDefaultButton) {
                 (*shown)->EndDialog(platform::kIdCancel);
                 return false;
             }
-            if (modal != dialog.get()) return false;
+            // The command that opened the dialog acts on its result once the
+            // dialog's own loop has returned; a tick can come between the
+            // two, while the main window is already the modal one.
+            if (modal != dialog.get() || QThread::currentThread()->loopLevel() >= *dialogLevel) return false;
             row.expect(!*initial);
             return true;
         });
