@@ -176,8 +176,17 @@ struct DownRow {
         for (int64_t i = 0; i < n; ++i) {
             const uint16_t a = Whole ? top[i] : static_cast<uint16_t>((uint32_t(top[i]) * m0) >> 16);
             const uint16_t b = static_cast<uint16_t>((uint32_t(bottom[i]) * m1) >> 16);
-            const uint8_t v = static_cast<uint8_t>(static_cast<uint16_t>(a + b) >> 8);
-            out[i] = (static_cast<uint8_t>(i) & 3) == 3 ? keep[i] : v;  // byte lanes, as in Edge
+            out[i] = static_cast<uint8_t>(static_cast<uint16_t>(a + b) >> 8);
+        }
+        // Then byte 3 of every pixel from keep, a pixel at a time: a select
+        // by byte place within the loop above makes the compiler carry the
+        // index in 64-bit lanes.
+        for (int64_t p = 0; p + 4 <= n; p += 4) {
+            uint32_t o, k;
+            std::memcpy(&o, out + p, 4);
+            std::memcpy(&k, keep + p, 4);
+            o = (o & 0x00FFFFFFu) | (k & 0xFF000000u);
+            std::memcpy(out + p, &o, 4);
         }
     }
     template <int N>
