@@ -15,6 +15,11 @@
 //                                 12 on: the filters and special effects in
 //                                 kKindRows, each through RunEffect with its
 //                                 record, edges clamped
+//   BM_CompareCold/op/side/threads the deformations 6 .. 11 as a first run:
+//                                 the tables kept from the run before are
+//                                 dropped (outside the timing), so Twirl,
+//                                 Pinch and Waves build theirs into fresh
+//                                 storage; BM_Compare's rows run warm
 //   BM_SampleStyle/n/side/threads a full render of sample style n
 //   BM_FirstRender/n/side/threads the same on a store just allocated (its
 //                                 page faults included)
@@ -30,6 +35,7 @@
 #include "catalogue.h"
 #include "composite.h"
 #include "executor.h"
+#include "fx_resample.h"
 #include "imagestore.h"
 #include "parallel.h"
 #include "random.h"
@@ -117,8 +123,9 @@ EffectRecord* KindRecord(const BenchKind& kind) {
 }
 
 constexpr int64_t kOperationCount = int64_t(std::size(kOperations));
+constexpr int64_t kFirstDeformation = 6;  // Twirl .. Kaleidoscope: 6 .. 11
 
-void BM_Compare(benchmark::State& state) {
+void CompareBenchmark(benchmark::State& state, bool cold) {
     const int64_t index = state.range(0);
     const int side = static_cast<int>(state.range(1));
     Threads threads(state.range(2));
@@ -128,6 +135,11 @@ void BM_Compare(benchmark::State& state) {
     if (index < kOperationCount) {
         const Operation& op = kOperations[index];
         for (auto _ : state) {
+            if (cold) {
+                state.PauseTiming();
+                DropKeptTables();
+                state.ResumeTiming();
+            }
             g_seamless = 0;
             op.run();
             benchmark::ClobberMemory();
@@ -148,9 +160,18 @@ void BM_Compare(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
 }
 
+void BM_Compare(benchmark::State& state) { CompareBenchmark(state, false); }
+void BM_CompareCold(benchmark::State& state) { CompareBenchmark(state, true); }
+
 void CompareArgs(benchmark::internal::Benchmark* b) {
     for (int64_t side : {1024, 4096})
         for (int64_t op = 0; op < kOperationCount + int64_t(std::size(kKindRows)); ++op)
+            for (int64_t threads : {1, 0}) b->Args({op, side, threads});
+}
+
+void ColdArgs(benchmark::internal::Benchmark* b) {
+    for (int64_t side : {1024, 4096})
+        for (int64_t op = kFirstDeformation; op < kOperationCount; ++op)
             for (int64_t threads : {1, 0}) b->Args({op, side, threads});
 }
 
@@ -227,5 +248,6 @@ void StyleArgs(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_Compare)->Apply(CompareArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompareCold)->Apply(ColdArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SampleStyle)->Apply(StyleArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstRender)->Apply(StyleArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -8,9 +8,13 @@
 // the cursor is left where the rule's walk leaves it. Where a table of the
 // costly factors cannot be allocated, the kind runs its plain rule.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <concepts>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "bytevec.h"
@@ -52,6 +56,9 @@ public:
         plane_ = symmetric ? TileStart(tiles_) * kTile * kTile : nx * ny;
     }
     size_t Doubles() const { return size_t(plane_) * K; }
+    // Reads values that Build of a table of this layout and these
+    // functions wrote before.
+    void Use(const double* values) { values_ = values; }
     // Works out into values (room for Doubles()) every value that RowOf
     // reads, so what values held before is never read; fn(i, j, values)
     // sets values[0 .. K - 1].
@@ -62,7 +69,7 @@ public:
         auto put = [&](int64_t at, int64_t i, int64_t j) {
             double v[K];
             fn(i, j, v);
-            for (int k = 0; k < K; ++k) values_[k * plane_ + at] = v[k];
+            for (int k = 0; k < K; ++k) values[k * plane_ + at] = v[k];
         };
         if (!symmetric_) {
             ForEachBand(static_cast<int32_t>(ny), std::max(1, RowsPerBand(nx * 64)), [&](int32_t j0, int32_t j1) {
@@ -117,36 +124,114 @@ private:
     }
     int64_t nx_ = 0, ny_ = 0, tiles_ = 0, tilesDown_ = 0, plane_ = 0;
     bool symmetric_ = false;
-    double* values_ = nullptr;
+    const double* values_ = nullptr;
 };
 
-// The storage of one run's offset tables. Up to kKeptTableBytes it is one
-// block kept from run to run: a fresh block costs its page faults and the
-// kernel's clearing of its pages on every run, most of a small table's
-// time. A larger table gains nothing from that (its lines come back from
-// memory before each write, which costs as much as fresh pages on all
-// cores), so it takes a block of its own. A table writes all it reads, so
-// no run sees another's values.
-class TableStorage {
+// What a table's values are a pure function of: the kind, the layout and
+// every constant its builder reads, each value by its bits (so that 0.0 and
+// -0.0, or two NaNs, are never taken for one another).
+struct TableKey {
+    std::array<uint64_t, 12> words{};
+    bool operator==(const TableKey&) const = default;
+};
+
+inline uint64_t KeyWord(float v) { return std::bit_cast<uint32_t>(v); }
+inline uint64_t KeyWord(double v) { return std::bit_cast<uint64_t>(v); }
+template <std::integral I>
+inline uint64_t KeyWord(I v) {
+    return static_cast<uint64_t>(static_cast<int64_t>(v));
+}
+
+template <class... V>
+TableKey KeyOf(V... values) {
+    static_assert(sizeof...(V) <= std::tuple_size_v<decltype(TableKey::words)>);
+    TableKey key;
+    size_t n = 0;
+    ((key.words[n++] = KeyWord(values)), ...);
+    return key;
+}
+
+// The tables of a kind's last run, kept with their keys: a run that asks
+// for the same tables (a re-render of the style after another effect's
+// edit, a batch, previews) reads them as they are and builds nothing.
+//
+// Up to kSmallBytes the storage is one block kept from run to run: a fresh
+// block costs its page faults and the kernel's clearing of its pages on
+// every run, most of a small table's time. A larger table gains nothing
+// from rebuilding into kept pages (its lines come back from memory before
+// each write, which costs as much as fresh pages on all cores), so a larger
+// table that is built takes fresh pages; it is kept for the next run while
+// its block is at most KeptLimit(). A table writes all it reads, so a built
+// table never shows another run's values.
+class KeptTables {
 public:
-    // Room for `doubles` values, or nullptr when memory runs out.
-    double* Take(size_t doubles) {
-        doubles = std::max<size_t>(doubles, 1);
-        if (doubles > SIZE_MAX / sizeof(double)) return nullptr;
-        if (doubles * sizeof(double) > kKeptTableBytes) {
-            own_ = MakeZeroedBlock(doubles * sizeof(double));
-            return reinterpret_cast<double*>(own_.get());
+    struct Lease {
+        double* values = nullptr;  // nullptr when memory ran out
+        bool built = false;        // values already hold the tables of the keys asked for
+        ZeroedBlock own;           // a block for this run alone
+    };
+
+    // Room for `doubles` values for the tables of `keys`, in this order.
+    Lease Take(const std::vector<TableKey>& keys, size_t doubles) {
+        Lease lease;
+        // A canvas made smaller does not keep memory for a larger one.
+        if (block_ && bytes_ > std::max(kSmallBytes, KeptLimit())) Drop();
+        if (block_ && keys == keys_) {
+            lease.values = Values();
+            lease.built = true;
+            return lease;
         }
-        // Its pages cost nothing until a table first writes them.
-        static ZeroedBlock kept;
-        if (!kept) kept = MakeZeroedBlock(kKeptTableBytes);
-        return reinterpret_cast<double*>(kept.get());
+        doubles = std::max<size_t>(doubles, 1);
+        if (doubles > SIZE_MAX / sizeof(double)) return lease;
+        const size_t bytes = doubles * sizeof(double);
+        if (bytes > kSmallBytes && bytes > KeptLimit()) {
+            // Not kept: what the kept block holds stays valid.
+            lease.own = MakeZeroedBlock(bytes);
+            lease.values = reinterpret_cast<double*>(lease.own.get());
+            return lease;
+        }
+        if (bytes > kSmallBytes || !block_ || bytes_ < bytes) {
+            Drop();
+            const size_t size = std::max(bytes, kSmallBytes);
+            // Its pages cost nothing until a table first writes them.
+            block_ = MakeZeroedBlock(size);
+            if (!block_) return lease;
+            bytes_ = size;
+        }
+        // The caller builds every table into the block before anything
+        // reads it.
+        keys_ = keys;
+        lease.values = Values();
+        return lease;
+    }
+
+    void Drop() {
+        block_.reset();
+        bytes_ = 0;
+        keys_.clear();
     }
 
 private:
-    static constexpr size_t kKeptTableBytes = size_t(8) << 20;
-    ZeroedBlock own_;
+    static constexpr size_t kSmallBytes = size_t(8) << 20;
+    static constexpr uint64_t kLargestKept = uint64_t(64) << 20;
+
+    // The largest block kept beyond kSmallBytes: no larger than the picture
+    // (a kind's tables take at most about half its bytes), nor than a 4096
+    // x 4096 plane, so that a huge canvas's tables never hold memory that
+    // its planes need.
+    static size_t KeptLimit() {
+        return static_cast<size_t>(std::min<uint64_t>(uint64_t(std::max<int64_t>(g_imageBytes, 0)), kLargestKept));
+    }
+    double* Values() const { return reinterpret_cast<double*>(block_.get()); }
+
+    ZeroedBlock block_;
+    size_t bytes_ = 0;
+    std::vector<TableKey> keys_;  // the tables block_ holds; none when empty
 };
+
+// One slot of kept tables for each kind that builds them, so that a style
+// holding several of these kinds keeps each one's tables.
+KeptTables g_keptTwirl, g_keptPinch, g_keptWaves;
 
 // The offset index of position i of a run of n around its centre: the
 // distance |i - (n - 1) / 2| less its fraction (0 or 1/2).
@@ -239,7 +324,7 @@ constexpr bool kIsTwirl = K == 2;
 template <int K>
 struct CellTable {
     int32_t w, h;
-    float strength;
+    TableKey key;
     OffsetTable<K> table;
     size_t at;  // where its values start in the run's table storage
 };
@@ -280,19 +365,29 @@ int32_t CellRowPositions(const Cell& c, const OffsetTable<K>& table, int32_t y, 
     return x1 - x0;
 }
 
-// The table of cell c, laid out; at is where it starts.
+// Offsets from a cell's centre: (i + half) x scale, half 1/2 along an even
+// side; a square box has the same offsets along both axes.
+inline double HalfOffset(int32_t side) { return side % 2 == 0 ? 0.5 : 0.0; }
+
+// The key of cell c's table: its layout and what BuildCellTable reads.
 template <int K>
-CellTable<K> CellTableOf(const Cell& c, size_t at) {
+TableKey CellTableKey(const Cell& c) {
     const int32_t w = c.xe - c.xs, h = c.ye - c.ys;
-    return {w, h, c.strength, OffsetTable<K>((w + 1) / 2, (h + 1) / 2, w == h), at};
+    return KeyOf(int32_t(kIsTwirl<K> ? kTwirlId : kPinchId), (w + 1) / 2, (h + 1) / 2, w == h, HalfOffset(w),
+                 HalfOffset(h), c.sx, c.sy, c.R, c.R2, c.strength);
+}
+
+// The table of cell c under its key, laid out; at is where it starts.
+template <int K>
+CellTable<K> CellTableOf(const Cell& c, const TableKey& key, size_t at) {
+    const int32_t w = c.xe - c.xs, h = c.ye - c.ys;
+    return {w, h, key, OffsetTable<K>((w + 1) / 2, (h + 1) / 2, w == h), at};
 }
 
 // Works out the values of the table t of cell c into values.
 template <int K>
 void BuildCellTable(const Cell& c, CellTable<K>& t, double* values) {
-    // Offsets from the centre: (i + half) x scale, half 1/2 along an even
-    // side; a square box has the same offsets along both axes.
-    const double hx = (t.w % 2 == 0) ? 0.5 : 0.0, hy = (t.h % 2 == 0) ? 0.5 : 0.0;
+    const double hx = HalfOffset(t.w), hy = HalfOffset(t.h);
     t.table.Build(values + t.at, [&](int64_t i, int64_t j, double* value) {
         for (int k = 0; k < K; ++k) value[k] = 0;
         if constexpr (kIsTwirl<K>) {
@@ -308,7 +403,8 @@ void BuildCellTable(const Cell& c, CellTable<K>& t, double* values) {
 }
 
 // Twirl or Pinch: the draws and the layout first, on the calling thread,
-// then one table per cell shape and strength, then every image row in bands:
+// then one table per cell shape and strength (kept from the last run when
+// it asked for the same ones), then every image row in bands:
 // the image moved into the layer, each row's pixels inside the cells'
 // ellipses sampled and the others copied back.
 template <int K>
@@ -319,27 +415,32 @@ void TwirlOrPinch(EffectRecord& record) {
     std::vector<std::unique_ptr<CellTable<K>>> tables;
     std::vector<const CellTable<K>*> tableOf(cells.size(), nullptr);
     std::vector<size_t> builtBy;
+    std::vector<TableKey> keys;
     size_t doubles = 0;
     for (size_t k = 0; k < cells.size(); ++k) {
         const Cell& c = cells[k];
         if (c.xe <= c.xs || c.ye <= c.ys) continue;
+        const TableKey key = CellTableKey<K>(c);
         for (const auto& t : tables)
-            if (t->w == c.xe - c.xs && t->h == c.ye - c.ys && t->strength == c.strength) tableOf[k] = t.get();
+            if (t->key == key) tableOf[k] = t.get();
         if (tableOf[k]) continue;
-        tables.push_back(std::make_unique<CellTable<K>>(CellTableOf<K>(c, doubles)));
+        tables.push_back(std::make_unique<CellTable<K>>(CellTableOf<K>(c, key, doubles)));
         doubles += tables.back()->table.Doubles();
         tableOf[k] = tables.back().get();
         builtBy.push_back(k);
+        keys.push_back(key);
     }
-    TableStorage storage;
-    double* const values = storage.Take(doubles);
-    if (!values) {
+    KeptTables::Lease lease = (kIsTwirl<K> ? g_keptTwirl : g_keptPinch).Take(keys, doubles);
+    if (!lease.values) {
         // Without the tables, the plain rule over the cells drawn.
         CopyImageToLayerInBands();
         TwirlOrPinchPixels(record, cells);
         return;
     }
-    for (size_t t = 0; t < tables.size(); ++t) BuildCellTable(cells[builtBy[t]], *tables[t], values);
+    for (size_t t = 0; t < tables.size(); ++t) {
+        if (lease.built) tables[t]->table.Use(lease.values + tables[t]->at);
+        else BuildCellTable(cells[builtBy[t]], *tables[t], lease.values);
+    }
     MoveImageToLayer();
     // The cells of each row of cells, which have boxes of the same rows.
     struct CellRow {
@@ -505,14 +606,16 @@ void RunWavesRows(EffectRecord& record) {
     const WaveShape shape = WaveShapeOf(r);
     // The displacement depends on the squared distance alone: once for each
     // pair of column and row distances, and once for both orders of a pair.
-    OffsetTable<1> table(std::max(cx, w - 1 - cx) + 1, std::max(cy, h - 1 - cy) + 1, true);
-    TableStorage storage;
-    double* const values = storage.Take(table.Doubles());
-    if (!values) {
+    const int32_t nx = std::max(cx, w - 1 - cx) + 1, ny = std::max(cy, h - 1 - cy) + 1;
+    OffsetTable<1> table(nx, ny, true);
+    const TableKey key = KeyOf(int32_t(kWavesId), nx, ny, true, shape.k, shape.phase, shape.amplitude);
+    KeptTables::Lease lease = g_keptWaves.Take({key}, table.Doubles());
+    if (!lease.values) {
         RunResamplingRule(&record);
         return;
     }
-    table.Build(values, [&](int64_t i, int64_t m, double* s) { s[0] = shape.At(i * i + m * m); });
+    if (lease.built) table.Use(lease.values);
+    else table.Build(lease.values, [&](int64_t i, int64_t m, double* s) { s[0] = shape.At(i * i + m * m); });
     MoveImageToLayer();
     // double(x + a) is double(x) + double(a): both are integers far below 2^53.
     const double da = double(a);
@@ -553,3 +656,9 @@ void RunSineDistortion(EffectRecord& record) { RunSineDistortionRows(record); }
 void RunDistortionByBuffer(EffectRecord& record) { RunDistortionByBufferRows(record); }
 void RunWaves(EffectRecord& record) { RunWavesRows(record); }
 void RunKaleidoscope(EffectRecord& record) { RunKaleidoscopeRows(record); }
+
+void DropKeptTables() {
+    g_keptTwirl.Drop();
+    g_keptPinch.Drop();
+    g_keptWaves.Drop();
+}

@@ -11,7 +11,9 @@
 // threads. The costly factor of Twirl, Pinch and Waves (a cosine and sine, a
 // power, a sine) depends on a pixel's distance from its centre alone, so it
 // is worked out once for each pair of offsets from the centre (once for both
-// orders of the pair where the two axes have the same offsets).
+// orders of the pair where the two axes have the same offsets). Each of
+// these kinds keeps its last run's tables with all that their values depend
+// on, and a run that asks for the same tables uses them as they are.
 #pragma once
 
 #include <array>
@@ -35,6 +37,11 @@ void RunKaleidoscope(EffectRecord& record);
 // a record of any other kind does nothing. The tests hold the executor's
 // forms to it.
 void RunResamplingRule(EffectRecord* record);
+
+// Forgets the tables that Twirl, Pinch and Waves keep from their last run
+// and frees their storage: the next run of each builds its tables as a
+// first run does (ResetEngineState, the benchmarks' first runs).
+void DropKeptTables();
 
 // ---------------------------------------------------------------- shared by both forms
 

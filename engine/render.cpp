@@ -10,6 +10,7 @@
 #include "descriptor.h"
 #include "executor.h"
 #include "fx_lattice.h"
+#include "fx_resample.h"
 #include "fx_plasma.h"
 #include "host.h"
 #include "picture.h"
@@ -241,6 +242,7 @@ void ResetEngineState() {
     g_colorLattice = ColorLattice{};
     g_latticeWidth = g_latticeHeight = 0;
     FillBytes(g_gaussKernel, 0, sizeof g_gaussKernel);
+    DropKeptTables();
 
     g_canvasResized = 0;
     g_pictureWidth = g_pictureHeight = 0;

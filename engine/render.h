@@ -68,11 +68,12 @@ void ResetRenderState();
 // subtractive one selected, the composite inputs, wrapping off, the
 // progress at 0, no style size, the brush state (ResetBrushState), the
 // sampler cursor, the picture records' canvas and batch flags, the tables
-// and scratch a kind leaves behind, the kind set of the program, no stored
-// default records, no host picture, the default memory budget. Left as they
-// are: the planes (AllocImageStore), the host (SetHost), the script, the
-// blend tables (start-up constants), and the threads and vector forms a
-// pass may take (parallel.h), which change no byte.
+// and scratch a kind leaves behind (the deformations' kept factor tables
+// included), the kind set of the program, no stored default records, no
+// host picture, the default memory budget. Left as they are: the planes
+// (AllocImageStore), the host (SetHost), the script, the blend tables
+// (start-up constants), and the threads and vector forms a pass may take
+// (parallel.h), which change no byte.
 void ResetEngineState();
 
 void GenerateImage();
