@@ -5,8 +5,10 @@ every processor. The two are timed by turns, row by row and thread count by
 thread count (the engine's row, then OpenCV's), so that on a busy machine
 each ratio compares figures taken at the same moment; both sides' figures
 are the best of single runs, so a run held up by another program does not
-count. Prints the table, the ratios and the load average at the start and
-the end of each size.
+count. The deformations run warm (the tables a kind keeps from its last run
+reused) and as first runs (those tables dropped before each run, rows
+"... first run", beside the same OpenCV figures). Prints the table, the
+ratios and the load average at the start and the end of each size.
 
 Usage: compare_opencv.py ENGINE_BENCH SIDE [SIDE ...]
 """
@@ -45,6 +47,9 @@ class Engine:
         # The comparison rows by label: their index is the first argument.
         found = self.run(r"BM_Compare/[0-9]+/1024/1/", "0.000001")
         self.index = {label: int(name.split("/")[1]) for name, label in found.keys()}
+        # The rows that also run as first runs.
+        cold = self.run(r"BM_CompareCold/[0-9]+/1024/1/", "0.000001")
+        self.cold = {label for _, label in cold.keys()}
 
     def run(self, pattern, min_time=None, repeats=1):
         """{(name, label): ms} of the benchmarks whose names match pattern,
@@ -59,7 +64,9 @@ class Engine:
             done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
             if done.returncode != 0:
                 sys.exit(f"{' '.join(cmd)} failed:\n{done.stderr}")
-            data = json.load(open(out.name))
+            text = open(out.name).read()
+        # No output: no benchmark matched (an engine_bench without the row).
+        data = json.loads(text) if text.strip() else {"benchmarks": []}
         rows = {}
         for b in data["benchmarks"]:
             if b.get("run_type") == "aggregate":
@@ -69,13 +76,15 @@ class Engine:
             rows[key] = min(rows.get(key, ms), ms)
         return rows
 
-    def compare(self, label, side, threads):
+    def compare(self, label, side, threads, cold=False):
         """The engine's time for the comparison row `label`, or None: the
         best of REPEATS + 1 single runs (the first warms up), as OpenCV's
-        figures are the best of single runs."""
-        if label not in self.index:
+        figures are the best of single runs; with cold, each run a first
+        run."""
+        if label not in self.index or (cold and label not in self.cold):
             return None
-        rows = self.run(f"^BM_Compare/{self.index[label]}/{side}/{threads}/real_time$", "0.000001", REPEATS + 1)
+        bench = "BM_CompareCold" if cold else "BM_Compare"
+        rows = self.run(f"^{bench}/{self.index[label]}/{side}/{threads}/real_time$", "0.000001", REPEATS + 1)
         return next(iter(rows.values()), None)
 
 
@@ -235,20 +244,25 @@ def main():
           f" engine and OpenCV timed by turns")
     for side in sides:
         print(f"\n{side} x {side} RGBA (load {load()})")
-        print(f"{'operation':<21} {'engine 1t':>10} {'engine all':>11} {'OpenCV 1t':>10} {'OpenCV all':>11}"
+        print(f"{'operation':<30} {'engine 1t':>10} {'engine all':>11} {'OpenCV 1t':>10} {'OpenCV all':>11}"
               f" {'e1/cv1':>7} {'eall/cvall':>10} {'e1/eall':>8}  OpenCV call")
         for name, fn, note in opencv_rows(side):
-            figures = []
+            figures, cold = [], []
             for threads in (1, 0):
                 figures.append(engine.compare(name, side, threads))
+                cold.append(engine.compare(name, side, threads, cold=True))
                 cv2.setNumThreads(0 if threads == 1 else (os.cpu_count() or 1))  # 0: sequential
                 figures.append(best_ms(fn))
             e1, cv1, eall, cvall = figures
             if e1 is None or eall is None:
-                print(f"{name:<21} {'':10} {'':11} {cv1:10.3f} {cvall:11.3f} {'':7} {'':10} {'':8}  {note}")
+                print(f"{name:<30} {'':10} {'':11} {cv1:10.3f} {cvall:11.3f} {'':7} {'':10} {'':8}  {note}")
                 continue
-            print(f"{name:<21} {e1:10.3f} {eall:11.3f} {cv1:10.3f} {cvall:11.3f}"
+            print(f"{name:<30} {e1:10.3f} {eall:11.3f} {cv1:10.3f} {cvall:11.3f}"
                   f" {e1 / cv1:7.2f} {eall / cvall:10.2f} {e1 / eall:8.2f}  {note}", flush=True)
+            if None not in cold:
+                c1, call = cold
+                print(f"{name + ' first run':<30} {c1:10.3f} {call:11.3f} {cv1:10.3f} {cvall:11.3f}"
+                      f" {c1 / cv1:7.2f} {call / cvall:10.2f} {c1 / call:8.2f}  {note}", flush=True)
         styles = style_rows(engine, side)
         if styles:
             print(f"\n{'sample style':<18} {'1 thread':>10} {'all':>11} {'speed-up':>9}"
