@@ -3,8 +3,10 @@
 // the default record has them) and prints one checksum line per record, so
 // that two builds of the engine can be compared line by line:
 //
-//   panel_records [records per kind and canvas] [seed] > out.txt
+//   panel_records [records per kind and canvas] [seed] [kind ids] > out.txt
 //
+// (kind ids: a comma-separated list of effect ids, e.g. 6,7,16; all kinds
+// when it is missing).
 // Every record runs on odd canvases with wrapping off and on, with either
 // random generator, on one thread and on all of them, in a process of its
 // own that is cut off after a minute. A line holds what the
@@ -140,6 +142,12 @@ void RunRecord(const PanelTable& table, int w, int h, int n, uint64_t seed) {
 int main(int argc, char** argv) {
     const int perKind = argc > 1 ? std::atoi(argv[1]) : 8;
     const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    std::vector<int32_t> only;
+    for (const char* p = argc > 3 ? argv[3] : ""; *p;) {
+        char* end = nullptr;
+        only.push_back(static_cast<int32_t>(std::strtol(p, &end, 10)));
+        p = *end == ',' ? end + 1 : end + std::strlen(end);
+    }
     InitBlendTables();
     const std::pair<int, int> canvases[] = {{1, 1}, {2, 3}, {7, 5}, {17, 33}, {48, 31}, {63, 64}};
     for (auto [w, h] : canvases)
@@ -147,6 +155,7 @@ int main(int argc, char** argv) {
             const PanelTable* table = FindPanelTable(position);
             const KindDesc* kind = table ? FindKind(table->effectId) : nullptr;
             if (!kind || kind->picture) continue;
+            if (!only.empty() && std::find(only.begin(), only.end(), kind->effectId) == only.end()) continue;
             for (int n = 0; n < perKind; ++n) {
                 std::printf("%d %dx%d #%d", kind->effectId, w, h, n);
                 std::fflush(stdout);
