@@ -87,10 +87,11 @@ struct RowTaps {
             int32_t c0, right, fx, r0, down, fy;
             AxisTaps<E>(u[i], w, c0, right, fx, far);
             AxisTaps<E>(v[i], h, r0, down, fy, far);
-            // A plane holds fewer than 2^29 pixels.
-            t->at[i] = r0 * w + c0;
+            // A plane holds fewer than 2^29 pixels. The taps of a far
+            // position are not used: their indices may wrap.
+            t->at[i] = int32_t(uint32_t(r0) * uint32_t(w) + uint32_t(c0));
+            t->below[i] = int32_t(uint32_t(r0 + down) * uint32_t(w) + uint32_t(c0));
             t->right[i] = right;
-            t->down[i] = down * w;
             t->fx[i] = fx;
             t->fy[i] = fy;
         }
@@ -104,8 +105,8 @@ void MixTapsPlain(const uint32_t* src, const RowTapsOut& t, int32_t first, const
                   int32_t n) {
     for (int32_t i = first; i < n; ++i) {
         const int32_t at = t.at[i];
-        const uint32_t a = src[at], b = src[at + t.right[i]], c = src[at + t.down[i]],
-                       d = src[at + t.down[i] + t.right[i]];
+        const int32_t below = t.below[i], right = t.right[i];
+        const uint32_t a = src[at], b = src[at + right], c = src[below], d = src[below + right];
         const uint32_t fx = uint32_t(t.fx[i]), fy = uint32_t(t.fy[i]), gx = 256 - fx, gy = 256 - fy;
         uint32_t result = (keep ? keep[i] : out[i]) & 0xFF000000u;
         for (int k = 0; k < 24; k += 8) {
@@ -137,8 +138,9 @@ void SampleRow(const float* u, const float* v, int32_t n, uint8_t* dst, const ui
             continue;
         }
 #if defined(__x86_64__)
-        if (level >= kAvx512) MixTapsAvx512(src, taps, 0, byte3, out, len);
-        else if (level >= kAvx2) MixTapsAvx2(src, taps, 0, byte3, out, len);
+        // The AVX2 form measured faster than a 512-bit one on processors that
+        // split 512-bit operations in two.
+        if (level >= kAvx2) MixTapsAvx2(src, taps, 0, byte3, out, len);
         else MixTapsSse2(src, taps, 0, byte3, out, len);
 #else
         (void)level;

@@ -1,18 +1,27 @@
-// The samplers' four-tap mix (samplerows.h) in SSE2, AVX2 and AVX-512: four
-// pixels a step, the rest by the plain loop.
+// The samplers' four-tap mix (samplerows.h) in SSE2 (four pixels a step)
+// and AVX2 (eight a step, also the form of the AVX-512 level), the rest of
+// a run by the plain loop or a last padded step.
 //
-// A pixel's four taps fill one 128-bit lane and become 16-bit words, the
-// first and second column of a row side by side. In words every step of the
-// mix is exact: a row's two taps a x (256 - fx) + b x fx = (a << 8) +
-// (b - a) x fx lies in 0..65280, so it is the same modulo 2^16; (m x w) >> 8
-// for a vertical weight w below 256 is the high half of m x (w << 8), and
-// the weight 256 (a fraction of 0) takes the row as it is; the two rows add
-// up to at most 65280. So the bytes are those of the plain loop. The
-// processor's gather instructions are slower here than two 64-bit loads a
-// pixel.
+// Every step of the mix is exact in 16-bit words: a row's two taps
+// a x (256 - fx) + b x fx = (a << 8) + (b - a) x fx lies in 0..65280, so it
+// is the same modulo 2^16; (m x w) >> 8 for a vertical weight w below 256 is
+// the high half of m x (w << 8), and the weight 256 (a fraction of 0) takes
+// the row as it is; the two rows add up to at most 65280. So the bytes are
+// those of the plain loop.
+//
+// SSE2 widens a pixel's four taps to words, the two of a row side by side.
+// AVX2 keeps eight pixels' taps as dwords in pixel order, one vector for
+// each of the four taps, and takes bytes 0 and 2 (masked) and 1 and 3
+// (shifted down) of each as words, so that the weights of a pixel fill its
+// own dword and no step shuffles them. Its taps are 64-bit loads of a row's
+// pair broadcast and blended; the processor's gathers, and merging loads
+// under a mask, measured slower. A step with a second column that is not
+// the next (an edge) reads the second tap on its own.
 #if defined(__x86_64__)
 
 #include <immintrin.h>
+
+#include <cstring>
 
 #include "samplerows.h"
 
@@ -22,31 +31,6 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 namespace {
-
-// The four taps of pixel i in one 128-bit lane: the two taps of a row lie
-// side by side (the second column is the next one but at an edge), so each
-// row's pair is one 64-bit load.
-__attribute__((target("avx2"))) inline __m128i FourTaps(const uint32_t* src, const RowTapsOut& t, int32_t i) {
-    const int32_t at = t.at[i], below = at + t.down[i], right = t.right[i];
-    if (right != 1) return _mm_setr_epi32(int(src[at]), int(src[at + right]), int(src[below]), int(src[below + right]));
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + at)),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + below)));
-}
-
-// Per pixel j of a step (dword j of fx and fy): the horizontal weight fx in
-// every word, and the vertical weights (256 - fy) << 8 (0 for a fraction of
-// 0, whose top row counts whole) in words 0..3 and fy << 8 in words 4..7,
-// with 0xFFFF in words 0..3 where the fraction is 0.
-struct StepWeights {
-    __m128i fx, down, whole;
-};
-__attribute__((target("avx2"))) inline StepWeights WeightsOf(const int32_t* fx, const int32_t* fy) {
-    const __m128i c256 = _mm_set1_epi32(256), low16 = _mm_set1_epi32(0xFFFF);
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fy));
-    const __m128i gy8 = _mm_and_si128(_mm_slli_epi32(_mm_sub_epi32(c256, y), 8), low16);
-    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(fx)), _mm_or_si128(gy8, _mm_slli_epi32(y, 24)),
-            _mm_and_si128(_mm_cmpeq_epi32(y, _mm_setzero_si128()), low16)};
-}
 
 // Bytes 0..2 of the result, byte 3 of keep (nullptr: old's own).
 inline __m128i Finish(__m128i mixed, const uint32_t* old, const uint32_t* keep, int32_t i) {
@@ -62,7 +46,7 @@ inline __m128i Finish(__m128i mixed, const uint32_t* old, const uint32_t* keep, 
 template <int J>
 inline __m128i MixOneSse2(const uint32_t* src, const RowTapsOut& t, int32_t i, __m128i fx, __m128i vertical,
                           __m128i whole) {
-    const int32_t at = t.at[i + J], below = at + t.down[i + J], right = t.right[i + J];
+    const int32_t at = t.at[i + J], below = t.below[i + J], right = t.right[i + J];
     __m128i top, bottom;
     if (right != 1) {
         top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(src[at])), _mm_cvtsi32_si128(int(src[at + right])));
@@ -107,80 +91,121 @@ void MixTapsSse2(const uint32_t* src, const RowTapsOut& t, int32_t first, const 
     MixTapsPlain(src, t, i, keep, out, n);
 }
 
-// Four pixels a step, two in each of two 256-bit vectors.
-__attribute__((target("avx2"))) void MixTapsAvx2(const uint32_t* src, const RowTapsOut& t, int32_t first,
-                                                 const uint32_t* keep, uint32_t* out, int32_t n) {
-    const __m256i zero = _mm256_setzero_si256();
-    // As in the AVX-512 form, for pixels 0 and 1 and for pixels 2 and 3.
-    const __m256i spread01 = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1,  //
-                                              4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5);
-    const __m256i spread23 = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9,  //
-                                              12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13);
-    const __m256i split01 = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
-                                             4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7);
-    const __m256i split23 = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11,  //
-                                             12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i firstDwords = _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0);
-    int32_t i = first;
-    for (; i + 4 <= n; i += 4) {
-        const StepWeights sw = WeightsOf(t.fx + i, t.fy + i);
-        const __m256i fx = _mm256_broadcastsi128_si256(sw.fx), down = _mm256_broadcastsi128_si256(sw.down);
-        const __m256i whole = _mm256_broadcastsi128_si256(sw.whole);
-        __m128i mixed[2];
-        for (int half = 0; half < 2; ++half) {
-            const int32_t k = i + 2 * half;
-            const __m256i taps = _mm256_inserti128_si256(_mm256_castsi128_si256(FourTaps(src, t, k)), FourTaps(src, t, k + 1), 1);
-            const __m256i FX = _mm256_shuffle_epi8(fx, half ? spread23 : spread01);
-            const __m256i W = _mm256_shuffle_epi8(down, half ? split23 : split01);
-            const __m256i Z = _mm256_shuffle_epi8(whole, half ? split23 : split01);
-            const __m256i lo = _mm256_unpacklo_epi8(taps, zero), hi = _mm256_unpackhi_epi8(taps, zero);
-            const __m256i X = _mm256_unpacklo_epi64(lo, hi), Y = _mm256_unpackhi_epi64(lo, hi);
-            const __m256i m = _mm256_add_epi16(_mm256_slli_epi16(X, 8), _mm256_mullo_epi16(_mm256_sub_epi16(Y, X), FX));
-            const __m256i p = _mm256_add_epi16(_mm256_mulhi_epu16(m, W), _mm256_and_si256(m, Z));
-            const __m256i sum = _mm256_srli_epi16(_mm256_add_epi16(p, _mm256_bsrli_epi128(p, 8)), 8);
-            mixed[half] = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_packus_epi16(sum, sum), firstDwords));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Finish(_mm_unpacklo_epi64(mixed[0], mixed[1]), out, keep, i));
-    }
-    MixTapsPlain(src, t, i, keep, out, n);
+
+namespace {
+
+#define VE_AVX2 __attribute__((target("avx2")))
+
+// The two taps of a row (first column in the low dword, second in the high
+// one) in every qword. At an edge the second is read on its own.
+template <bool Edge>
+VE_AVX2 inline __m256i PairOf(const uint32_t* src, uint32_t at, int32_t right) {
+    if constexpr (Edge) return _mm256_set1_epi64x(int64_t(uint64_t(src[at]) | uint64_t(src[at + right]) << 32));
+    else return _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + at)));
 }
 
-// Four pixels a step, one in each 128-bit lane.
-__attribute__((target("avx512bw"))) void MixTapsAvx512(const uint32_t* src, const RowTapsOut& t, int32_t first,
-                                                         const uint32_t* keep, uint32_t* out, int32_t n) {
-    const __m512i zero = _mm512_setzero_si512();
-    // Per 128-bit lane j: the low word of dword j in every word, and the
-    // low word of dword j in words 0..3 with its high word in words 4..7.
-    const __m512i spread = _mm512_set_epi8(13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12,  //
-                                           9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8,                  //
-                                           5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4,                  //
-                                           1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0);
-    const __m512i split = _mm512_set_epi8(15, 14, 15, 14, 15, 14, 15, 14, 13, 12, 13, 12, 13, 12, 13, 12,  //
-                                          11, 10, 11, 10, 11, 10, 11, 10, 9, 8, 9, 8, 9, 8, 9, 8,          //
-                                          7, 6, 7, 6, 7, 6, 7, 6, 5, 4, 5, 4, 5, 4, 5, 4,                  //
-                                          3, 2, 3, 2, 3, 2, 3, 2, 1, 0, 1, 0, 1, 0, 1, 0);
-    const __m512i firstDwords = _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12, 8, 4, 0);
-    int32_t i = first;
-    for (; i + 4 <= n; i += 4) {
-        const __m512i taps = _mm512_inserti32x4(
-            _mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(FourTaps(src, t, i)), FourTaps(src, t, i + 1), 1),
-                               FourTaps(src, t, i + 2), 2),
-            FourTaps(src, t, i + 3), 3);
-        const StepWeights sw = WeightsOf(t.fx + i, t.fy + i);
-        const __m512i FX = _mm512_shuffle_epi8(_mm512_broadcast_i32x4(sw.fx), spread);
-        const __m512i W = _mm512_shuffle_epi8(_mm512_broadcast_i32x4(sw.down), split);
-        const __m512i Z = _mm512_shuffle_epi8(_mm512_broadcast_i32x4(sw.whole), split);
-        const __m512i lo = _mm512_unpacklo_epi8(taps, zero), hi = _mm512_unpackhi_epi8(taps, zero);
-        const __m512i X = _mm512_unpacklo_epi64(lo, hi), Y = _mm512_unpackhi_epi64(lo, hi);
-        const __m512i m = _mm512_add_epi16(_mm512_slli_epi16(X, 8), _mm512_mullo_epi16(_mm512_sub_epi16(Y, X), FX));
-        const __m512i p = _mm512_add_epi16(_mm512_mulhi_epu16(m, W), _mm512_and_si512(m, Z));
-        const __m512i sum = _mm512_srli_epi16(_mm512_add_epi16(p, _mm512_bsrli_epi128(p, 8)), 8);
-        const __m128i mixed =
-            _mm512_castsi512_si128(_mm512_permutexvar_epi32(firstDwords, _mm512_packus_epi16(sum, sum)));
-        const __m128i result = Finish(mixed, out, keep, i);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
+// One row's taps of pixels i .. i + 7 (first tap at index[0..7]): the first
+// column's in `a` and the second's in `b`, in pixel order.
+template <bool Edge>
+VE_AVX2 inline void RowOf(const uint32_t* src, const int32_t* index, const int32_t* right, __m256i& a, __m256i& b) {
+    __m256i pair[8];
+    for (int j = 0; j < 8; j += 2) {
+        // Two indices (never negative) a load.
+        uint64_t two;
+        std::memcpy(&two, index + j, 8);
+        pair[j] = PairOf<Edge>(src, uint32_t(two), right[j]);
+        pair[j + 1] = PairOf<Edge>(src, uint32_t(two >> 32), right[j + 1]);
     }
-    MixTapsPlain(src, t, i, keep, out, n);
+    // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 in qwords; then their low and high
+    // dwords.
+    const __m256i x = _mm256_blend_epi32(_mm256_blend_epi32(pair[0], pair[1], 0x0C),
+                                         _mm256_blend_epi32(pair[4], pair[5], 0xC0), 0xF0);
+    const __m256i y = _mm256_blend_epi32(_mm256_blend_epi32(pair[2], pair[3], 0x0C),
+                                         _mm256_blend_epi32(pair[6], pair[7], 0xC0), 0xF0);
+    a = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(x), _mm256_castsi256_ps(y), 0x88));
+    b = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(x), _mm256_castsi256_ps(y), 0xDD));
+}
+
+// A row's two taps mixed by fx (in both words of a pixel's dword), exact
+// modulo 2^16: bytes 0 and 2 of each pixel in `even`, bytes 1 and 3 in
+// `odd`, a word each.
+struct Across {
+    __m256i even, odd;
+};
+VE_AVX2 inline Across AcrossOf(__m256i a, __m256i b, __m256i fx) {
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF), high = _mm256_set1_epi32(int(0xFF00FF00u));
+    const __m256i ae = _mm256_and_si256(a, low), ao = _mm256_srli_epi16(a, 8);
+    const __m256i be = _mm256_and_si256(b, low), bo = _mm256_srli_epi16(b, 8);
+    return {_mm256_add_epi16(_mm256_slli_epi16(ae, 8), _mm256_mullo_epi16(_mm256_sub_epi16(be, ae), fx)),
+            _mm256_add_epi16(_mm256_and_si256(a, high), _mm256_mullo_epi16(_mm256_sub_epi16(bo, ao), fx))};
+}
+
+// The first row's words m by gy (m itself where `whole`) and the second's
+// n by fy, added.
+VE_AVX2 inline __m256i Down(__m256i m, __m256i n, __m256i gy, __m256i fy, __m256i whole) {
+    return _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(m, gy), _mm256_and_si256(m, whole)),
+                            _mm256_mulhi_epu16(n, fy));
+}
+
+// Pixels i .. i + 7 of t (a RowTapsOut or a padded last step) mixed; byte 3
+// is not yet that of the result.
+template <bool Edge, class Taps>
+VE_AVX2 inline __m256i MixEight(const uint32_t* src, const Taps& t, int32_t i) {
+    const __m256i zero = _mm256_setzero_si256(), high = _mm256_set1_epi32(int(0xFF00FF00u));
+    // Per pixel, in both words: fx, fy << 8 and (256 - fy) << 8 (0 for a
+    // fraction of 0, whose first row counts whole by `whole`).
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.fx + i));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.fy + i));
+    const __m256i fx = _mm256_or_si256(x, _mm256_slli_epi32(x, 16));
+    const __m256i y8 = _mm256_slli_epi32(y, 8);
+    const __m256i fy = _mm256_or_si256(y8, _mm256_slli_epi32(y8, 16));
+    const __m256i gy = _mm256_sub_epi16(zero, fy), whole = _mm256_cmpeq_epi32(y, zero);
+    __m256i a, b, c, d;
+    RowOf<Edge>(src, t.at + i, t.right + i, a, b);
+    RowOf<Edge>(src, t.below + i, t.right + i, c, d);
+    const Across top = AcrossOf(a, b, fx), bottom = AcrossOf(c, d, fx);
+    const __m256i even = Down(top.even, bottom.even, gy, fy, whole);
+    const __m256i odd = Down(top.odd, bottom.odd, gy, fy, whole);
+    return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_and_si256(odd, high));
+}
+
+// The last pixels of a run, padded to a step with copies of the first.
+struct LastTaps {
+    int32_t at[8], below[8], right[8], fx[8], fy[8];
+};
+
+}  // namespace
+
+// Eight pixels a step, the last few in a padded step.
+VE_AVX2 void MixTapsAvx2(const uint32_t* src, const RowTapsOut& t, int32_t first, const uint32_t* keep, uint32_t* out,
+                         int32_t n) {
+    const __m256i byte3 = _mm256_set1_epi32(int(0xFF000000u)), one = _mm256_set1_epi32(1);
+    const uint32_t* own = keep ? keep : out;
+    int32_t i = first;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.right + i));
+        const bool edge = _mm256_movemask_epi8(_mm256_cmpeq_epi32(right, one)) != -1;
+        const __m256i mixed = edge ? MixEight<true>(src, t, i) : MixEight<false>(src, t, i);
+        const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(own + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_blendv_epi8(mixed, kept, byte3));
+    }
+    if (i >= n) return;
+    const size_t count = size_t(n - i);
+    LastTaps last;
+    for (int32_t j = 0; j < 8; ++j) {
+        const int32_t k = i + j < n ? i + j : i;
+        last.at[j] = t.at[k];
+        last.below[j] = t.below[k];
+        last.right[j] = t.right[k];
+        last.fx[j] = t.fx[k];
+        last.fy[j] = t.fy[k];
+    }
+    uint32_t kept[8] = {}, mixed[8];
+    std::memcpy(kept, own + i, count * 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed),
+                        _mm256_blendv_epi8(MixEight<true>(src, last, 0),
+                                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept)), byte3));
+    std::memcpy(out + i, mixed, count * 4);
 }
 
 #endif

@@ -238,3 +238,48 @@ TEST(ResampleRows, RowsOfPositionsMatchTheSamplerPixelByPixel) {
     }
     SetVectorLimit(kAvx512);
 }
+
+TEST(ResampleRows, RunsWithAnEdgeInAnyLaneMatchTheSampler) {
+    // Runs of 1..17 positions inside the layer with one at an edge (the last
+    // column or row, or left of the first under clamping) in each place in
+    // turn, or none; fractions up to the largest. Every vector form, byte 3
+    // kept or taken from a row of its own.
+    UsePicture(19, 7);
+    FillPicture();
+    FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes));
+    struct EdgeAt {
+        float u, v;
+    };
+    const EdgeAt edges[] = {{18.5f, 3.25f}, {18.0f, 2.0f}, {4.75f, 6.5f}, {18.99609375f, 6.99609375f}, {-0.5f, 1.5f}};
+    const LayerSampler layer;
+    for (int32_t vectors : {kSse2, kAvx2, kAvx512}) {
+        SetVectorLimit(vectors);
+        for (int len = 1; len <= 17; ++len)
+            for (const EdgeAt& edge : edges)
+                for (int at = -1; at < len; ++at)
+                    for (bool kept : {false, true}) {
+                        std::vector<float> u(static_cast<size_t>(len)), v(static_cast<size_t>(len));
+                        for (int i = 0; i < len; ++i) {
+                            u[size_t(i)] = float(Next() % 17) + float(Next() % 256) / 256.0f;
+                            v[size_t(i)] = float(Next() % 6) + float(Next() % 256) / 256.0f;
+                        }
+                        if (at >= 0) u[size_t(at)] = edge.u, v[size_t(at)] = edge.v;
+                        std::vector<uint8_t> keep(static_cast<size_t>(len) * 4), wrap(static_cast<size_t>(len) * 4), clamp;
+                        for (uint8_t& b : keep) b = uint8_t(Next());
+                        for (uint8_t& b : wrap) b = uint8_t(Next());
+                        clamp = wrap;
+                        std::vector<uint8_t> expectWrap = wrap, expectClamp = clamp;
+                        for (int i = 0; i < len; ++i) {
+                            if (kept) expectWrap[size_t(i) * 4 + 3] = expectClamp[size_t(i) * 4 + 3] = keep[size_t(i) * 4 + 3];
+                            layer.Sample<SampleEdge::Wrap>(expectWrap.data() + i * 4, u[size_t(i)], v[size_t(i)]);
+                            layer.Sample<SampleEdge::Clamp>(expectClamp.data() + i * 4, u[size_t(i)], v[size_t(i)]);
+                        }
+                        const uint8_t* k = kept ? keep.data() : nullptr;
+                        SampleRow<SampleEdge::Wrap>(u.data(), v.data(), len, wrap.data(), k);
+                        SampleRow<SampleEdge::Clamp>(u.data(), v.data(), len, clamp.data(), k);
+                        ASSERT_EQ(wrap, expectWrap) << "vectors " << vectors << " length " << len << " edge at " << at;
+                        ASSERT_EQ(clamp, expectClamp) << "vectors " << vectors << " length " << len << " edge at " << at;
+                    }
+    }
+    SetVectorLimit(kAvx512);
+}
