@@ -283,3 +283,26 @@ TEST(ResampleRows, RunsWithAnEdgeInAnyLaneMatchTheSampler) {
     }
     SetVectorLimit(kAvx512);
 }
+
+TEST(ResampleRows, FarRowsOnAWideCanvasMatchTheSampler) {
+    // Rows millions of pixels away wrap by the sampler's slow path; the taps
+    // the row form sets aside for them stay in range of its arithmetic.
+    UsePicture(700, 3);
+    FillPicture();
+    FastCopy(g_layer, g_image, static_cast<size_t>(g_imageBytes));
+    const float far[] = {8e6f, -8e6f, 8388607.5f, -8388607.5f, 4.2e6f, 3e6f};
+    std::vector<float> u, v;
+    for (float p : far)
+        for (float q : {0.5f, 350.25f, 699.75f}) {
+            u.push_back(q);
+            v.push_back(p);
+            u.push_back(p);
+            v.push_back(q / 300.0f);
+        }
+    const int n = int(u.size());
+    std::vector<uint8_t> got(size_t(n) * 4, 5), expected = got;
+    const LayerSampler layer;
+    for (int i = 0; i < n; ++i) layer.Sample<SampleEdge::Wrap>(expected.data() + i * 4, u[size_t(i)], v[size_t(i)]);
+    SampleRow<SampleEdge::Wrap>(u.data(), v.data(), n, got.data());
+    EXPECT_EQ(got, expected);
+}
