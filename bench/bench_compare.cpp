@@ -15,11 +15,11 @@
 //                                 12 on: the filters and special effects in
 //                                 kKindRows, each through RunEffect with its
 //                                 record, edges clamped
-//   BM_CompareCold/op/side/threads the deformations 6 .. 11 as a first run:
-//                                 the tables kept from the run before are
-//                                 dropped (outside the timing), so Twirl,
-//                                 Pinch and Waves build theirs into fresh
-//                                 storage; BM_Compare's rows run warm
+//   BM_CompareCold/op/side/threads the deformations 6 .. 11 with the tables
+//                                 kept from the run before forgotten (outside
+//                                 the timing), as after an edit of the
+//                                 kind's record: Twirl, Pinch and Waves build
+//                                 theirs again; BM_Compare's rows run warm
 //   BM_SampleStyle/n/side/threads a full render of sample style n
 //   BM_FirstRender/n/side/threads the same on a store just allocated (its
 //                                 page faults included)
@@ -137,7 +137,7 @@ void CompareBenchmark(benchmark::State& state, bool cold) {
         for (auto _ : state) {
             if (cold) {
                 state.PauseTiming();
-                DropKeptTables();
+                ForgetKeptTables();
                 state.ResumeTiming();
             }
             g_seamless = 0;

@@ -6,8 +6,9 @@ thread count (the engine's row, then OpenCV's), so that on a busy machine
 each ratio compares figures taken at the same moment; both sides' figures
 are the best of single runs, so a run held up by another program does not
 count. The deformations run warm (the tables a kind keeps from its last run
-reused) and as first runs (those tables dropped before each run, rows
-"... first run", beside the same OpenCV figures). Prints the table, the
+reused) and with those tables built again before each run, as after an
+edit of the kind's record (rows "... rebuilt", beside the same OpenCV
+figures). Prints the table, the
 ratios and the load average at the start and the end of each size.
 
 Usage: compare_opencv.py ENGINE_BENCH SIDE [SIDE ...]
@@ -47,7 +48,7 @@ class Engine:
         # The comparison rows by label: their index is the first argument.
         found = self.run(r"BM_Compare/[0-9]+/1024/1/", "0.000001")
         self.index = {label: int(name.split("/")[1]) for name, label in found.keys()}
-        # The rows that also run as first runs.
+        # The rows that also run with their tables rebuilt.
         cold = self.run(r"BM_CompareCold/[0-9]+/1024/1/", "0.000001")
         self.cold = {label for _, label in cold.keys()}
 
@@ -261,7 +262,7 @@ def main():
                   f" {e1 / cv1:7.2f} {eall / cvall:10.2f} {e1 / eall:8.2f}  {note}", flush=True)
             if None not in cold:
                 c1, call = cold
-                print(f"{name + ' first run':<30} {c1:10.3f} {call:11.3f} {cv1:10.3f} {cvall:11.3f}"
+                print(f"{name + ' rebuilt':<30} {c1:10.3f} {call:11.3f} {cv1:10.3f} {cvall:11.3f}"
                       f" {c1 / cv1:7.2f} {call / cvall:10.2f} {c1 / call:8.2f}  {note}", flush=True)
         styles = style_rows(engine, side)
         if styles:

@@ -205,6 +205,8 @@ public:
         return lease;
     }
 
+    void Forget() { keys_.clear(); }
+
     void Drop() {
         block_.reset();
         bytes_ = 0;
@@ -661,4 +663,10 @@ void DropKeptTables() {
     g_keptTwirl.Drop();
     g_keptPinch.Drop();
     g_keptWaves.Drop();
+}
+
+void ForgetKeptTables() {
+    g_keptTwirl.Forget();
+    g_keptPinch.Forget();
+    g_keptWaves.Forget();
 }

@@ -42,6 +42,10 @@ void RunResamplingRule(EffectRecord* record);
 // and frees their storage: the next run of each builds its tables as a
 // first run does (ResetEngineState, the benchmarks' first runs).
 void DropKeptTables();
+// Forgets what those tables hold but keeps their storage: the next run of
+// each builds its tables again, as a run after an edit of its record does
+// (the benchmarks' first runs).
+void ForgetKeptTables();
 
 // ---------------------------------------------------------------- shared by both forms
 
