@@ -623,7 +623,7 @@ void RunWavesRows(EffectRecord& record) {
     const double da = double(a);
     ResampleWholeImage(r.wrapAround, [&](int32_t y, float* u, float* v) {
         thread_local std::vector<double> byIndex, s;
-        byIndex.resize(size_t(std::max(cx, w - 1 - cx)) + 1);
+        byIndex.resize(size_t(nx));
         s.resize(size_t(w));
         double* const rowOf[] = {byIndex.data()};
         table.RowOf(y < cy ? cy - y : y - cy, int64_t(byIndex.size()), rowOf);
