@@ -331,19 +331,16 @@ struct CellTable {
     size_t at;  // where its values start in the run's table storage
 };
 
-// The box row y of cell c: the positions of its pixels inside the ellipse
-// into u and v from the cell's table, and the first of them; returns the
-// number of them (0 for none). byIndex and byPosition are K rows each.
+// The last offset index of box row y of cell c whose pixel lies inside the
+// ellipse, -1 for none: the row's pixels inside are positions
+// half - 1 - (last - odd) .. half + last of the box row.
 template <int K>
-int32_t CellRowPositions(const Cell& c, const OffsetTable<K>& table, int32_t y, double* const* byIndex,
-                         double* const* byPosition, float* u, float* v, int32_t& first) {
-    const int32_t n = c.xe - c.xs, half = n / 2, odd = n % 2;
-    const double hx = odd ? 0.0 : 0.5;
+int32_t CellRowLast(const Cell& c, int32_t y) {
+    const int32_t n = c.xe - c.xs;
+    const double hx = n % 2 ? 0.0 : 0.5;
     const double dy = (double(y) - c.cy) * c.sy;
     const float dyf = F(dy);
-    // Only the pixels inside the ellipse: offset indexes up to the last
-    // inside, positions half - 1 - (last - odd) .. half + last.
-    const int32_t last = LastInside((n + 1) / 2, [&](int32_t i) {
+    return LastInside((n + 1) / 2, [&](int32_t i) {
         if constexpr (kIsTwirl<K>) {
             const double dx = (double(i) + hx) * c.sx;
             return dx * dx + dy * dy < c.R2;
@@ -352,9 +349,19 @@ int32_t CellRowPositions(const Cell& c, const OffsetTable<K>& table, int32_t y, 
             return F(double(dx) * dx + double(dyf) * dyf) < c.R2;
         }
     });
-    if (last < 0) return 0;
+}
+
+// The positions of box row y of cell c inside the ellipse (last as
+// CellRowLast gives it, at least 0) into u and v, from its table row by
+// offset index in byIndex (K rows of at least last + 1 values) and K rows
+// of room byPosition; returns their number and sets first to the first
+// one's column.
+template <int K>
+int32_t CellRowPositions(const Cell& c, int32_t y, int32_t last, double* const* byIndex, double* const* byPosition,
+                         float* u, float* v, int32_t& first) {
+    const int32_t n = c.xe - c.xs, half = n / 2, odd = n % 2;
+    const double dy = (double(y) - c.cy) * c.sy;
     const int32_t x0 = half - 1 - (last - odd), x1 = half + last + 1;
-    table.RowOf(OffsetIndex(y - c.ys, c.ye - c.ys), last + 1, byIndex);
     // By position from x0 on: index t at half + t, index t + odd at
     // half - 1 - t.
     for (int k = 0; k < K; ++k) Unfold(byIndex[k], half - x0, odd, x1 - x0, byPosition[k]);
@@ -362,7 +369,7 @@ int32_t CellRowPositions(const Cell& c, const OffsetTable<K>& table, int32_t y, 
         RunRow<TwirlRow>(c, c.xs + x0, c.xs + x1, dy, static_cast<const double*>(byPosition[0]),
                          static_cast<const double*>(byPosition[1]), u, v);
     else
-        RunRow<PinchRow>(c, c.xs + x0, c.xs + x1, dyf, static_cast<const double*>(byPosition[0]), u, v);
+        RunRow<PinchRow>(c, c.xs + x0, c.xs + x1, F(dy), static_cast<const double*>(byPosition[0]), u, v);
     first = c.xs + x0;
     return x1 - x0;
 }
@@ -458,10 +465,34 @@ void TwirlOrPinch(EffectRecord& record) {
         if (cellRows.empty() || cellRows.back().ys != c.ys) cellRows.push_back({c.ys, c.ye, k, k + 1});
         else cellRows.back().end = k + 1;
     }
+    // The image rows in pairs: the two rows of a row of cells at the same
+    // offset from its middle read the same row of each table, read once for
+    // both. A row outside every row of cells is copied on its own.
+    struct RowPair {
+        int32_t y[2];   // y[1] is -1 for a row without a mirror
+        int32_t cells;  // the row of cells, -1 for none
+        int32_t j;      // the offset index of both rows
+    };
+    std::vector<RowPair> pairs;
+    for (int32_t y = 0, r = 0; y < g_canvasHeight;) {
+        if (r < int32_t(cellRows.size()) && cellRows[size_t(r)].ys <= y) {
+            const int32_t ys = cellRows[size_t(r)].ys, n = cellRows[size_t(r)].ye - ys, half = n / 2, odd = n % 2;
+            for (int32_t j = 0; j < (n + 1) / 2; ++j) {
+                const int32_t below = ys + half + j, above = ys + half - 1 - j + odd;
+                pairs.push_back({{below, above == below ? -1 : above}, r, j});
+            }
+            y = ys + n;
+            ++r;
+        } else {
+            pairs.push_back({{y, -1}, -1, 0});
+            ++y;
+        }
+    }
     const int32_t w = g_canvasWidth;
-    // Bands of at least 16 rows: neighbouring rows read the same lines of
-    // a table.
-    ForEachBand(g_canvasHeight, std::max(HeavyRowsPerBand(), 16), [&](int32_t y0, int32_t y1) {
+    // Bands of at least 16 pairs: neighbouring offset indexes read the same
+    // lines of a table.
+    const int32_t pairCount = static_cast<int32_t>(pairs.size());
+    ForEachBand(pairCount, std::max(HeavyRowsPerBand() / 2, 16), [&](int32_t p0, int32_t p1) {
         const size_t row = static_cast<size_t>(widest);
         std::vector<double> buffer(static_cast<size_t>(K) * (row / 2 + 1 + row));
         double* byIndex[K];
@@ -471,25 +502,41 @@ void TwirlOrPinch(EffectRecord& record) {
             byPosition[k] = byIndex[k] + row / 2 + 1;
         }
         std::vector<float> u(row), v(row);
-        size_t r = 0;
-        for (int32_t y = y0; y < y1; ++y) {
-            uint8_t* dst = g_image + g_rowOffsets[y];
-            const uint8_t* src = g_layer + g_rowOffsets[y];
-            int32_t done = 0;  // the columns written
-            while (r < cellRows.size() && cellRows[r].ye <= y) ++r;
-            if (r < cellRows.size() && cellRows[r].ys <= y) {
-                for (size_t k = cellRows[r].first; k < cellRows[r].end; ++k) {
+        for (int32_t p = p0; p < p1; ++p) {
+            const RowPair& pair = pairs[size_t(p)];
+            int32_t done[2] = {0, 0};  // the columns written in each row
+            if (pair.cells >= 0) {
+                const CellRow& cr = cellRows[size_t(pair.cells)];
+                for (size_t k = cr.first; k < cr.end; ++k) {
                     if (!tableOf[k]) continue;
-                    int32_t x = 0;
-                    const int32_t n = CellRowPositions(cells[k], tableOf[k]->table, y, byIndex, byPosition,
-                                                       u.data(), v.data(), x);
-                    if (n == 0) continue;
-                    std::memcpy(dst + int64_t(done) * 4, src + int64_t(done) * 4, size_t(x - done) * 4);
-                    SampleRow<SampleEdge::Wrap>(u.data(), v.data(), n, dst + int64_t(x) * 4, src + int64_t(x) * 4);
-                    done = x + n;
+                    const Cell& c = cells[k];
+                    int32_t last[2] = {-1, -1};
+                    for (int s = 0; s < 2; ++s)
+                        if (pair.y[s] >= 0) last[s] = CellRowLast<K>(c, pair.y[s]);
+                    const int32_t most = std::max(last[0], last[1]);
+                    if (most < 0) continue;
+                    tableOf[k]->table.RowOf(pair.j, most + 1, byIndex);
+                    for (int s = 0; s < 2; ++s) {
+                        if (last[s] < 0) continue;
+                        const int32_t y = pair.y[s];
+                        uint8_t* dst = g_image + g_rowOffsets[y];
+                        const uint8_t* src = g_layer + g_rowOffsets[y];
+                        int32_t x = 0;
+                        const int32_t n = CellRowPositions<K>(c, y, last[s], byIndex, byPosition, u.data(),
+                                                              v.data(), x);
+                        std::memcpy(dst + int64_t(done[s]) * 4, src + int64_t(done[s]) * 4,
+                                    size_t(x - done[s]) * 4);
+                        SampleRow<SampleEdge::Wrap>(u.data(), v.data(), n, dst + int64_t(x) * 4,
+                                                    src + int64_t(x) * 4);
+                        done[s] = x + n;
+                    }
                 }
             }
-            std::memcpy(dst + int64_t(done) * 4, src + int64_t(done) * 4, size_t(w - done) * 4);
+            for (int s = 0; s < 2; ++s) {
+                if (pair.y[s] < 0) continue;
+                const int64_t at = g_rowOffsets[pair.y[s]] + int64_t(done[s]) * 4;
+                std::memcpy(g_image + at, g_layer + at, size_t(w - done[s]) * 4);
+            }
         }
     });
     StepProgressTimes(static_cast<int32_t>(std::min<int64_t>(rows, INT32_MAX)));
