@@ -7,9 +7,10 @@ each ratio compares figures taken at the same moment; both sides' figures
 are the best of single runs, so a run held up by another program does not
 count. The deformations run warm (the tables a kind keeps from its last run
 reused) and with those tables built again before each run, as after an
-edit of the kind's record (rows "... rebuilt", beside the same OpenCV
-figures). Prints the table, the
-ratios and the load average at the start and the end of each size.
+edit of the kind's record (rows "... rebuilt"), these beside the same
+remap and beside OpenCV making its field in NumPy first, which a user of
+OpenCV must do after such an edit. Prints the table, the ratios and the
+load average at the start and the end of each size.
 
 Usage: compare_opencv.py ENGINE_BENCH SIDE [SIDE ...]
 """
@@ -90,52 +91,86 @@ class Engine:
 
 
 def deformation_fields(side, rng):
-    """The source positions of the engine's six deformations with their
-    default records (as bench_compare runs them) on a side x side canvas, for
-    remap: the same fields, so that OpenCV reads the picture in the same
-    order (the roundings need not be the engine's)."""
-    ys, xs = np.mgrid[0:side, 0:side].astype(np.float64)
-    fields = {}
+    """Makers of the source positions of the engine's six deformations with
+    their default records (as bench_compare runs them) on a side x side
+    canvas, for remap: the same fields, so that OpenCV reads the picture in
+    the same order (the roundings need not be the engine's). Each maker
+    works its field out from nothing, as a user of OpenCV would after an
+    edit of the record."""
+    def grid():
+        return np.mgrid[0:side, 0:side].astype(np.float64)
+
     # Twirl and Pinch: one cell, the box inside a margin of 4, its inscribed
     # circle; outside it every pixel shows itself.
     lo, hi = 4, side - 4
     c = (lo + hi - 1) * 0.5
     radius = (hi - lo) * 0.5
-    dx, dy = xs - c, ys - c
-    d = np.sqrt(dx * dx + dy * dy)
-    inside = (d < radius) & (xs >= lo) & (xs < hi) & (ys >= lo) & (ys < hi)
-    t = 1 - d / radius
-    a = t * t * -np.pi  # angle 120, locked
-    fields["Twirl"] = (np.where(inside, dx * np.cos(a) - dy * np.sin(a) + c, xs),
-                       np.where(inside, dy * np.cos(a) + dx * np.sin(a) + c, ys))
-    with np.errstate(divide="ignore", invalid="ignore"):
-        f = np.sin(d * 1.57 / radius) ** (120 / 360)  # height 120, locked
-    fields["Pinch"] = (np.where(inside, f * dx + c, xs), np.where(inside, f * dy + c, ys))
-    # Waves: amplitude 255, length 32, phase 0, about the integer centre.
-    half = side // 2
-    s = np.sin(np.sqrt((xs - half) ** 2 + (ys - half) ** 2) * (32 / 256)) * 255 / 32
-    fields["Waves"] = (xs + 15 + s, ys + 15 + s)
-    # Sine Distortion: amplitudes 32, two periods each way.
-    fields["Sine Distortion"] = (xs + 32 + 32 * np.sin(ys * np.pi / (side / 4)),
-                                 ys + 32 + 32 * np.cos(xs * np.pi / (side / 4)))
+
+    def cell():
+        ys, xs = grid()
+        dx, dy = xs - c, ys - c
+        d = np.sqrt(dx * dx + dy * dy)
+        inside = (d < radius) & (xs >= lo) & (xs < hi) & (ys >= lo) & (ys < hi)
+        return xs, ys, dx, dy, d, inside
+
+    def twirl():
+        xs, ys, dx, dy, d, inside = cell()
+        t = 1 - d / radius
+        a = t * t * -np.pi  # angle 120, locked
+        ca, sa = np.cos(a), np.sin(a)
+        return (np.where(inside, dx * ca - dy * sa + c, xs), np.where(inside, dy * ca + dx * sa + c, ys))
+
+    def pinch():
+        xs, ys, dx, dy, d, inside = cell()
+        with np.errstate(divide="ignore", invalid="ignore"):
+            f = np.sin(d * 1.57 / radius) ** (120 / 360)  # height 120, locked
+        return (np.where(inside, f * dx + c, xs), np.where(inside, f * dy + c, ys))
+
+    def waves():
+        # Amplitude 255, length 32, phase 0, about the integer centre.
+        ys, xs = grid()
+        half = side // 2
+        s = np.sin(np.sqrt((xs - half) ** 2 + (ys - half) ** 2) * (32 / 256)) * 255 / 32
+        return (xs + 15 + s, ys + 15 + s)
+
+    def sine():
+        # Amplitudes 32, two periods each way.
+        ys, xs = grid()
+        return (xs + 32 + 32 * np.sin(ys * np.pi / (side / 4)), ys + 32 + 32 * np.cos(xs * np.pi / (side / 4)))
+
     # Distortion by Buffer: the benchmark's buffer holds random bytes, so each
     # pixel's brightness (0..254) is as good as random.
     b = rng.integers(0, 255, (side, side)).astype(np.float64)
-    fields["Distortion by Buffer"] = (xs + 32 + 32 * np.sin(b * np.pi / 113),
-                                      ys + 32 + 32 * np.cos(b * np.pi / 113))
-    # Kaleidoscope: zoom 2, eight faces, no offset. Each quarter of a cell
-    # shows the source triangle of side/4 mirrored: in half-cell units the
-    # point (x, y), mirrored into the quarter's first corner, reads the
-    # texture point (min, max).
-    cell = -(-side // 2)
-    hw = -(-side // 4)
-    lx, ly = (xs % cell) / hw, (ys % cell) / hw
-    qx, qy = np.floor(lx), np.floor(ly)
-    mx = np.where(qx % 2 == 1, 1 - (lx - qx), lx - qx)
-    my = np.where(qy % 2 == 1, 1 - (ly - qy), ly - qy)
-    unit = side / 4
-    fields["Kaleidoscope"] = (np.minimum(mx, my) * unit, np.maximum(mx, my) * unit)
-    return {k: (u.astype(np.float32), v.astype(np.float32)) for k, (u, v) in fields.items()}
+
+    def by_buffer():
+        ys, xs = grid()
+        return (xs + 32 + 32 * np.sin(b * np.pi / 113), ys + 32 + 32 * np.cos(b * np.pi / 113))
+
+    def kaleidoscope():
+        # Zoom 2, eight faces, no offset. Each quarter of a cell shows the
+        # source triangle of side/4 mirrored: in half-cell units the point
+        # (x, y), mirrored into the quarter's first corner, reads the texture
+        # point (min, max).
+        ys, xs = grid()
+        cell_side = -(-side // 2)
+        hw = -(-side // 4)
+        lx, ly = (xs % cell_side) / hw, (ys % cell_side) / hw
+        qx, qy = np.floor(lx), np.floor(ly)
+        mx = np.where(qx % 2 == 1, 1 - (lx - qx), lx - qx)
+        my = np.where(qy % 2 == 1, 1 - (ly - qy), ly - qy)
+        unit = side / 4
+        return (np.minimum(mx, my) * unit, np.maximum(mx, my) * unit)
+
+    def single(make):
+        return lambda: tuple(f.astype(np.float32) for f in make())
+
+    return {"Twirl": single(twirl), "Pinch": single(pinch), "Waves": single(waves),
+            "Sine Distortion": single(sine), "Distortion by Buffer": single(by_buffer),
+            "Kaleidoscope": single(kaleidoscope)}
+
+
+FIELD_MADE = {}
+FIELD_REPEATS = 3  # the field in NumPy takes seconds at 4096
 
 
 def opencv_rows(side):
@@ -156,13 +191,16 @@ def opencv_rows(side):
     ]
 
     # The deformations' peer: a bilinear remap with a wrapping border over
-    # the kind's own field, computed beforehand.
+    # the kind's own field, computed beforehand; FIELD_MADE[name] makes the
+    # field and remaps, the peer of the rows whose tables are built again.
     def remap(field):
         map_x, map_y = field
         return lambda: cv2.remap(a, map_x, map_y, cv2.INTER_LINEAR, dst=out, borderMode=cv2.BORDER_WRAP)
 
-    for name, field in deformation_fields(side, rng).items():
-        ops.append((name, remap(field), "remap, same field"))
+    FIELD_MADE.clear()
+    for name, make in deformation_fields(side, rng).items():
+        ops.append((name, remap(make()), "remap, same field"))
+        FIELD_MADE[name] = lambda make=make: remap(make())()
     # The peer these rows had before, one twist about the centre for every
     # kind, for reference (no engine row of this name).
     ys, xs = np.mgrid[0:side, 0:side].astype(np.float32)
@@ -264,6 +302,16 @@ def main():
                 c1, call = cold
                 print(f"{name + ' rebuilt':<30} {c1:10.3f} {call:11.3f} {cv1:10.3f} {cvall:11.3f}"
                       f" {c1 / cv1:7.2f} {call / cvall:10.2f} {c1 / call:8.2f}  {note}", flush=True)
+                # The same against OpenCV making its field too, as after an
+                # edit it must.
+                made = []
+                for threads in (1, 0):
+                    cv2.setNumThreads(0 if threads == 1 else (os.cpu_count() or 1))
+                    made.append(best_ms(FIELD_MADE[name], FIELD_REPEATS))
+                m1, mall = made
+                print(f"{name + ' rebuilt':<30} {c1:10.3f} {call:11.3f} {m1:10.3f} {mall:11.3f}"
+                      f" {c1 / m1:7.2f} {call / mall:10.2f} {c1 / call:8.2f}  field made in NumPy, then remap",
+                      flush=True)
         styles = style_rows(engine, side)
         if styles:
             print(f"\n{'sample style':<18} {'1 thread':>10} {'all':>11} {'speed-up':>9}"
