@@ -351,27 +351,32 @@ int32_t CellRowLast(const Cell& c, int32_t y) {
     });
 }
 
-// The positions of box row y of cell c inside the ellipse (last as
-// CellRowLast gives it, at least 0) into u and v, from its table row by
-// offset index in byIndex (K rows of at least last + 1 values) and K rows
-// of room byPosition; returns their number and sets first to the first
-// one's column.
+// The values by position of a box row of cell c whose last index inside
+// the ellipse is last (at least 0), from its table row by offset index in
+// byIndex (K rows of at least last + 1 values), into byPosition (K rows);
+// returns the first position's column x0 - c.xs and sets x1.
 template <int K>
-int32_t CellRowPositions(const Cell& c, int32_t y, int32_t last, double* const* byIndex, double* const* byPosition,
-                         float* u, float* v, int32_t& first) {
+int32_t UnfoldCellRow(const Cell& c, int32_t last, double* const* byIndex, double* const* byPosition, int32_t& x1) {
     const int32_t n = c.xe - c.xs, half = n / 2, odd = n % 2;
-    const double dy = (double(y) - c.cy) * c.sy;
-    const int32_t x0 = half - 1 - (last - odd), x1 = half + last + 1;
+    const int32_t x0 = half - 1 - (last - odd);
+    x1 = half + last + 1;
     // By position from x0 on: index t at half + t, index t + odd at
     // half - 1 - t.
     for (int k = 0; k < K; ++k) Unfold(byIndex[k], half - x0, odd, x1 - x0, byPosition[k]);
+    return x0;
+}
+
+// The positions of pixels x0 .. x1 - 1 of box row y of cell c (counted from
+// c.xs) into u and v, from their values by position.
+template <int K>
+void CellRowPositions(const Cell& c, int32_t y, int32_t x0, int32_t x1, double* const* byPosition, float* u,
+                      float* v) {
+    const double dy = (double(y) - c.cy) * c.sy;
     if constexpr (kIsTwirl<K>)
         RunRow<TwirlRow>(c, c.xs + x0, c.xs + x1, dy, static_cast<const double*>(byPosition[0]),
                          static_cast<const double*>(byPosition[1]), u, v);
     else
         RunRow<PinchRow>(c, c.xs + x0, c.xs + x1, F(dy), static_cast<const double*>(byPosition[0]), u, v);
-    first = c.xs + x0;
-    return x1 - x0;
 }
 
 // Offsets from a cell's centre: (i + half) x scale, half 1/2 along an even
@@ -516,14 +521,17 @@ void TwirlOrPinch(EffectRecord& record) {
                     const int32_t most = std::max(last[0], last[1]);
                     if (most < 0) continue;
                     tableOf[k]->table.RowOf(pair.j, most + 1, byIndex);
+                    int32_t x0 = 0, x1 = 0, unfolded = -1;  // the last index byPosition holds
                     for (int s = 0; s < 2; ++s) {
                         if (last[s] < 0) continue;
-                        const int32_t y = pair.y[s];
+                        if (last[s] != unfolded) {
+                            x0 = UnfoldCellRow<K>(c, last[s], byIndex, byPosition, x1);
+                            unfolded = last[s];
+                        }
+                        const int32_t y = pair.y[s], x = c.xs + x0, n = x1 - x0;
                         uint8_t* dst = g_image + g_rowOffsets[y];
                         const uint8_t* src = g_layer + g_rowOffsets[y];
-                        int32_t x = 0;
-                        const int32_t n = CellRowPositions<K>(c, y, last[s], byIndex, byPosition, u.data(),
-                                                              v.data(), x);
+                        CellRowPositions<K>(c, y, x0, x1, byPosition, u.data(), v.data());
                         std::memcpy(dst + int64_t(done[s]) * 4, src + int64_t(done[s]) * 4,
                                     size_t(x - done[s]) * 4);
                         SampleRow<SampleEdge::Wrap>(u.data(), v.data(), n, dst + int64_t(x) * 4,
