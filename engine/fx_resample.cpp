@@ -693,9 +693,8 @@ void RunKaleidoscopeRows(EffectRecord& record) {
     if (triangles.empty()) return;
     // The faces overlap, so each row draws them in order; the rows of the
     // image are independent.
-    ForEachBand(g_canvasHeight, HeavyRowsPerBand(), [&](int32_t y0, int32_t y1) {
-        for (const auto& t : triangles) TexturedTriangleRows(t[0], t[1], t[2], y0, y1);
-    });
+    ForEachBand(g_canvasHeight, HeavyRowsPerBand(),
+                [&](int32_t y0, int32_t y1) { TexturedTrianglesRows(triangles, y0, y1); });
     for (size_t k = triangles.size(); k-- > 0;) {
         const int64_t last = LastTexturedPixel(triangles[k][0], triangles[k][1], triangles[k][2]);
         if (last >= 0) {

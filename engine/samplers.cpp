@@ -1,8 +1,11 @@
 #include "samplers.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "bytevec.h"
 #include "samplerows.h"
@@ -193,14 +196,24 @@ constexpr double kFarVertex = 16777216.0;
 
 bool Near(const TexVertex& p) { return std::fabs(p.x) <= kFarVertex && std::fabs(p.y) <= kFarVertex; }
 
-// How a triangle's spans are drawn: one sampler call a pixel, rows of
-// pixels through SampleRow, or not at all (only the last pixel is found).
-enum class Spans { Pixels, Rows, None };
+// How a triangle's spans are drawn: one sampler call a pixel, kept as
+// TexturedSpans for a later walk, or not at all (only the last pixel is
+// found).
+enum class Spans { Pixels, Collect, None };
+
+// A span of a triangle on one row: n pixels from `column` (wrapping into
+// the canvas), the texture position of the first and its steps.
+struct TexturedSpan {
+    int64_t row;  // wrapped into the canvas
+    int64_t column, n;
+    float u, v, dudx, dvdx;
+};
 
 // The triangle's pixels whose wrapped row lies in rowBegin .. rowEnd - 1;
 // returns the byte offset of the last pixel, -1 when there is none.
 template <Spans S>
-int64_t DrawTriangle(TexVertex a, TexVertex b, TexVertex c, int64_t rowBegin, int64_t rowEnd) {
+int64_t DrawTriangle(TexVertex a, TexVertex b, TexVertex c, int64_t rowBegin, int64_t rowEnd,
+                     std::vector<TexturedSpan>* out = nullptr) {
     if (!Near(a) || !Near(b) || !Near(c)) return -1;
     if (a.y > b.y) std::swap(a, b);
     if (a.y > c.y) std::swap(a, c);
@@ -226,9 +239,6 @@ int64_t DrawTriangle(TexVertex a, TexVertex b, TexVertex c, int64_t rowBegin, in
     const LayerSampler layer;
     const int64_t w = layer.w, h = layer.h;
     int64_t last = -1;
-    // The positions of a run of a span, accumulated as the walk does.
-    constexpr int64_t kRun = 256;
-    float runU[S == Spans::Rows ? kRun : 1], runV[S == Spans::Rows ? kRun : 1];
     auto span = [&](int64_t y) {
         const bool longLeft = longEdge.x <= shortEdge.x;
         const Edge& left = longLeft ? longEdge : shortEdge;
@@ -254,22 +264,7 @@ int64_t DrawTriangle(TexVertex a, TexVertex b, TexVertex c, int64_t rowBegin, in
                 if (++column == w) column = 0;
             }
         } else {
-            // Runs that end at the row's end or after kRun pixels, in order
-            // (a span wider than the canvas writes some pixels twice).
-            for (int64_t left = n; left > 0;) {
-                const int64_t len = std::min({left, w - column, kRun});
-                for (int64_t i = 0; i < len; ++i) {
-                    runU[i] = u;
-                    runV[i] = v;
-                    u += dudx;
-                    v += dvdx;
-                }
-                SampleRow<SampleEdge::Wrap>(runU, runV, static_cast<int32_t>(len), g_image + row + column * 4);
-                last = row + (column + len - 1) * 4;
-                column += len;
-                if (column == w) column = 0;
-                left -= len;
-            }
+            out->push_back({wrappedRow, column, n, u, v, dudx, dvdx});
         }
     };
     for (int64_t y = static_cast<int64_t>(firstRow); double(y) < endRow; ++y) {
@@ -281,6 +276,43 @@ int64_t DrawTriangle(TexVertex a, TexVertex b, TexVertex c, int64_t rowBegin, in
     return last;
 }
 
+// The span's pixels in runs that end at the row's end or after kRun pixels,
+// in order (a span wider than the canvas writes some pixels twice), the
+// positions accumulated as the per-pixel walk does.
+void DrawSpan(const TexturedSpan& s) {
+    constexpr int64_t kRun = 256;
+    const int64_t w = g_canvasWidth;
+    float runU[kRun], runV[kRun];
+    float u = s.u, v = s.v;
+    int64_t column = s.column;
+    for (int64_t left = s.n; left > 0;) {
+        const int64_t len = std::min({left, w - column, kRun});
+        for (int64_t i = 0; i < len; ++i) {
+            runU[i] = u;
+            runV[i] = v;
+            u += s.dudx;
+            v += s.dvdx;
+        }
+        SampleRow<SampleEdge::Wrap>(runU, runV, static_cast<int32_t>(len), g_image + (s.row * w + column) * 4);
+        column += len;
+        if (column == w) column = 0;
+        left -= len;
+    }
+}
+
+// u and v after `steps` pixels of the span, as its walk reaches them.
+void Advance(TexturedSpan& s, int64_t steps) {
+    for (int64_t i = 0; i < steps; ++i) {
+        s.u += s.dudx;
+        s.v += s.dvdx;
+    }
+}
+
+// Rows drawn at once, and the columns a chunk of them mixes before moving
+// on (see TexturedTrianglesRows).
+constexpr int64_t kTileRows = 16;
+constexpr int64_t kTileColumns = 128;
+
 }  // namespace
 
 void TexturedTriangle(TexVertex a, TexVertex b, TexVertex c) {
@@ -289,8 +321,80 @@ void TexturedTriangle(TexVertex a, TexVertex b, TexVertex c) {
     if (last >= 0) g_sampleCursor = static_cast<int32_t>(last + 4);
 }
 
-void TexturedTriangleRows(TexVertex a, TexVertex b, TexVertex c, int32_t rowBegin, int32_t rowEnd) {
-    DrawTriangle<Spans::Rows>(a, b, c, rowBegin, rowEnd);
+void TexturedTrianglesRows(std::span<const std::array<TexVertex, 3>> triangles, int32_t rowBegin, int32_t rowEnd) {
+    // Kept from one call to the next on each thread.
+    thread_local std::vector<TexturedSpan> spans, pieces;
+    thread_local std::vector<int32_t> first, order, next;
+    spans.clear();
+    for (const auto& t : triangles) DrawTriangle<Spans::Collect>(t[0], t[1], t[2], rowBegin, rowEnd, &spans);
+    if (spans.empty()) return;
+    // The spans of each row in drawing order: a pixel keeps what the last
+    // span over it writes, so each row's spans only have to keep their order.
+    const int64_t w = g_canvasWidth, rows = int64_t(rowEnd) - rowBegin;
+    first.assign(size_t(rows) + 1, 0);
+    order.resize(spans.size());
+    bool wide = false;
+    for (const TexturedSpan& s : spans) {
+        ++first[size_t(s.row - rowBegin) + 1];
+        wide |= s.n > w;
+    }
+    for (int64_t r = 0; r < rows; ++r) first[size_t(r) + 1] += first[size_t(r)];
+    next.assign(first.begin(), first.end() - 1);
+    for (size_t k = 0; k < spans.size(); ++k) order[size_t(next[size_t(spans[k].row - rowBegin)]++)] = int32_t(k);
+    // A span wider than the canvas (never one of Kaleidoscope's) writes some
+    // pixels twice: such rows are drawn span after span.
+    if (wide) {
+        for (int32_t k : order) DrawSpan(spans[size_t(k)]);
+        return;
+    }
+    // Each span as pieces that stay within the row, the wrapped part second
+    // (it starts where the walk reaches it); pieces[first[r] ..] for row r.
+    pieces.clear();
+    for (int64_t r = 0; r < rows; ++r) {
+        const int32_t begin = first[size_t(r)], end = first[size_t(r) + 1];
+        first[size_t(r)] = int32_t(pieces.size());
+        for (int32_t k = begin; k < end; ++k) {
+            TexturedSpan s = spans[size_t(order[size_t(k)])];
+            if (s.column + s.n <= w) {
+                pieces.push_back(s);
+                continue;
+            }
+            TexturedSpan before = s;
+            before.n = w - s.column;
+            pieces.push_back(before);
+            Advance(s, before.n);
+            s.column = 0;
+            s.n -= before.n;
+            pieces.push_back(s);
+        }
+    }
+    first[size_t(rows)] = int32_t(pieces.size());
+    // A rotated or mirrored face reads the layer down a column, one or two
+    // new lines a pixel, so that a whole row's reads no longer stay in the
+    // caches for the next row. So a few rows are drawn a chunk of columns at
+    // a time, where neighbouring rows read the same lines; each piece goes
+    // on from where the chunk before left it.
+    float runU[kTileColumns], runV[kTileColumns];
+    for (int64_t r0 = 0; r0 < rows; r0 += kTileRows) {
+        const int64_t r1 = std::min(rows, r0 + kTileRows);
+        for (int64_t c1 = std::min(w, kTileColumns);; c1 = std::min(w, c1 + kTileColumns)) {
+            for (int32_t k = first[size_t(r0)]; k < first[size_t(r1)]; ++k) {
+                TexturedSpan& s = pieces[size_t(k)];
+                if (s.n == 0 || s.column >= c1) continue;
+                const int64_t len = std::min(s.n, c1 - s.column);
+                for (int64_t i = 0; i < len; ++i) {
+                    runU[i] = s.u;
+                    runV[i] = s.v;
+                    s.u += s.dudx;
+                    s.v += s.dvdx;
+                }
+                SampleRow<SampleEdge::Wrap>(runU, runV, static_cast<int32_t>(len), g_image + (s.row * w + s.column) * 4);
+                s.column += len;
+                s.n -= len;
+            }
+            if (c1 == w) break;
+        }
+    }
 }
 
 int64_t LastTexturedPixel(TexVertex a, TexVertex b, TexVertex c) {

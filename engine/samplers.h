@@ -25,8 +25,10 @@
 // which writes black whatever the rule.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "imagestore.h"
 #include "parallel.h"
@@ -78,10 +80,11 @@ struct TexVertex {
 // long edge) has texture gradients of 0; a triangle with a vertex that is not
 // finite or lies beyond 2^24 pixels draws nothing.
 void TexturedTriangle(TexVertex a, TexVertex b, TexVertex c);
-// The same pixels of the triangle whose wrapped row lies in rowBegin ..
-// rowEnd - 1, each span sampled as rows (SampleRow), the cursor untouched:
-// bands of rows may draw one triangle at the same time.
-void TexturedTriangleRows(TexVertex a, TexVertex b, TexVertex c, int32_t rowBegin, int32_t rowEnd);
+// The pixels of the triangles whose wrapped rows lie in rowBegin .. rowEnd -
+// 1, each left as TexturedTriangle for every triangle in turn leaves it,
+// sampled as rows (SampleRow), the cursor untouched: bands of rows may draw
+// the same triangles at the same time.
+void TexturedTrianglesRows(std::span<const std::array<TexVertex, 3>> triangles, int32_t rowBegin, int32_t rowEnd);
 // The byte offset of the last pixel TexturedTriangle would draw, -1 for none.
 int64_t LastTexturedPixel(TexVertex a, TexVertex b, TexVertex c);
 
