@@ -221,6 +221,16 @@ int64_t DrawTriangle(TexVertex a, TexVertex b, TexVertex c, int64_t rowBegin, in
     const TexVertex &T = a, &M = b, &B = c;
     const double firstRow = std::ceil(double(T.y)), endRow = std::ceil(double(B.y)), middleRow = std::ceil(double(M.y));
     if (!(firstRow < std::floor(double(B.y)))) return -1;
+    const LayerSampler layer;
+    const int64_t w = layer.w, h = layer.h;
+    // A triangle none of whose wrapped rows lies in the band has nothing to
+    // draw there.
+    if (endRow - firstRow < double(h)) {
+        const int64_t top = sampler_detail::Wrap(static_cast<int64_t>(firstRow), h);
+        const int64_t bottom = top + static_cast<int64_t>(endRow - firstRow);
+        const bool meets = (top < rowEnd && bottom > rowBegin) || (bottom > h && bottom - h > rowBegin);
+        if (!meets) return -1;
+    }
 
     // Gradients across a row, from the span at M's height.
     const float t = F((double(M.y) - T.y) / (double(B.y) - T.y));
@@ -236,10 +246,10 @@ int64_t DrawTriangle(TexVertex a, TexVertex b, TexVertex c, int64_t rowBegin, in
     Edge longEdge(T, B, p);
     Edge shortEdge = firstRow < middleRow ? Edge(T, M, p) : Edge(M, B, q);
 
-    const LayerSampler layer;
-    const int64_t w = layer.w, h = layer.h;
     int64_t last = -1;
     auto span = [&](int64_t y) {
+        const int64_t wrappedRow = sampler_detail::Wrap(y, h);
+        if (wrappedRow < rowBegin || wrappedRow >= rowEnd) return;
         const bool longLeft = longEdge.x <= shortEdge.x;
         const Edge& left = longLeft ? longEdge : shortEdge;
         const Edge& right = longLeft ? shortEdge : longEdge;
@@ -247,8 +257,7 @@ int64_t DrawTriangle(TexVertex a, TexVertex b, TexVertex c, int64_t rowBegin, in
         if (!(std::fabs(left.x) <= 2 * kFarVertex && std::fabs(right.x) <= 2 * kFarVertex)) return;
         const double firstColumn = std::ceil(double(left.x));
         const int64_t n = static_cast<int64_t>(std::ceil(double(right.x))) - static_cast<int64_t>(firstColumn);
-        const int64_t wrappedRow = sampler_detail::Wrap(y, h);
-        if (n <= 0 || wrappedRow < rowBegin || wrappedRow >= rowEnd) return;
+        if (n <= 0) return;
         float u = F(left.u + (firstColumn - left.x) * dudx);
         float v = F(left.v + (firstColumn - left.x) * dvdx);
         const int64_t row = wrappedRow * layer.stride;
