@@ -3,6 +3,7 @@
 // the cursor, any float as a position, and the triangle's fill rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -358,4 +359,64 @@ TEST(TexturedTriangle, DegenerateAndFarTrianglesAreSafe) {
     Written(V(0, -FLT_TRUE_MIN), V(3000, FLT_TRUE_MIN), V(3, 5));
     Written(V(0, -1e-30f), V(3000, 1e-30f), V(3, 5));
     Written(V(0, 0.999999f), V(3000, 1.000001f), V(-3000, 1.5f));
+}
+
+TEST(TexturedTriangle, TrianglesDrawnInRowsLeaveWhatThePixelWalkLeaves) {
+    // The rows form walks chunks of columns down a few rows at a time; every
+    // pixel must still end as the last triangle over it leaves it, however
+    // the rows are cut into bands.
+    using Triangle = std::array<TexVertex, 3>;
+    struct Case {
+        const char* name;
+        int w, h;
+        std::vector<Triangle> triangles;
+    };
+    const Case cases[] = {
+        {"one pixel", 1, 1, {{{{-1, -1, 0, 0}, {3, -1, 2.5f, 0.5f}, {-1, 3, 0.25f, 2}}}, {{{0, 0, 0, 0}, {2, 0, 0, 1}, {0, 2, 1, 0}}}}},
+        {"narrower than a chunk, many rows",
+         5,
+         300,
+         {{{{-2, -10, 0, 0}, {9, 40, 4, 50}, {1, 290, 3.5f, 280}}}, {{{3, 100, 2, 7}, {8, 100, 7, 2}, {3, 220, 0, 0}}}}},
+        {"spans across chunk edges, mirrored and turned faces overlapping",
+         300,
+         40,
+         {{{{0.5f, 0, 0, 0}, {299.5f, 0, 0, 39}, {0.5f, 39.5f, 299, 0}}},
+          {{{60, 3, 17.25f, 3}, {200, 30, 150.5f, 31}, {120, 38, 90, 0.5f}}},
+          {{{100, 0, 10, 10}, {257, 20, 10, 30}, {129, 40, 260, 10}}}}},
+        {"spans wrapping past the right edge",
+         300,
+         24,
+         {{{{250, 1, 0, 0}, {420, 1, 170, 0}, {250, 23, 0, 22}}}, {{{-40, 2, 5, 5}, {30, 20, 75, 23}, {-40, 20, 5, 23}}}}},
+        {"spans wider than the canvas",
+         20,
+         30,
+         {{{{-13, 0, 0, 0}, {47, 2, 30, 9}, {-5, 29, 3, 28}}}, {{{2, 5, 1, 1}, {15, 5, 14, 1}, {8, 25, 7, 20}}}}},
+        {"taller than the canvas",
+         40,
+         10,
+         {{{{3, -4, 0, 0}, {36, 5, 33, 9}, {11, 27, 8, 31}}}, {{{0, 0, 0, 0}, {40, 0, 40, 0}, {0, 10, 0, 10}}}}},
+        {"faces of a cell, wrapping to the left and top",
+         257,
+         131,
+         {{{{200, 80, 7, 9}, {329, 80, 7, 74}, {200, 146, 136, 9}}},
+          {{{200, 80, 7, 9}, {329, 146, 136, 74}, {329, 80, 136, 9}}},
+          {{{329, 80, 7, 9}, {458, 80, 7, 74}, {329, 146, 136, 74}}}}},
+    };
+    for (const Case& c : cases) {
+        UseCanvas(c.w, c.h);
+        const std::vector<uint8_t> before(g_image, g_image + g_imageBytes);
+        for (const Triangle& t : c.triangles) TexturedTriangle(t[0], t[1], t[2]);
+        const std::vector<uint8_t> expected(g_image, g_image + g_imageBytes);
+        ASSERT_NE(expected, before) << c.name;
+        const int32_t h = c.h;
+        std::vector<std::vector<int32_t>> cuts = {{0, h}, {0, h / 3, h / 3 + 1, h}, {0, 7 % (h + 1), h}, {}};
+        for (int32_t y = 0; y <= h; ++y) cuts.back().push_back(y);  // row by row
+        for (const std::vector<int32_t>& cut : cuts) {
+            std::copy(before.begin(), before.end(), g_image);
+            g_sampleCursor = 12;
+            for (size_t k = 0; k + 1 < cut.size(); ++k) TexturedTrianglesRows(c.triangles, cut[k], cut[k + 1]);
+            EXPECT_EQ(g_sampleCursor, 12) << c.name;
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), g_image)) << c.name << ", bands from " << cut[1];
+        }
+    }
 }
