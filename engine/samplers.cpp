@@ -196,6 +196,20 @@ constexpr double kFarVertex = 16777216.0;
 
 bool Near(const TexVertex& p) { return std::fabs(p.x) <= kFarVertex && std::fabs(p.y) <= kFarVertex; }
 
+// The wrapped rows a triangle draws lie in `count` rows from `top` (count
+// -1: they may be any rows).
+struct RowRange {
+    int64_t top, count;
+};
+
+RowRange TriangleRows(const TexVertex& a, const TexVertex& b, const TexVertex& c, int64_t h) {
+    if (!Near(a) || !Near(b) || !Near(c)) return {0, 0};
+    const double firstRow = std::ceil(double(std::min({a.y, b.y, c.y})));
+    const double endRow = std::ceil(double(std::max({a.y, b.y, c.y})));
+    if (!(endRow - firstRow < double(h))) return {0, -1};
+    return {sampler_detail::Wrap(static_cast<int64_t>(firstRow), h), static_cast<int64_t>(endRow - firstRow)};
+}
+
 // How a triangle's spans are drawn: one sampler call a pixel, kept as
 // TexturedSpans for a later walk, or not at all (only the last pixel is
 // found).
@@ -223,14 +237,6 @@ int64_t DrawTriangle(TexVertex a, TexVertex b, TexVertex c, int64_t rowBegin, in
     if (!(firstRow < std::floor(double(B.y)))) return -1;
     const LayerSampler layer;
     const int64_t w = layer.w, h = layer.h;
-    // A triangle none of whose wrapped rows lies in the band has nothing to
-    // draw there.
-    if (endRow - firstRow < double(h)) {
-        const int64_t top = sampler_detail::Wrap(static_cast<int64_t>(firstRow), h);
-        const int64_t bottom = top + static_cast<int64_t>(endRow - firstRow);
-        const bool meets = (top < rowEnd && bottom > rowBegin) || (bottom > h && bottom - h > rowBegin);
-        if (!meets) return -1;
-    }
 
     // Gradients across a row, from the span at M's height.
     const float t = F((double(M.y) - T.y) / (double(B.y) - T.y));
@@ -321,21 +327,26 @@ void Advance(TexturedSpan& s, int64_t steps) {
 // on (see TexturedTrianglesRows).
 constexpr int64_t kTileRows = 16;
 constexpr int64_t kTileColumns = 128;
+// Rows whose spans are kept at once, and the spans kept for the next call.
+constexpr int64_t kSliceRows = 128;
+constexpr size_t kKeptSpans = size_t(1) << 16;
 
-}  // namespace
+// Storage the slices of a band draw with, one after the other.
+struct TileScratch {
+    std::vector<TexturedSpan> spans, pieces;
+    std::vector<int32_t> first, order, next;
+};
 
-void TexturedTriangle(TexVertex a, TexVertex b, TexVertex c) {
-    const int64_t last = DrawTriangle<Spans::Pixels>(a, b, c, 0, g_canvasHeight);
-    // Where SampleWrap leaves the cursor after the last pixel.
-    if (last >= 0) g_sampleCursor = static_cast<int32_t>(last + 4);
-}
-
-void TexturedTrianglesRows(std::span<const std::array<TexVertex, 3>> triangles, int32_t rowBegin, int32_t rowEnd) {
-    // Kept from one call to the next on each thread.
-    thread_local std::vector<TexturedSpan> spans, pieces;
-    thread_local std::vector<int32_t> first, order, next;
+// The triangles `which` drawn over rows rowBegin .. rowEnd - 1 (see
+// TexturedTrianglesRows).
+void DrawSlice(std::span<const std::array<TexVertex, 3>> triangles, const std::vector<int32_t>& which, int64_t rowBegin,
+               int64_t rowEnd, TileScratch& scratch) {
+    auto& [spans, pieces, first, order, next] = scratch;
     spans.clear();
-    for (const auto& t : triangles) DrawTriangle<Spans::Collect>(t[0], t[1], t[2], rowBegin, rowEnd, &spans);
+    for (int32_t k : which) {
+        const auto& t = triangles[size_t(k)];
+        DrawTriangle<Spans::Collect>(t[0], t[1], t[2], rowBegin, rowEnd, &spans);
+    }
     if (spans.empty()) return;
     // The spans of each row in drawing order: a pixel keeps what the last
     // span over it writes, so each row's spans only have to keep their order.
@@ -351,7 +362,7 @@ void TexturedTrianglesRows(std::span<const std::array<TexVertex, 3>> triangles, 
     next.assign(first.begin(), first.end() - 1);
     for (size_t k = 0; k < spans.size(); ++k) order[size_t(next[size_t(spans[k].row - rowBegin)]++)] = int32_t(k);
     // A span wider than the canvas (never one of Kaleidoscope's) writes some
-    // pixels twice: such rows are drawn span after span.
+    // pixels twice: a slice with one is drawn span after span.
     if (wide) {
         for (int32_t k : order) DrawSpan(spans[size_t(k)]);
         return;
@@ -404,6 +415,46 @@ void TexturedTrianglesRows(std::span<const std::array<TexVertex, 3>> triangles, 
             if (c1 == w) break;
         }
     }
+}
+
+}  // namespace
+
+void TexturedTriangle(TexVertex a, TexVertex b, TexVertex c) {
+    const int64_t last = DrawTriangle<Spans::Pixels>(a, b, c, 0, g_canvasHeight);
+    // Where SampleWrap leaves the cursor after the last pixel.
+    if (last >= 0) g_sampleCursor = static_cast<int32_t>(last + 4);
+}
+
+void TexturedTrianglesRows(std::span<const std::array<TexVertex, 3>> triangles, int32_t rowBegin, int32_t rowEnd) {
+    // The spans of a slice of rows are kept at once, the triangles that meet
+    // each slice found first.
+    const int64_t h = g_canvasHeight, slices = (int64_t(rowEnd) - rowBegin + kSliceRows - 1) / kSliceRows;
+    std::vector<std::vector<int32_t>> meeting(size_t(std::max<int64_t>(slices, 0)));
+    for (size_t k = 0; k < triangles.size(); ++k) {
+        const RowRange r = TriangleRows(triangles[k][0], triangles[k][1], triangles[k][2], h);
+        // The slices rows y0 .. y1 - 1 of the canvas meet.
+        auto add = [&](int64_t y0, int64_t y1) {
+            y0 = std::max<int64_t>(y0, rowBegin);
+            y1 = std::min<int64_t>(y1, rowEnd);
+            if (y0 >= y1) return;
+            for (int64_t i = (y0 - rowBegin) / kSliceRows; i <= (y1 - 1 - rowBegin) / kSliceRows; ++i)
+                if (meeting[size_t(i)].empty() || meeting[size_t(i)].back() != int32_t(k))
+                    meeting[size_t(i)].push_back(int32_t(k));
+        };
+        if (r.count < 0) {
+            add(0, h);
+            continue;
+        }
+        add(r.top, std::min(r.top + r.count, h));
+        if (r.top + r.count > h) add(0, r.top + r.count - h);
+    }
+    // Kept on each thread from one call to the next, up to a few MB.
+    thread_local TileScratch scratch;
+    for (int64_t i = 0; i < slices; ++i) {
+        const int64_t begin = rowBegin + i * kSliceRows;
+        DrawSlice(triangles, meeting[size_t(i)], begin, std::min<int64_t>(rowEnd, begin + kSliceRows), scratch);
+    }
+    if (scratch.spans.capacity() + scratch.pieces.capacity() > kKeptSpans) scratch = TileScratch();
 }
 
 int64_t LastTexturedPixel(TexVertex a, TexVertex b, TexVertex c) {
