@@ -151,7 +151,12 @@ TEST(ResampleRows, MatchThePlainRuleOnALargerCanvas) {
         {{{"width", 7}, {"yPhase", 33}}, {{"wrapAround", 0}, {"xAmplitude", 300}}},
         {{{"bufferIndex", 2}}, {{"wrapAround", 0}, {"xTurbulence", 120}}},
         {{{"amplitude", 4000}}, {{"amplitude", 7}, {"wrapAround", 0}, {"length", 300}}},
-        {{{"zoomFactor", 3}}, {{"faces", 1}, {"zoomFactor", 5}, {"xOffset", 40}}},
+        {{{"zoomFactor", 3}},
+         {{"faces", 1}, {"zoomFactor", 5}, {"xOffset", 40}},
+         // Faces past the right and bottom edges, and cells of odd sizes.
+         {{"faces", 1}, {"zoomFactor", 1}, {"xOffset", 150}, {"yOffset", 200}},
+         {{"zoomFactor", 7}, {"xOffset", 299}, {"yOffset", 3}},
+         {{"faces", 1}, {"zoomFactor", 16}, {"yOffset", 256}}},
     };
     for (size_t k = 0; k < std::size(kKinds); ++k)
         for (const auto& words : records[k]) {
