@@ -692,7 +692,9 @@ void RunKaleidoscopeRows(EffectRecord& record) {
     CopyImageToLayerInBands();
     if (triangles.empty()) return;
     // The faces overlap, so each row draws them in order; the rows of the
-    // image are independent.
+    // image are independent. A band is drawn in tiles of a few rows by a
+    // chunk of columns: a turned face reads the layer down its columns, and
+    // the rows of a tile read the same lines.
     ForEachBand(g_canvasHeight, HeavyRowsPerBand(),
                 [&](int32_t y0, int32_t y1) { TexturedTrianglesRows(triangles, y0, y1); });
     for (size_t k = triangles.size(); k-- > 0;) {
