@@ -324,7 +324,7 @@ void Advance(TexturedSpan& s, int64_t steps) {
 }
 
 // Rows drawn at once, and the columns a chunk of them mixes before moving
-// on (see TexturedTrianglesRows).
+// on (see DrawSlice).
 constexpr int64_t kTileRows = 16;
 constexpr int64_t kTileColumns = 128;
 // Rows whose spans are kept at once, and the spans kept for the next call.
