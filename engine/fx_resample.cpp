@@ -689,14 +689,20 @@ void RunWavesRows(EffectRecord& record) {
 
 void RunKaleidoscopeRows(EffectRecord& record) {
     const std::vector<std::array<TexVertex, 3>> triangles = KaleidoscopeTriangles(RecordAs<KaleidoscopeRecord>(record));
-    CopyImageToLayerInBands();
-    if (triangles.empty()) return;
+    if (triangles.empty()) {
+        CopyImageToLayerInBands();
+        return;
+    }
+    // The image moves to the layer, which the faces read; the pixels that no
+    // face covers come back from it.
+    MoveImageToLayer();
     // The faces overlap, so each row draws them in order; the rows of the
     // image are independent. A band is drawn in tiles of a few rows by a
     // chunk of columns: a turned face reads the layer down its columns, and
     // the rows of a tile read the same lines.
-    ForEachBand(g_canvasHeight, HeavyRowsPerBand(),
-                [&](int32_t y0, int32_t y1) { TexturedTrianglesRows(triangles, y0, y1); });
+    ForEachBand(g_canvasHeight, HeavyRowsPerBand(), [&](int32_t y0, int32_t y1) {
+        TexturedTrianglesRows(triangles, y0, y1, Uncovered::FromLayer);
+    });
     for (size_t k = triangles.size(); k-- > 0;) {
         const int64_t last = LastTexturedPixel(triangles[k][0], triangles[k][1], triangles[k][2]);
         if (last >= 0) {

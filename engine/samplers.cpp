@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <utility>
@@ -291,10 +292,16 @@ int64_t DrawTriangle(TexVertex a, TexVertex b, TexVertex c, int64_t rowBegin, in
     return last;
 }
 
+// Where a sampled pixel's byte 3 comes from: the image's own pixel, or for
+// an image that stands for a copy of the layer, the layer's.
+const uint8_t* KeptBytes(Uncovered uncovered, int64_t at) {
+    return uncovered == Uncovered::FromLayer ? g_layer + at : nullptr;
+}
+
 // The span's pixels in runs that end at the row's end or after kRun pixels,
 // in order (a span wider than the canvas writes some pixels twice), the
 // positions accumulated as the per-pixel walk does.
-void DrawSpan(const TexturedSpan& s) {
+void DrawSpan(const TexturedSpan& s, Uncovered uncovered) {
     constexpr int64_t kRun = 256;
     const int64_t w = g_canvasWidth;
     float runU[kRun], runV[kRun];
@@ -308,7 +315,8 @@ void DrawSpan(const TexturedSpan& s) {
             u += s.dudx;
             v += s.dvdx;
         }
-        SampleRow<SampleEdge::Wrap>(runU, runV, static_cast<int32_t>(len), g_image + (s.row * w + column) * 4);
+        const int64_t at = (s.row * w + column) * 4;
+        SampleRow<SampleEdge::Wrap>(runU, runV, static_cast<int32_t>(len), g_image + at, KeptBytes(uncovered, at));
         column += len;
         if (column == w) column = 0;
         left -= len;
@@ -335,19 +343,54 @@ constexpr size_t kKeptSpans = size_t(1) << 16;
 struct TileScratch {
     std::vector<TexturedSpan> spans, pieces;
     std::vector<int32_t> first, order, next;
+    std::vector<std::pair<int64_t, int64_t>> covered;
 };
+
+// The pixels of rows rowBegin .. rowBegin + rows - 1 that none of their
+// spans covers, copied from the layer; row r's spans are
+// spans[order[first[r] .. first[r + 1] - 1]].
+void CopyUncovered(const TileScratch& scratch, int64_t rowBegin, int64_t rows,
+                   std::vector<std::pair<int64_t, int64_t>>& covered) {
+    const int64_t w = g_canvasWidth;
+    for (int64_t r = 0; r < rows; ++r) {
+        covered.clear();
+        for (int32_t k = scratch.first[size_t(r)]; k < scratch.first[size_t(r) + 1]; ++k) {
+            const TexturedSpan& s = scratch.spans[size_t(scratch.order[size_t(k)])];
+            const int64_t end = s.column + s.n;
+            if (s.n >= w) {
+                covered.emplace_back(0, w);
+                continue;
+            }
+            covered.emplace_back(s.column, std::min(end, w));
+            if (end > w) covered.emplace_back(0, end - w);
+        }
+        std::sort(covered.begin(), covered.end());
+        const int64_t at = g_rowOffsets[rowBegin + r];
+        int64_t x = 0;  // the columns before x are covered or copied
+        for (const auto& c : covered) {
+            if (c.first > x) std::memcpy(g_image + at + x * 4, g_layer + at + x * 4, size_t(c.first - x) * 4);
+            x = std::max(x, c.second);
+        }
+        if (w > x) std::memcpy(g_image + at + x * 4, g_layer + at + x * 4, size_t(w - x) * 4);
+    }
+}
 
 // The triangles `which` drawn over rows rowBegin .. rowEnd - 1 (see
 // TexturedTrianglesRows).
 void DrawSlice(std::span<const std::array<TexVertex, 3>> triangles, const std::vector<int32_t>& which, int64_t rowBegin,
-               int64_t rowEnd, TileScratch& scratch) {
-    auto& [spans, pieces, first, order, next] = scratch;
+               int64_t rowEnd, Uncovered uncovered, TileScratch& scratch) {
+    auto& [spans, pieces, first, order, next, covered] = scratch;
     spans.clear();
     for (int32_t k : which) {
         const auto& t = triangles[size_t(k)];
         DrawTriangle<Spans::Collect>(t[0], t[1], t[2], rowBegin, rowEnd, &spans);
     }
-    if (spans.empty()) return;
+    if (spans.empty()) {
+        if (uncovered == Uncovered::FromLayer)
+            for (int64_t y = rowBegin; y < rowEnd; ++y)
+                std::memcpy(g_image + g_rowOffsets[y], g_layer + g_rowOffsets[y], size_t(g_canvasWidth) * 4);
+        return;
+    }
     // The spans of each row in drawing order: a pixel keeps what the last
     // span over it writes, so each row's spans only have to keep their order.
     const int64_t w = g_canvasWidth, rows = int64_t(rowEnd) - rowBegin;
@@ -361,10 +404,11 @@ void DrawSlice(std::span<const std::array<TexVertex, 3>> triangles, const std::v
     for (int64_t r = 0; r < rows; ++r) first[size_t(r) + 1] += first[size_t(r)];
     next.assign(first.begin(), first.end() - 1);
     for (size_t k = 0; k < spans.size(); ++k) order[size_t(next[size_t(spans[k].row - rowBegin)]++)] = int32_t(k);
+    if (uncovered == Uncovered::FromLayer) CopyUncovered(scratch, rowBegin, rows, covered);
     // A span wider than the canvas (never one of Kaleidoscope's) writes some
     // pixels twice: a slice with one is drawn span after span.
     if (wide) {
-        for (int32_t k : order) DrawSpan(spans[size_t(k)]);
+        for (int32_t k : order) DrawSpan(spans[size_t(k)], uncovered);
         return;
     }
     // Each span as pieces that stay within the row, the wrapped part second
@@ -408,7 +452,9 @@ void DrawSlice(std::span<const std::array<TexVertex, 3>> triangles, const std::v
                     s.u += s.dudx;
                     s.v += s.dvdx;
                 }
-                SampleRow<SampleEdge::Wrap>(runU, runV, static_cast<int32_t>(len), g_image + (s.row * w + s.column) * 4);
+                const int64_t at = (s.row * w + s.column) * 4;
+                SampleRow<SampleEdge::Wrap>(runU, runV, static_cast<int32_t>(len), g_image + at,
+                                            KeptBytes(uncovered, at));
                 s.column += len;
                 s.n -= len;
             }
@@ -425,7 +471,8 @@ void TexturedTriangle(TexVertex a, TexVertex b, TexVertex c) {
     if (last >= 0) g_sampleCursor = static_cast<int32_t>(last + 4);
 }
 
-void TexturedTrianglesRows(std::span<const std::array<TexVertex, 3>> triangles, int32_t rowBegin, int32_t rowEnd) {
+void TexturedTrianglesRows(std::span<const std::array<TexVertex, 3>> triangles, int32_t rowBegin, int32_t rowEnd,
+                           Uncovered uncovered) {
     // The spans of a slice of rows are kept at once, the triangles that meet
     // each slice found first.
     const int64_t h = g_canvasHeight, slices = (int64_t(rowEnd) - rowBegin + kSliceRows - 1) / kSliceRows;
@@ -452,7 +499,8 @@ void TexturedTrianglesRows(std::span<const std::array<TexVertex, 3>> triangles, 
     thread_local TileScratch scratch;
     for (int64_t i = 0; i < slices; ++i) {
         const int64_t begin = rowBegin + i * kSliceRows;
-        DrawSlice(triangles, meeting[size_t(i)], begin, std::min<int64_t>(rowEnd, begin + kSliceRows), scratch);
+        DrawSlice(triangles, meeting[size_t(i)], begin, std::min<int64_t>(rowEnd, begin + kSliceRows), uncovered,
+                  scratch);
     }
     if (scratch.spans.capacity() + scratch.pieces.capacity() > kKeptSpans) scratch = TileScratch();
 }

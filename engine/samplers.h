@@ -83,8 +83,13 @@ void TexturedTriangle(TexVertex a, TexVertex b, TexVertex c);
 // The pixels of the triangles whose wrapped rows lie in rowBegin .. rowEnd -
 // 1, each left as TexturedTriangle for every triangle in turn leaves it,
 // sampled as rows (SampleRow), the cursor untouched: bands of rows may draw
-// the same triangles at the same time.
-void TexturedTrianglesRows(std::span<const std::array<TexVertex, 3>> triangles, int32_t rowBegin, int32_t rowEnd);
+// the same triangles at the same time. With Keep the other pixels of those
+// rows stay as they are; with FromLayer the rows end as they would over an
+// image copied from the layer: the pixels no triangle covers are copied
+// from it, and the sampled ones take its byte 3.
+enum class Uncovered { Keep, FromLayer };
+void TexturedTrianglesRows(std::span<const std::array<TexVertex, 3>> triangles, int32_t rowBegin, int32_t rowEnd,
+                           Uncovered uncovered = Uncovered::Keep);
 // The byte offset of the last pixel TexturedTriangle would draw, -1 for none.
 int64_t LastTexturedPixel(TexVertex a, TexVertex b, TexVertex c);
 

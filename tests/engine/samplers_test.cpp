@@ -408,15 +408,24 @@ TEST(TexturedTriangle, TrianglesDrawnInRowsLeaveWhatThePixelWalkLeaves) {
         for (const Triangle& t : c.triangles) TexturedTriangle(t[0], t[1], t[2]);
         const std::vector<uint8_t> expected(g_image, g_image + g_imageBytes);
         ASSERT_NE(expected, before) << c.name;
+        // What the same triangles leave over an image copied from the layer.
+        std::copy_n(g_layer, g_imageBytes, g_image);
+        for (const Triangle& t : c.triangles) TexturedTriangle(t[0], t[1], t[2]);
+        const std::vector<uint8_t> overLayer(g_image, g_image + g_imageBytes);
         const int32_t h = c.h;
         std::vector<std::vector<int32_t>> cuts = {{0, h}, {0, h / 3, h / 3 + 1, h}, {0, 7 % (h + 1), h}, {}};
         for (int32_t y = 0; y <= h; ++y) cuts.back().push_back(y);  // row by row
         for (const std::vector<int32_t>& cut : cuts) {
-            std::copy(before.begin(), before.end(), g_image);
-            g_sampleCursor = 12;
-            for (size_t k = 0; k + 1 < cut.size(); ++k) TexturedTrianglesRows(c.triangles, cut[k], cut[k + 1]);
-            EXPECT_EQ(g_sampleCursor, 12) << c.name;
-            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), g_image)) << c.name << ", bands from " << cut[1];
+            for (Uncovered uncovered : {Uncovered::Keep, Uncovered::FromLayer}) {
+                std::copy(before.begin(), before.end(), g_image);
+                g_sampleCursor = 12;
+                for (size_t k = 0; k + 1 < cut.size(); ++k)
+                    TexturedTrianglesRows(c.triangles, cut[k], cut[k + 1], uncovered);
+                EXPECT_EQ(g_sampleCursor, 12) << c.name;
+                const std::vector<uint8_t>& want = uncovered == Uncovered::Keep ? expected : overLayer;
+                EXPECT_TRUE(std::equal(want.begin(), want.end(), g_image))
+                    << c.name << ", bands from " << cut[1] << (uncovered == Uncovered::Keep ? "" : ", from the layer");
+            }
         }
     }
 }
