@@ -298,28 +298,32 @@ const uint8_t* KeptBytes(Uncovered uncovered, int64_t at) {
     return uncovered == Uncovered::FromLayer ? g_layer + at : nullptr;
 }
 
-// The span's pixels in runs that end at the row's end or after kRun pixels,
-// in order (a span wider than the canvas writes some pixels twice), the
-// positions accumulated as the per-pixel walk does.
-void DrawSpan(const TexturedSpan& s, Uncovered uncovered) {
-    constexpr int64_t kRun = 256;
-    const int64_t w = g_canvasWidth;
+// The longest run of a span sampled in one call.
+constexpr int64_t kRun = 256;
+
+// The next len pixels of span s (len at most kRun, within the row) sampled
+// at the positions its walk reaches; s then starts after them.
+[[gnu::always_inline]] inline void SampleRun(TexturedSpan& s, int64_t len, Uncovered uncovered) {
     float runU[kRun], runV[kRun];
-    float u = s.u, v = s.v;
-    int64_t column = s.column;
-    for (int64_t left = s.n; left > 0;) {
-        const int64_t len = std::min({left, w - column, kRun});
-        for (int64_t i = 0; i < len; ++i) {
-            runU[i] = u;
-            runV[i] = v;
-            u += s.dudx;
-            v += s.dvdx;
-        }
-        const int64_t at = (s.row * w + column) * 4;
-        SampleRow<SampleEdge::Wrap>(runU, runV, static_cast<int32_t>(len), g_image + at, KeptBytes(uncovered, at));
-        column += len;
-        if (column == w) column = 0;
-        left -= len;
+    for (int64_t i = 0; i < len; ++i) {
+        runU[i] = s.u;
+        runV[i] = s.v;
+        s.u += s.dudx;
+        s.v += s.dvdx;
+    }
+    const int64_t at = (s.row * g_canvasWidth + s.column) * 4;
+    SampleRow<SampleEdge::Wrap>(runU, runV, static_cast<int32_t>(len), g_image + at, KeptBytes(uncovered, at));
+    s.column += len;
+    s.n -= len;
+}
+
+// The span's pixels in runs that end at the row's end or after kRun pixels,
+// in order (a span wider than the canvas writes some pixels twice).
+void DrawSpan(TexturedSpan s, Uncovered uncovered) {
+    const int64_t w = g_canvasWidth;
+    while (s.n > 0) {
+        SampleRun(s, std::min({s.n, w - s.column, kRun}), uncovered);
+        if (s.column == w) s.column = 0;
     }
 }
 
@@ -438,25 +442,14 @@ void DrawSlice(std::span<const std::array<TexVertex, 3>> triangles, const std::v
     // caches for the next row. So a few rows are drawn a chunk of columns at
     // a time, where neighbouring rows read the same lines; each piece goes
     // on from where the chunk before left it.
-    float runU[kTileColumns], runV[kTileColumns];
+    static_assert(kTileColumns <= kRun);
     for (int64_t r0 = 0; r0 < rows; r0 += kTileRows) {
         const int64_t r1 = std::min(rows, r0 + kTileRows);
         for (int64_t c1 = std::min(w, kTileColumns);; c1 = std::min(w, c1 + kTileColumns)) {
             for (int32_t k = first[size_t(r0)]; k < first[size_t(r1)]; ++k) {
                 TexturedSpan& s = pieces[size_t(k)];
                 if (s.n == 0 || s.column >= c1) continue;
-                const int64_t len = std::min(s.n, c1 - s.column);
-                for (int64_t i = 0; i < len; ++i) {
-                    runU[i] = s.u;
-                    runV[i] = s.v;
-                    s.u += s.dudx;
-                    s.v += s.dvdx;
-                }
-                const int64_t at = (s.row * w + s.column) * 4;
-                SampleRow<SampleEdge::Wrap>(runU, runV, static_cast<int32_t>(len), g_image + at,
-                                            KeptBytes(uncovered, at));
-                s.column += len;
-                s.n -= len;
+                SampleRun(s, std::min(s.n, c1 - s.column), uncovered);
             }
             if (c1 == w) break;
         }
