@@ -5,7 +5,10 @@ every processor. The two are timed by turns, row by row and thread count by
 thread count (the engine's row, then OpenCV's), so that on a busy machine
 each ratio compares figures taken at the same moment; both sides' figures
 are the best of single runs, so a run held up by another program does not
-count. The deformations run warm (the tables a kind keeps from its last run
+count. The one-thread figures of both sides are taken on the same
+processor: on a shared or virtual machine one processor can be steadily
+slower than another, and a ratio of figures from two of them would measure
+the machine. The deformations run warm (the tables a kind keeps from its last run
 reused) and with those tables built again before each run, as after an
 edit of the kind's record (rows "... rebuilt"), these beside the same
 remap and beside OpenCV making its field in NumPy first, which a user of
@@ -35,6 +38,17 @@ def best_ms(fn, repeats=REPEATS):
         fn()
         best = min(best, time.perf_counter() - t0)
     return best * 1e3
+
+
+ALL_PROCESSORS = frozenset(os.sched_getaffinity(0))
+
+
+def use_threads(threads):
+    """Sets OpenCV's thread count for the engine's `threads` (1: one, 0:
+    all) and keeps this process, with the engine_bench runs it starts, on
+    one processor for one thread and on every processor otherwise."""
+    os.sched_setaffinity(0, {min(ALL_PROCESSORS)} if threads == 1 else ALL_PROCESSORS)
+    cv2.setNumThreads(0 if threads == 1 else len(ALL_PROCESSORS))  # 0: sequential
 
 
 def load():
@@ -279,8 +293,8 @@ def style_rows(engine, side):
 def main():
     engine = Engine(sys.argv[1])
     sides = [int(s) for s in sys.argv[2:]] or [1024]
-    print(f"OpenCV {cv2.__version__}, {os.cpu_count()} processors; best of {REPEATS} runs (ms);"
-          f" engine and OpenCV timed by turns")
+    print(f"OpenCV {cv2.__version__}, {len(ALL_PROCESSORS)} processors; best of {REPEATS} runs (ms);"
+          f" engine and OpenCV timed by turns, one thread on processor {min(ALL_PROCESSORS)}")
     for side in sides:
         print(f"\n{side} x {side} RGBA (load {load()})")
         print(f"{'operation':<30} {'engine 1t':>10} {'engine all':>11} {'OpenCV 1t':>10} {'OpenCV all':>11}"
@@ -288,9 +302,9 @@ def main():
         for name, fn, note in opencv_rows(side):
             figures, cold = [], []
             for threads in (1, 0):
+                use_threads(threads)
                 figures.append(engine.compare(name, side, threads))
                 cold.append(engine.compare(name, side, threads, cold=True))
-                cv2.setNumThreads(0 if threads == 1 else (os.cpu_count() or 1))  # 0: sequential
                 figures.append(best_ms(fn))
             e1, cv1, eall, cvall = figures
             if e1 is None or eall is None:
@@ -306,7 +320,7 @@ def main():
                 # edit it must.
                 made = []
                 for threads in (1, 0):
-                    cv2.setNumThreads(0 if threads == 1 else (os.cpu_count() or 1))
+                    use_threads(threads)
                     made.append(best_ms(FIELD_MADE[name], FIELD_REPEATS))
                 m1, mall = made
                 print(f"{name + ' rebuilt':<30} {c1:10.3f} {call:11.3f} {m1:10.3f} {mall:11.3f}"
