@@ -552,21 +552,29 @@ void TwirlOrPinch(EffectRecord& record) {
 
 // ---------------------------------------------------------------- displacement fields
 
-// Every image row through SampleRow at the positions rowPositions(y, u, v)
-// fills, by the rule of wrapAround, from the image moved into the layer;
-// one progress step a row, the cursor where a row-major walk leaves it.
-template <class RowPositions>
-void ResampleWholeImage(int32_t wrapAround, RowPositions&& rowPositions) {
+// Every image row through SampleRow at the positions positions(y, x0, n, u,
+// v) fills for columns x0 .. x0 + n - 1, by the rule of wrapAround, from the
+// image moved into the layer; one progress step a row, the cursor where a
+// row-major walk leaves it. A band is done in strips of `strip` columns, all
+// its rows one strip after the other: a field that reaches a few dozen rows
+// away in no order (a map's noise) then reads a window of the layer that
+// stays in the processor's cache.
+template <class Positions>
+void ResampleInStrips(int32_t wrapAround, int32_t strip, Positions&& positions) {
     g_progressStep = RowProgressStep();
     const int32_t w = g_canvasWidth;
+    strip = std::min(w, strip);
     ForEachRowBand(g_canvasHeight, int64_t(g_imageStride) * 4, [&](int32_t y0, int32_t y1) {
-        std::vector<float> u(static_cast<size_t>(w)), v(static_cast<size_t>(w));
-        for (int32_t y = y0; y < y1; ++y) {
-            rowPositions(y, u.data(), v.data());
-            uint8_t* dst = g_image + g_rowOffsets[y];
-            const uint8_t* keep = g_layer + g_rowOffsets[y];
-            if (wrapAround == 1) SampleRow<SampleEdge::Wrap>(u.data(), v.data(), w, dst, keep);
-            else SampleRow<SampleEdge::Clamp>(u.data(), v.data(), w, dst, keep);
+        std::vector<float> u(static_cast<size_t>(strip)), v(static_cast<size_t>(strip));
+        for (int32_t x0 = 0; x0 < w; x0 += strip) {
+            const int32_t n = std::min(strip, w - x0);
+            for (int32_t y = y0; y < y1; ++y) {
+                positions(y, x0, n, u.data(), v.data());
+                uint8_t* dst = g_image + g_rowOffsets[y] + int64_t(x0) * 4;
+                const uint8_t* keep = g_layer + g_rowOffsets[y] + int64_t(x0) * 4;
+                if (wrapAround == 1) SampleRow<SampleEdge::Wrap>(u.data(), v.data(), n, dst, keep);
+                else SampleRow<SampleEdge::Clamp>(u.data(), v.data(), n, dst, keep);
+            }
         }
     });
     g_sampleCursor = g_imageBytes;
@@ -576,10 +584,11 @@ void ResampleWholeImage(int32_t wrapAround, RowPositions&& rowPositions) {
 struct SineRow {
     template <int N>
     [[gnu::always_inline]] static int Run(double ax, double rowTerm, double yAy, const double* __restrict colTerm,
-                                          int32_t w, float* __restrict u, float* __restrict v) {
-        for (int32_t x = 0; x < w; ++x) {
-            u[x] = F(double(x) + ax + rowTerm);
-            v[x] = F(yAy + colTerm[x]);
+                                          int32_t x0, int32_t n, float* __restrict u, float* __restrict v) {
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t x = x0 + i;
+            u[i] = F(double(x) + ax + rowTerm);
+            v[i] = F(yAy + colTerm[x]);
         }
         return 0;
     }
@@ -593,9 +602,9 @@ void RunSineDistortionRows(EffectRecord& record) {
     std::vector<double> colTerm = WaveTerms(r.xPhase, w, PeriodDivisor(w, r.width), Cos);
     const double ax = r.xAmplitude, ay = r.yAmplitude;
     for (double& t : colTerm) t = ay * t;
-    ResampleWholeImage(r.wrapAround, [&](int32_t y, float* u, float* v) {
-        RunWidest<SineRow>(ax, ax * rowSin[size_t(y)], double(y) + ay, static_cast<const double*>(colTerm.data()), w,
-                           u, v);
+    ResampleInStrips(r.wrapAround, w, [&](int32_t y, int32_t x0, int32_t n, float* u, float* v) {
+        RunWidest<SineRow>(ax, ax * rowSin[size_t(y)], double(y) + ay, static_cast<const double*>(colTerm.data()), x0,
+                           n, u, v);
     });
 }
 
@@ -608,16 +617,17 @@ struct MapRow {
         double ax;
     };
     template <int N>
-    [[gnu::always_inline]] static int Run(const Terms* terms, const uint8_t* __restrict map, double yAy, int32_t w,
-                                          float* __restrict u, float* __restrict v) {
+    [[gnu::always_inline]] static int Run(const Terms* terms, const uint8_t* __restrict map, double yAy, int32_t x0,
+                                          int32_t n, float* __restrict u, float* __restrict v) {
         const double* __restrict xTerm = terms->x;
         const double* __restrict yTerm = terms->y;
         const double ax = terms->ax;
-        for (int32_t x = 0; x < w; ++x) {
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t x = x0 + i;
             const uint8_t* p = map + int64_t(x) * 4;
             const int32_t b = int32_t(g_weightBlue[p[0]]) + g_weightGreen[p[1]] + g_weightRed[p[2]];
-            u[x] = F(double(x) + ax + xTerm[b]);
-            v[x] = F(yAy + yTerm[b]);
+            u[i] = F(double(x) + ax + xTerm[b]);
+            v[i] = F(yAy + yTerm[b]);
         }
         return 0;
     }
@@ -635,9 +645,9 @@ void RunDistortionByBufferRows(EffectRecord& record) {
     for (double& t : xTerm) t = ax * t;
     for (double& t : yTerm) t = ay * t;
     const MapRow::Terms terms{xTerm.data(), yTerm.data(), ax};
-    ResampleWholeImage(r.wrapAround, [&](int32_t y, float* u, float* v) {
-        RunWidest<MapRow>(&terms, static_cast<const uint8_t*>(map + g_rowOffsets[y]), double(y) + ay, g_canvasWidth, u,
-                          v);
+    // Strips of 1024 columns measured fastest on one thread and on all.
+    ResampleInStrips(r.wrapAround, 1024, [&](int32_t y, int32_t x0, int32_t n, float* u, float* v) {
+        RunWidest<MapRow>(&terms, static_cast<const uint8_t*>(map + g_rowOffsets[y]), double(y) + ay, x0, n, u, v);
     });
 }
 
@@ -676,7 +686,7 @@ void RunWavesRows(EffectRecord& record) {
     MoveImageToLayer();
     // double(x + a) is double(x) + double(a): both are integers far below 2^53.
     const double da = double(a);
-    ResampleWholeImage(r.wrapAround, [&](int32_t y, float* u, float* v) {
+    ResampleInStrips(r.wrapAround, w, [&](int32_t y, int32_t, int32_t, float* u, float* v) {
         thread_local std::vector<double> byIndex, s;
         byIndex.resize(size_t(nx));
         s.resize(size_t(w));

@@ -116,7 +116,9 @@ TEST(ResampleRows, MatchThePlainRuleOverRandomAndHostileRecords) {
         int w, h, cases;
     };
     const Size sizes[] = {{1, 1, 6},   {2, 3, 6},    {7, 5, 10},  {13, 1, 6},  {1, 17, 6},  {16, 16, 10},
-                          {17, 16, 10}, {21, 21, 14}, {33, 17, 14}, {45, 37, 14}, {64, 65, 10}, {130, 97, 6}};
+                          {17, 16, 10}, {21, 21, 14}, {33, 17, 14}, {45, 37, 14}, {64, 65, 10}, {130, 97, 6},
+                          // Rows wider than the strips a band is done in, the last strip short.
+                          {2057, 3, 8}};
     for (const Size& s : sizes) {
         UsePicture(s.w, s.h);
         for (int32_t kind : kKinds)
