@@ -8,7 +8,7 @@ are the best of single runs, so a run held up by another program does not
 count. The one-thread figures of both sides are taken on the same
 processor: on a shared or virtual machine one processor can be steadily
 slower than another, and a ratio of figures from two of them would measure
-the machine. The deformations run warm (the tables a kind keeps from its last run
+the machine. OpenCV's thread pool is started on every processor first. The deformations run warm (the tables a kind keeps from its last run
 reused) and with those tables built again before each run, as after an
 edit of the kind's record (rows "... rebuilt"), these beside the same
 remap and beside OpenCV making its field in NumPy first, which a user of
@@ -43,10 +43,20 @@ def best_ms(fn, repeats=REPEATS):
 ALL_PROCESSORS = frozenset(os.sched_getaffinity(0))
 
 
+_pool_started = False
+
+
 def use_threads(threads):
     """Sets OpenCV's thread count for the engine's `threads` (1: one, 0:
-    all) and keeps this process, with the engine_bench runs it starts, on
+    all) and keeps this thread, with the engine_bench runs it starts, on
     one processor for one thread and on every processor otherwise."""
+    global _pool_started
+    if not _pool_started:
+        # OpenCV's thread pool takes its size from the processors this
+        # thread may use when it first starts: start it on all of them.
+        cv2.setNumThreads(len(ALL_PROCESSORS))
+        cv2.GaussianBlur(np.zeros((512, 512, 4), np.uint8), (7, 7), 0)
+        _pool_started = True
     os.sched_setaffinity(0, {min(ALL_PROCESSORS)} if threads == 1 else ALL_PROCESSORS)
     cv2.setNumThreads(0 if threads == 1 else len(ALL_PROCESSORS))  # 0: sequential
 
