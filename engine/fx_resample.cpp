@@ -40,21 +40,26 @@ int32_t HeavyRowsPerBand() { return RowsPerBand(int64_t(g_imageStride) * 4); }
 
 // The values of K functions of two offset indexes from a centre, i along x
 // (0 .. nx - 1) and j along y (0 .. ny - 1), each pair worked out once, in
-// bands, into K planes of doubles. A symmetric table keeps only the pairs
-// p >= q of functions with f(i, j) = f(j, i), in tiles of kTile x kTile
-// pairs: a row j of values then reads a few pages, and neighbouring rows read
-// the same lines.
+// bands, into K planes of doubles. A symmetric table, of functions with
+// f(i, j) = f(j, i), works out each pair p >= q once, in tiles of kTile x
+// kTile pairs. It is laid out whole, row after row, with each value in both
+// its places, so that a row j of values is read in one sweep; or, compact,
+// with only the pairs p >= q in their tiles, half the memory: a row j then
+// reads a few pages, and neighbouring rows read the same lines.
 template <int K>
 class OffsetTable {
 public:
     // Lays out a table of nx x ny pairs; Doubles() is then the storage
     // Build needs.
-    OffsetTable(int64_t nx, int64_t ny, bool symmetric) : nx_(nx), ny_(ny), symmetric_(symmetric) {
+    OffsetTable(int64_t nx, int64_t ny, bool symmetric, bool compact)
+        : nx_(nx), ny_(ny), symmetric_(symmetric), compact_(symmetric && compact) {
         const int64_t m = std::min(nx, ny);
         tiles_ = (std::max(nx, ny) + kTile - 1) / kTile;
         tilesDown_ = (m + kTile - 1) / kTile;
-        plane_ = symmetric ? TileStart(tiles_) * kTile * kTile : nx * ny;
+        plane_ = compact_ ? TileStart(tiles_) * kTile * kTile : nx * ny;
     }
+    // The storage of a table of nx x ny pairs laid out whole.
+    static size_t WholeDoubles(int64_t nx, int64_t ny) { return size_t(nx) * size_t(ny) * K; }
     size_t Doubles() const { return size_t(plane_) * K; }
     // Reads values that Build of a table of this layout and these
     // functions wrote before.
@@ -71,6 +76,16 @@ public:
             fn(i, j, v);
             for (int k = 0; k < K; ++k) values[k * plane_ + at] = v[k];
         };
+        // Pair p >= q laid out whole: at (p, q) and at (q, p), each where
+        // the table has it.
+        auto putBoth = [&](int64_t p, int64_t q) {
+            double v[K];
+            fn(p, q, v);
+            for (int k = 0; k < K; ++k) {
+                if (p < nx) values[k * plane_ + q * nx + p] = v[k];
+                if (p < ny) values[k * plane_ + p * nx + q] = v[k];
+            }
+        };
         if (!symmetric_) {
             ForEachBand(static_cast<int32_t>(ny), std::max(1, RowsPerBand(nx * 64)), [&](int32_t j0, int32_t j1) {
                 for (int64_t j = j0; j < j1; ++j)
@@ -85,14 +100,23 @@ public:
             for (int64_t tp = tiles_ - 1 - t0; tp > tiles_ - 1 - t1; --tp)
                 for (int64_t tq = 0; tq < std::min(tp + 1, tilesDown_); ++tq)
                     for (int64_t p = tp * kTile; p < std::min(rows, (tp + 1) * kTile); ++p)
-                        for (int64_t q = tq * kTile; q < std::min({p + 1, m, (tq + 1) * kTile}); ++q)
-                            put(Index(p, q), p, q);
+                        for (int64_t q = tq * kTile; q < std::min({p + 1, m, (tq + 1) * kTile}); ++q) {
+                            if (compact_) put(Index(p, q), p, q);
+                            else putBoth(p, q);
+                        }
         });
+    }
+    // The values of row j of a table laid out whole, in place: plane k's
+    // value at (i, j) is at[k][i]. Returns false for a compact table.
+    bool RowAt(int64_t j, const double** at) const {
+        if (compact_) return false;
+        for (int k = 0; k < K; ++k) at[k] = values_ + k * plane_ + j * nx_;
+        return true;
     }
     // out[k][i] = plane k's value at (i, j) for i = 0 .. count - 1 (count
     // at most nx).
     void RowOf(int64_t j, int64_t count, double* const* out) const {
-        if (!symmetric_) {
+        if (!compact_) {
             for (int k = 0; k < K; ++k) std::copy_n(values_ + k * plane_ + j * nx_, count, out[k]);
             return;
         }
@@ -123,7 +147,7 @@ private:
         return (TileStart(p / kTile) + q / kTile) * kTile * kTile + (p % kTile) * kTile + q % kTile;
     }
     int64_t nx_ = 0, ny_ = 0, tiles_ = 0, tilesDown_ = 0, plane_ = 0;
-    bool symmetric_ = false;
+    bool symmetric_ = false, compact_ = false;
     const double* values_ = nullptr;
 };
 
@@ -155,13 +179,12 @@ TableKey KeyOf(V... values) {
 // for the same tables (a re-render of the style after another effect's
 // edit, a batch, previews) reads them as they are and builds nothing.
 //
-// Up to kSmallBytes the storage is one block kept from run to run: a fresh
-// block costs its page faults and the kernel's clearing of its pages on
-// every run, most of a small table's time. A larger table gains nothing
-// from rebuilding into kept pages (its lines come back from memory before
-// each write, which costs as much as fresh pages on all cores), so a larger
-// table that is built takes fresh pages; it is kept for the next run while
-// its block is at most KeptLimit(). A table writes all it reads, so a built
+// The storage is one block kept from run to run, of kSmallBytes at least,
+// and a table that outgrows it takes a larger one: a fresh block costs its
+// page faults and the kernel's clearing of its pages on every run, most of
+// a small table's time and, for a large one, more than its lines coming back
+// from memory before each write. A table is kept for the next run while its
+// block is at most KeptLimit(). A table writes all it reads, so a built
 // table never shows another run's values.
 class KeptTables {
 public:
@@ -190,7 +213,7 @@ public:
             lease.values = reinterpret_cast<double*>(lease.own.get());
             return lease;
         }
-        if (bytes > kSmallBytes || !block_ || bytes_ < bytes) {
+        if (!block_ || bytes_ < bytes) {
             Drop();
             const size_t size = std::max(bytes, kSmallBytes);
             // Its pages cost nothing until a table first writes them.
@@ -203,6 +226,11 @@ public:
         keys_ = keys;
         lease.values = Values();
         return lease;
+    }
+
+    // Whether a run's tables of `doubles` values would be kept for the next run.
+    static bool Keeps(size_t doubles) {
+        return doubles <= std::max(kSmallBytes, KeptLimit()) / sizeof(double);
     }
 
     void Forget() { keys_.clear(); }
@@ -230,6 +258,15 @@ private:
     size_t bytes_ = 0;
     std::vector<TableKey> keys_;  // the tables block_ holds; none when empty
 };
+
+int64_t g_wholeTablesLimit = 0;
+
+// Whether tables of `doubles` values are laid out whole: by default, when
+// they would be kept for the next run; a table that is built every run
+// saves half its memory and its writes laid out compact.
+bool WholeTables(size_t doubles) {
+    return g_wholeTablesLimit > 0 ? doubles <= uint64_t(g_wholeTablesLimit) : KeptTables::Keeps(doubles);
+}
 
 // One slot of kept tables for each kind that builds them, so that a style
 // holding several of these kinds keeps each one's tables.
@@ -356,7 +393,8 @@ int32_t CellRowLast(const Cell& c, int32_t y) {
 // byIndex (K rows of at least last + 1 values), into byPosition (K rows);
 // returns the first position's column x0 - c.xs and sets x1.
 template <int K>
-int32_t UnfoldCellRow(const Cell& c, int32_t last, double* const* byIndex, double* const* byPosition, int32_t& x1) {
+int32_t UnfoldCellRow(const Cell& c, int32_t last, const double* const* byIndex, double* const* byPosition,
+                      int32_t& x1) {
     const int32_t n = c.xe - c.xs, half = n / 2, odd = n % 2;
     const int32_t x0 = half - 1 - (last - odd);
     x1 = half + last + 1;
@@ -383,19 +421,21 @@ void CellRowPositions(const Cell& c, int32_t y, int32_t x0, int32_t x1, double* 
 // side; a square box has the same offsets along both axes.
 inline double HalfOffset(int32_t side) { return side % 2 == 0 ? 0.5 : 0.0; }
 
-// The key of cell c's table: its layout and what BuildCellTable reads.
+// The key of cell c's table: its layout (compact or whole) and what
+// BuildCellTable reads. A square box has a symmetric table; the table of
+// any other box is laid out whole.
 template <int K>
-TableKey CellTableKey(const Cell& c) {
+TableKey CellTableKey(const Cell& c, bool compact) {
     const int32_t w = c.xe - c.xs, h = c.ye - c.ys;
-    return KeyOf(int32_t(kIsTwirl<K> ? kTwirlId : kPinchId), (w + 1) / 2, (h + 1) / 2, w == h, HalfOffset(w),
-                 HalfOffset(h), c.sx, c.sy, c.R, c.R2, c.strength);
+    return KeyOf(int32_t(kIsTwirl<K> ? kTwirlId : kPinchId), (w + 1) / 2, (h + 1) / 2, w == h && compact,
+                 HalfOffset(w), HalfOffset(h), c.sx, c.sy, c.R, c.R2, c.strength);
 }
 
 // The table of cell c under its key, laid out; at is where it starts.
 template <int K>
-CellTable<K> CellTableOf(const Cell& c, const TableKey& key, size_t at) {
+CellTable<K> CellTableOf(const Cell& c, const TableKey& key, bool compact, size_t at) {
     const int32_t w = c.xe - c.xs, h = c.ye - c.ys;
-    return {w, h, key, OffsetTable<K>((w + 1) / 2, (h + 1) / 2, w == h), at};
+    return {w, h, key, OffsetTable<K>((w + 1) / 2, (h + 1) / 2, w == h, compact), at};
 }
 
 // Works out the values of the table t of cell c into values.
@@ -427,22 +467,32 @@ void TwirlOrPinch(EffectRecord& record) {
     const std::vector<Cell> cells = LayOutCells(record, rows);
     // The tables laid out one after another, each built by its first cell.
     std::vector<std::unique_ptr<CellTable<K>>> tables;
-    std::vector<const CellTable<K>*> tableOf(cells.size(), nullptr);
+    std::vector<const CellTable<K>*> tableOf;
     std::vector<size_t> builtBy;
     std::vector<TableKey> keys;
     size_t doubles = 0;
-    for (size_t k = 0; k < cells.size(); ++k) {
-        const Cell& c = cells[k];
-        if (c.xe <= c.xs || c.ye <= c.ys) continue;
-        const TableKey key = CellTableKey<K>(c);
-        for (const auto& t : tables)
-            if (t->key == key) tableOf[k] = t.get();
-        if (tableOf[k]) continue;
-        tables.push_back(std::make_unique<CellTable<K>>(CellTableOf<K>(c, key, doubles)));
-        doubles += tables.back()->table.Doubles();
-        tableOf[k] = tables.back().get();
-        builtBy.push_back(k);
-        keys.push_back(key);
+    // Whole tables when they can be kept for the next run, else square
+    // boxes' tables compact.
+    for (const bool compact : {false, true}) {
+        tables.clear();
+        tableOf.assign(cells.size(), nullptr);
+        builtBy.clear();
+        keys.clear();
+        doubles = 0;
+        for (size_t k = 0; k < cells.size(); ++k) {
+            const Cell& c = cells[k];
+            if (c.xe <= c.xs || c.ye <= c.ys) continue;
+            const TableKey key = CellTableKey<K>(c, compact);
+            for (const auto& t : tables)
+                if (t->key == key) tableOf[k] = t.get();
+            if (tableOf[k]) continue;
+            tables.push_back(std::make_unique<CellTable<K>>(CellTableOf<K>(c, key, compact, doubles)));
+            doubles += tables.back()->table.Doubles();
+            tableOf[k] = tables.back().get();
+            builtBy.push_back(k);
+            keys.push_back(key);
+        }
+        if (WholeTables(doubles)) break;
     }
     KeptTables::Lease lease = (kIsTwirl<K> ? g_keptTwirl : g_keptPinch).Take(keys, doubles);
     if (!lease.values) {
@@ -520,12 +570,16 @@ void TwirlOrPinch(EffectRecord& record) {
                         if (pair.y[s] >= 0) last[s] = CellRowLast<K>(c, pair.y[s]);
                     const int32_t most = std::max(last[0], last[1]);
                     if (most < 0) continue;
-                    tableOf[k]->table.RowOf(pair.j, most + 1, byIndex);
+                    const double* row[K];
+                    if (!tableOf[k]->table.RowAt(pair.j, row)) {
+                        tableOf[k]->table.RowOf(pair.j, most + 1, byIndex);
+                        std::copy_n(byIndex, K, row);
+                    }
                     int32_t x0 = 0, x1 = 0, unfolded = -1;  // the last index byPosition holds
                     for (int s = 0; s < 2; ++s) {
                         if (last[s] < 0) continue;
                         if (last[s] != unfolded) {
-                            x0 = UnfoldCellRow<K>(c, last[s], byIndex, byPosition, x1);
+                            x0 = UnfoldCellRow<K>(c, last[s], row, byPosition, x1);
                             unfolded = last[s];
                         }
                         const int32_t y = pair.y[s], x = c.xs + x0, n = x1 - x0;
@@ -674,8 +728,10 @@ void RunWavesRows(EffectRecord& record) {
     // The displacement depends on the squared distance alone: once for each
     // pair of column and row distances, and once for both orders of a pair.
     const int32_t nx = std::max(cx, w - 1 - cx) + 1, ny = std::max(cy, h - 1 - cy) + 1;
-    OffsetTable<1> table(nx, ny, true);
-    const TableKey key = KeyOf(int32_t(kWavesId), nx, ny, true, shape.k, shape.phase, shape.amplitude);
+    // Laid out whole when it can be kept for the next run.
+    const bool compact = !WholeTables(OffsetTable<1>::WholeDoubles(nx, ny));
+    OffsetTable<1> table(nx, ny, true, compact);
+    const TableKey key = KeyOf(int32_t(kWavesId), nx, ny, compact, shape.k, shape.phase, shape.amplitude);
     KeptTables::Lease lease = g_keptWaves.Take({key}, table.Doubles());
     if (!lease.values) {
         RunResamplingRule(&record);
@@ -690,9 +746,14 @@ void RunWavesRows(EffectRecord& record) {
         thread_local std::vector<double> byIndex, s;
         byIndex.resize(size_t(nx));
         s.resize(size_t(w));
-        double* const rowOf[] = {byIndex.data()};
-        table.RowOf(y < cy ? cy - y : y - cy, int64_t(byIndex.size()), rowOf);
-        Unfold(byIndex.data(), cx, 1, w, s.data());
+        const int32_t j = y < cy ? cy - y : y - cy;
+        const double* row[1];
+        if (!table.RowAt(j, row)) {
+            double* const rowOf[] = {byIndex.data()};
+            table.RowOf(j, int64_t(byIndex.size()), rowOf);
+            row[0] = byIndex.data();
+        }
+        Unfold(row[0], cx, 1, w, s.data());
         RunWidest<WavesRow>(static_cast<const double*>(s.data()), da, double(int64_t(y) + a), w, u, v);
     });
 }
@@ -736,6 +797,8 @@ void DropKeptTables() {
     g_keptPinch.Drop();
     g_keptWaves.Drop();
 }
+
+void SetWholeTablesLimit(int64_t doubles) { g_wholeTablesLimit = std::max<int64_t>(doubles, 0); }
 
 void ForgetKeptTables() {
     g_keptTwirl.Forget();

@@ -46,6 +46,12 @@ void DropKeptTables();
 // each builds its tables again, as a run after an edit of its record does
 // (the benchmarks' first runs).
 void ForgetKeptTables();
+// The most values a run's tables may take laid out whole, each value of a
+// symmetric table in both its places (0 restores the default: as many as
+// are kept for the next run); beyond it a square box's table keeps each
+// value once, in half the memory. The tests set 1 so that small canvases
+// take the compact layout too.
+void SetWholeTablesLimit(int64_t doubles);
 
 // ---------------------------------------------------------------- shared by both forms
 

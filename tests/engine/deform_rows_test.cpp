@@ -174,25 +174,34 @@ TEST(ResampleRows, MatchThePlainRuleOnALargerCanvas) {
 }
 
 TEST(ResampleRows, MatchThePlainRuleInSquareCells) {
-    // Square boxes keep each factor once for both orders of an offset pair,
-    // in tiles; boxes of even and odd sides.
-    for (int side : {203, 150}) {
-        UsePicture(side, side);
-        for (int32_t kind : {kTwirlId, kPinchId, kWavesId})
-            for (int32_t cells : {1, 2}) {
-                Record rec(kind);
-                if (kind != kWavesId) {
-                    rec["xAmount"] = cells;
-                    rec["yAmount"] = cells;
+    // Square boxes work out each factor once for both orders of an offset
+    // pair, in tiles, and lay the table out whole or (beyond the limit)
+    // compact; boxes of even and odd sides.
+    struct Limit {
+        explicit Limit(int64_t doubles) { SetWholeTablesLimit(doubles); }
+        ~Limit() { SetWholeTablesLimit(0); }
+    };
+    for (int64_t limit : {0, 1}) {
+        const Limit scope(limit);
+        for (int side : {203, 150}) {
+            UsePicture(side, side);
+            for (int32_t kind : {kTwirlId, kPinchId, kWavesId})
+                for (int32_t cells : {1, 2}) {
+                    Record rec(kind);
+                    if (kind != kWavesId) {
+                        rec["xAmount"] = cells;
+                        rec["yAmount"] = cells;
+                    }
+                    const std::vector<int32_t> record(rec.r->words(), rec.r->words() + rec.r->size / 4);
+                    const Outcome expected = RunOnce(record, 5, 1, 1, true);
+                    for (int32_t threads : kThreadCounts) {
+                        ScopedThreads scope(threads);
+                        ASSERT_TRUE(RunOnce(record, 5, 1, 1, false) == expected) << "kind " << kind << " side " << side
+                                                                                 << " cells " << cells << " threads "
+                                                                                 << threads << " limit " << limit;
+                    }
                 }
-                const std::vector<int32_t> record(rec.r->words(), rec.r->words() + rec.r->size / 4);
-                const Outcome expected = RunOnce(record, 5, 1, 1, true);
-                for (int32_t threads : kThreadCounts) {
-                    ScopedThreads scope(threads);
-                    ASSERT_TRUE(RunOnce(record, 5, 1, 1, false) == expected)
-                        << "kind " << kind << " side " << side << " cells " << cells << " threads " << threads;
-                }
-            }
+        }
     }
 }
 

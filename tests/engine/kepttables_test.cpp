@@ -13,6 +13,7 @@
 #include "enginecanvas.h"
 #include "executor.h"
 #include "fx_deform.h"
+#include "fx_resample.h"
 #include "imagestore.h"
 #include "kindrecord.h"
 #include "random.h"
@@ -150,4 +151,23 @@ TEST(KeptTables, TablesBeyondTheSmallBlockAreKeptAndReplaced) {
     ExpectEachAsFirst("large Twirl", {{T, 2100, 2100, 1, Twirl(120, 1, 1)}, {T, 2100, 2100, 1, Twirl(121, 1, 1)},
                                       {T, 2100, 2100, 1, Twirl(121, 1, 1)}, {T, 200, 200, 1, Twirl(121, 1, 1)},
                                       {T, 2100, 2100, 1, Twirl(120, 1, 1)}});
+}
+
+TEST(KeptTables, ATableLaidOutAnotherWayIsBuiltAgain) {
+    // A square box's table kept whole is not read as a compact one, nor the
+    // other way round; the bytes are the same in both layouts.
+    struct Limit {
+        ~Limit() { SetWholeTablesLimit(0); }
+    } restore;
+    const Step runs[] = {{kTwirlId, 96, 96, 1, Twirl(120, 1, 1)},
+                         {kPinchId, 90, 90, 1, Pinch(120, 2, 2)},
+                         {kWavesId, 90, 90, 1, Waves(255, 32, 0)}};
+    for (const Step& run : runs) {
+        SetWholeTablesLimit(0);
+        const Outcome first = FirstRun(run);
+        for (int64_t limit : {1, 0, 1}) {
+            SetWholeTablesLimit(limit);
+            EXPECT_EQ(Render(run), first) << "kind " << run.kind << " limit " << limit;
+        }
+    }
 }
