@@ -8,7 +8,8 @@ are the best of single runs, so a run held up by another program does not
 count. The one-thread figures of both sides are taken on the same
 processor: on a shared or virtual machine one processor can be steadily
 slower than another, and a ratio of figures from two of them would measure
-the machine. OpenCV's thread pool is started on every processor first. The deformations run warm (the tables a kind keeps from its last run
+the machine; OpenCV's thread pool is started on every processor first.
+The deformations run warm (the tables a kind keeps from its last run
 reused) and with those tables built again before each run, as after an
 edit of the kind's record (rows "... rebuilt"), these beside the same
 remap and beside OpenCV making its field in NumPy first, which a user of

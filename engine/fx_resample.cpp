@@ -198,7 +198,7 @@ public:
     Lease Take(const std::vector<TableKey>& keys, size_t doubles) {
         Lease lease;
         // A canvas made smaller does not keep memory for a larger one.
-        if (block_ && bytes_ > std::max(kSmallBytes, KeptLimit())) Drop();
+        if (block_ && bytes_ > MostKeptBytes()) Drop();
         if (block_ && keys == keys_) {
             lease.values = Values();
             lease.built = true;
@@ -207,7 +207,7 @@ public:
         doubles = std::max<size_t>(doubles, 1);
         if (doubles > SIZE_MAX / sizeof(double)) return lease;
         const size_t bytes = doubles * sizeof(double);
-        if (bytes > kSmallBytes && bytes > KeptLimit()) {
+        if (!Keeps(doubles)) {
             // Not kept: what the kept block holds stays valid.
             lease.own = MakeZeroedBlock(bytes);
             lease.values = reinterpret_cast<double*>(lease.own.get());
@@ -230,7 +230,7 @@ public:
 
     // Whether a run's tables of `doubles` values would be kept for the next run.
     static bool Keeps(size_t doubles) {
-        return doubles <= std::max(kSmallBytes, KeptLimit()) / sizeof(double);
+        return doubles <= MostKeptBytes() / sizeof(double);
     }
 
     void Forget() { keys_.clear(); }
@@ -252,6 +252,8 @@ private:
     static size_t KeptLimit() {
         return static_cast<size_t>(std::min<uint64_t>(uint64_t(std::max<int64_t>(g_imageBytes, 0)), kLargestKept));
     }
+    // The largest block kept for the next run.
+    static size_t MostKeptBytes() { return std::max(kSmallBytes, KeptLimit()); }
     double* Values() const { return reinterpret_cast<double*>(block_.get()); }
 
     ZeroedBlock block_;
